@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/core/Handle.hpp"
+#include "engine/core/Task.hpp"
+
+#include <cstdint>
+
+namespace engine {
+
+class World;
+class Object;
+class Collider;
+struct Collision;
+
+/// Behaviour attached to an Object. The World calls the hooks in frame order; a disabled
+/// component gets no frame or physics-step calls. Owned by its Object.
+class Component {
+public:
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    /// Once, when the object first becomes active (after the whole template is built).
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    /// Once, before the first FixedUpdate or Update in which the component is enabled.
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+    virtual void OnCollisionExit(const Collision& /*collision*/) {}
+    virtual void OnApplicationPause(bool /*isPaused*/) {}
+    virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+
+    [[nodiscard]] Object& GetObject() const { return *owner; }
+    [[nodiscard]] World& GetWorld() const;
+    [[nodiscard]] bool IsEnabled() const { return isEnabled; }
+    void SetEnabled(bool enabled);
+    [[nodiscard]] bool IsActiveAndEnabled() const;
+    [[nodiscard]] bool IsDestroyed() const { return isDestroyPending; }
+
+    /// Runs the coroutine now up to its first wait; it stops when this component is destroyed or
+    /// its object deactivated (not when the component is only disabled).
+    CoroutineHandle StartCoroutine(Task task);
+    void StopCoroutine(CoroutineHandle coroutine);
+    void StopAllCoroutines();
+
+    [[nodiscard]] const SlotTable* SlotsForHandle() const { return slots; }
+    [[nodiscard]] SlotTable::Id SlotId() const { return slotId; }
+
+protected:
+    Component() = default;
+
+private:
+    friend class World;
+    friend class Object;
+
+    Object* owner = nullptr;
+    const SlotTable* slots = nullptr;
+    SlotTable::Id slotId;
+    bool isEnabled = true;
+    bool hasAwoken = false;
+    bool hasStarted = false;
+    bool isEnableCalled = false;
+    bool isStartQueued = false;
+    bool isDestroyPending = false;
+};
+
+}  // namespace engine
