@@ -1,0 +1,412 @@
+#include "net/core/NetworkServer.hpp"
+
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+#include "engine/log/Log.hpp"
+#include "net/core/NetworkBehaviour.hpp"
+#include "net/core/NetworkClient.hpp"
+#include "net/core/NetworkContext.hpp"
+#include "net/core/NetworkIdentity.hpp"
+#include "net/core/NetworkTransform.hpp"
+
+#include <cmath>
+
+namespace net {
+namespace {
+
+std::vector<std::uint8_t> ToBytes(std::span<const std::byte> bytes) {
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    return {begin, begin + bytes.size()};
+}
+
+std::span<const std::byte> AsBytes(const std::vector<std::uint8_t>& bytes) {
+    return std::as_bytes(std::span(bytes));
+}
+
+}  // namespace
+
+NetworkServer::NetworkServer(NetworkContext& context) : context(context) { RegisterBuiltInHandlers(); }
+
+NetworkServer::~NetworkServer() = default;
+
+bool NetworkServer::Listen(Transport& serverTransport, std::uint16_t port) {
+    if (!serverTransport.ServerStart(port)) {
+        engine::log::Error("net", "server cannot listen port={}", port);
+        return false;
+    }
+    transport = &serverTransport;
+    isActive = true;
+    SpawnSceneObjects();
+    return true;
+}
+
+void NetworkServer::ListenLocal() {
+    isActive = true;
+    SpawnSceneObjects();
+}
+
+void NetworkServer::Shutdown() {
+    if (!isActive) return;
+    std::vector<int> ids;
+    for (const auto& [id, connection] : connections) ids.push_back(id);
+    for (int id : ids) RemoveConnection(id);
+    for (auto& [netId, handle] : spawned) {
+        if (NetworkIdentity* identity = handle.Get()) {
+            for (NetworkBehaviour* behaviour : identity->Behaviours()) behaviour->OnStopServer();
+            identity->isServer = false;
+        }
+    }
+    spawned.clear();
+    if (transport) transport->ServerStop();
+    transport = nullptr;
+    isActive = false;
+}
+
+// ---- Connections ----
+
+NetworkConnection* NetworkServer::FindConnection(int connectionId) const {
+    const auto found = connections.find(connectionId);
+    return found == connections.end() ? nullptr : found->second.get();
+}
+
+std::vector<NetworkConnection*> NetworkServer::Connections() const {
+    std::vector<NetworkConnection*> all;
+    all.reserve(connections.size());
+    for (const auto& [id, connection] : connections) all.push_back(connection.get());
+    return all;
+}
+
+NetworkConnection& NetworkServer::AddBotConnection() {
+    const int id = nextBotConnectionId--;
+    auto connection = std::make_unique<NetworkConnection>(*this, id, 0, "bot");
+    connection->isAuthenticated = true;
+    connection->isReady = true;
+    NetworkConnection& added = *connection;
+    connections[id] = std::move(connection);
+    return added;
+}
+
+NetworkConnection& NetworkServer::AddHostConnection() {
+    auto connection = std::make_unique<NetworkConnection>(*this, 0, 0, "localhost");
+    connection->connectedAtTime = Time();
+    NetworkConnection& added = *connection;
+    connections[0] = std::move(connection);
+    onConnected.Invoke(added);
+    return added;
+}
+
+void NetworkServer::Disconnect(NetworkConnection& connection) {
+    if (connection.IsBot() || connection.IsHostClient()) {
+        RemoveConnection(connection.ConnectionId());
+        return;
+    }
+    if (transport) transport->ServerDisconnect(connection.TransportId());
+}
+
+void NetworkServer::RemoveConnection(int connectionId) {
+    const auto found = connections.find(connectionId);
+    if (found == connections.end()) return;
+    onDisconnected.Invoke(*found->second);
+    const auto again = connections.find(connectionId);
+    if (again == connections.end()) return;
+    byTransportId.erase(again->second->TransportId());
+    connections.erase(again);
+}
+
+// ---- Messages ----
+
+void NetworkServer::SendBytesTo(NetworkConnection& connection, std::span<const std::byte> bytes, Channel channel) {
+    if (connection.IsBot()) return;
+    if (connection.IsHostClient()) {
+        if (context.IsClientActive()) context.Client().EnqueueLocal(bytes);
+        return;
+    }
+    if (transport) transport->ServerSend(connection.TransportId(), channel, bytes);
+}
+
+void NetworkServer::Poll() {
+    if (!isActive || !transport) return;
+    for (const TransportEvent& event : transport->Poll()) HandleTransportEvent(event);
+}
+
+void NetworkServer::HandleTransportEvent(const TransportEvent& event) {
+    if (event.side != TransportSide::Server) return;
+    switch (event.type) {
+        case TransportEventType::Connected: OnTransportConnected(event.connectionId); break;
+        case TransportEventType::Data: {
+            const auto found = byTransportId.find(event.connectionId);
+            if (found == byTransportId.end()) return;
+            if (NetworkConnection* connection = FindConnection(found->second)) {
+                HandleMessage(*connection, event.data, event.channel);
+            }
+            break;
+        }
+        case TransportEventType::Disconnected: {
+            const auto found = byTransportId.find(event.connectionId);
+            if (found != byTransportId.end()) RemoveConnection(found->second);
+            break;
+        }
+        case TransportEventType::Error:
+            engine::log::Warn("net", "transport error connection={} reason={}", event.connectionId, event.error);
+            break;
+    }
+}
+
+void NetworkServer::OnTransportConnected(TransportConnectionId transportId) {
+    const int id = nextConnectionId++;
+    const std::string address = transport ? transport->ServerAddress(transportId) : std::string();
+    auto connection = std::make_unique<NetworkConnection>(*this, id, transportId, address);
+    connection->connectedAtTime = Time();
+    NetworkConnection& added = *connection;
+    connections[id] = std::move(connection);
+    byTransportId[transportId] = id;
+    onConnected.Invoke(added);
+}
+
+void NetworkServer::HandleMessage(NetworkConnection& connection, std::span<const std::byte> bytes, Channel) {
+    NetworkReader reader(bytes);
+    const std::uint64_t id = reader.ReadVarUInt();
+    if (!reader.Ok() || id > 0xffff) {
+        engine::log::Warn("net", "dropped unreadable message from connection={}", connection.ConnectionId());
+        return;
+    }
+    const auto found = handlers.find(static_cast<std::uint16_t>(id));
+    if (found == handlers.end()) {
+        engine::log::Warn("net", "dropped message type={} from connection={}: no handler", id, connection.ConnectionId());
+        return;
+    }
+    if (found->second.requiresAuthentication && !connection.isAuthenticated) {
+        engine::log::Warn("net", "dropped message type={} from connection={}: not authenticated", id,
+                          connection.ConnectionId());
+        return;
+    }
+    found->second.handler(connection, reader);
+    if (!reader.Ok()) {
+        engine::log::Warn("net", "dropped malformed message type={} from connection={}", id, connection.ConnectionId());
+    }
+}
+
+void NetworkServer::RegisterBuiltInHandlers() {
+    RegisterHandler<ReadyMessage>([this](NetworkConnection& connection, ReadyMessage&) { onReady.Invoke(connection); });
+    RegisterHandler<AddPlayerMessage>(
+        [this](NetworkConnection& connection, AddPlayerMessage&) { onAddPlayer.Invoke(connection); });
+    RegisterHandler<CommandMessage>(
+        [this](NetworkConnection& connection, CommandMessage& message) { HandleCommand(connection, message); });
+    RegisterHandler<PingMessage>(
+        [this](NetworkConnection& connection, PingMessage& message) {
+            connection.Send(PongMessage{message.clientTime, Time()});
+        },
+        false);
+}
+
+void NetworkServer::HandleCommand(NetworkConnection& connection, CommandMessage& message) {
+    NetworkIdentity* identity = FindIdentity(message.netId);
+    if (!identity) {
+        engine::log::Warn("net", "command for unknown object netId={} from connection={}", message.netId,
+                          connection.ConnectionId());
+        return;
+    }
+    NetworkBehaviour* behaviour = identity->BehaviourAt(message.componentIndex);
+    const NetworkBehaviour::RegisteredCall* call = behaviour ? behaviour->FindCall(message.callId) : nullptr;
+    if (!call || call->kind != CallKind::Command) {
+        engine::log::Warn("net", "unknown command netId={} component={} from connection={}", message.netId,
+                          message.componentIndex, connection.ConnectionId());
+        return;
+    }
+    const bool isOwner = identity->hasOwner && identity->ownerConnectionId == connection.ConnectionId();
+    if (call->requiresAuthority && !isOwner) {
+        engine::log::Warn("net", "Command {} refused: connection={} does not own netId={}", call->name,
+                          connection.ConnectionId(), message.netId);
+        return;
+    }
+    NetworkReader arguments(AsBytes(message.arguments));
+    if (!behaviour->InvokeReceived(*call, arguments, &connection)) {
+        engine::log::Warn("net", "Command {} with malformed arguments from connection={}", call->name,
+                          connection.ConnectionId());
+    }
+}
+
+// ---- Objects ----
+
+void NetworkServer::SpawnSceneObjects() {
+    for (NetworkIdentity* identity : context.World().FindAll<NetworkIdentity>(true)) {
+        if (identity->SceneId() == 0 || identity->NetId() != 0) continue;
+        if (!identity->GetObject().IsActiveSelf()) identity->GetObject().SetActive(true);
+        Spawn(identity->GetObject());
+    }
+}
+
+void NetworkServer::Spawn(engine::Object& object, NetworkConnection* owner) {
+    if (!isActive) {
+        engine::log::Warn("net", "Spawn of {} without an active server", object.Name());
+        return;
+    }
+    NetworkIdentity* identity = object.Get<NetworkIdentity>();
+    if (!identity) {
+        engine::log::Error("net", "Spawn of {} which has no NetworkIdentity", object.Name());
+        return;
+    }
+    if (identity->NetId() != 0) return;
+    identity->netId = nextNetId++;
+    identity->isServer = true;
+    identity->CollectBehaviours();
+    if (owner) {
+        identity->hasOwner = true;
+        identity->ownerConnectionId = owner->ConnectionId();
+        owner->owned.emplace_back(identity);
+    }
+    spawned[identity->netId] = engine::Handle<NetworkIdentity>(identity);
+    StartOnServer(*identity);
+    for (NetworkBehaviour* behaviour : identity->Behaviours()) behaviour->ClearDirty();
+    for (NetworkConnection* connection : Connections()) {
+        if (connection->isReady) SendSpawn(*identity, *connection);
+    }
+}
+
+void NetworkServer::StartOnServer(NetworkIdentity& identity) {
+    if (identity.hasStartedOnServer) return;
+    identity.hasStartedOnServer = true;
+    for (NetworkBehaviour* behaviour : identity.Behaviours()) behaviour->OnStartServer();
+}
+
+SpawnMessage NetworkServer::MakeSpawn(NetworkIdentity& identity, NetworkConnection& connection) {
+    engine::Object& object = identity.GetObject();
+    SpawnMessage message;
+    message.netId = identity.NetId();
+    message.assetId = identity.AssetId();
+    message.sceneId = identity.SceneId();
+    message.isOwner = identity.hasOwner && identity.ownerConnectionId == connection.ConnectionId();
+    const NetworkIdentity* player = connection.identity.Get();
+    message.isLocalPlayer = player == &identity;
+    const engine::Vec3 position = object.Position();
+    message.x = position.x;
+    message.y = position.y;
+    message.z = position.z;
+    message.rotation = object.Rotation();
+    message.scaleX = object.LocalScale().x;
+    message.scaleY = object.LocalScale().y;
+    for (NetworkBehaviour* behaviour : identity.Behaviours()) {
+        NetworkWriter state;
+        behaviour->WriteFullState(state);
+        message.states.push_back(ToBytes(state.Data()));
+    }
+    return message;
+}
+
+void NetworkServer::SendSpawn(NetworkIdentity& identity, NetworkConnection& connection) {
+    connection.Send(MakeSpawn(identity, connection));
+}
+
+void NetworkServer::Destroy(engine::Object& object) { context.World().Destroy(object); }
+
+void NetworkServer::Unspawn(NetworkIdentity& identity) {
+    if (identity.NetId() == 0 || !spawned.erase(identity.NetId())) return;
+    for (NetworkBehaviour* behaviour : identity.Behaviours()) behaviour->OnStopServer();
+    lastSentPositions.erase(identity.NetId());
+    SendToAll(ObjectDestroyMessage{identity.NetId()});
+    if (NetworkConnection* owner = identity.hasOwner ? FindConnection(identity.ownerConnectionId) : nullptr) {
+        std::erase_if(owner->owned, [&](const engine::Handle<NetworkIdentity>& handle) {
+            return !handle || handle.Get() == &identity;
+        });
+    }
+}
+
+void NetworkServer::AddPlayerForConnection(NetworkConnection& connection, engine::Object& player) {
+    NetworkIdentity* identity = player.Get<NetworkIdentity>();
+    if (!identity) {
+        engine::log::Error("net", "player object {} has no NetworkIdentity", player.Name());
+        return;
+    }
+    connection.identity = engine::Handle<NetworkIdentity>(identity);
+    Spawn(player, &connection);
+}
+
+void NetworkServer::SetClientReady(NetworkConnection& connection) {
+    connection.isReady = true;
+    for (auto& [netId, handle] : spawned) {
+        if (NetworkIdentity* identity = handle.Get()) SendSpawn(*identity, connection);
+    }
+}
+
+void NetworkServer::DestroyPlayerForConnection(NetworkConnection& connection) {
+    const std::vector<engine::Handle<NetworkIdentity>> owned = std::move(connection.owned);
+    connection.owned.clear();
+    for (const auto& handle : owned) {
+        NetworkIdentity* identity = handle.Get();
+        if (!identity) continue;
+        Unspawn(*identity);
+        identity->hasOwner = false;
+        context.World().Destroy(identity->GetObject());
+    }
+    connection.identity.Reset();
+}
+
+NetworkIdentity* NetworkServer::FindIdentity(std::uint32_t netId) const {
+    const auto found = spawned.find(netId);
+    return found == spawned.end() ? nullptr : found->second.Get();
+}
+
+// ---- Frame ----
+
+double NetworkServer::Time() const { return context.World().GetTime().unscaledTime; }
+
+void NetworkServer::SendDirtyState() {
+    if (!isActive) return;
+    const double now = Time();
+    if (lastSendTime >= 0.0 && now - lastSendTime + 1e-9 < sendIntervalSeconds) return;
+    lastSendTime = now;
+    std::vector<NetworkConnection*> receivers;
+    for (NetworkConnection* connection : Connections()) {
+        if (connection->isReady && !connection->IsBot() && !connection->IsHostClient()) receivers.push_back(connection);
+    }
+    for (auto& [netId, handle] : spawned) {
+        NetworkIdentity* identity = handle.Get();
+        if (!identity) continue;
+        EntityStateMessage message;
+        message.netId = netId;
+        const auto& behaviours = identity->Behaviours();
+        for (std::size_t index = 0; index < behaviours.size(); ++index) {
+            NetworkBehaviour* behaviour = behaviours[index];
+            if (!behaviour->IsDirty()) continue;
+            NetworkWriter delta;
+            behaviour->WriteDelta(delta);
+            behaviour->ClearDirty();
+            message.componentIndexes.push_back(static_cast<std::uint8_t>(index));
+            message.deltas.push_back(ToBytes(delta.Data()));
+        }
+        if (message.componentIndexes.empty() || receivers.empty()) continue;
+        NetworkWriter writer;
+        if (!WriteMessage(writer, message)) continue;
+        for (NetworkConnection* connection : receivers) SendBytesTo(*connection, writer.Data(), Channel::Reliable);
+    }
+    SendTransforms();
+}
+
+void NetworkServer::SendTransforms() {
+    TransformBatchMessage batch;
+    batch.serverTime = Time();
+    std::uint32_t previousNetId = 0;
+    for (auto& [netId, handle] : spawned) {
+        NetworkIdentity* identity = handle.Get();
+        if (!identity) continue;
+        const NetworkTransform* synced = identity->GetObject().Get<NetworkTransform>();
+        if (!synced) continue;
+        const engine::Vec3 position = identity->GetObject().Position();
+        const std::pair<std::int32_t, std::int32_t> quantised{NetworkTransform::Quantise(position.x),
+                                                              NetworkTransform::Quantise(position.y)};
+        const auto last = lastSentPositions.find(netId);
+        if (last != lastSentPositions.end() && last->second == quantised) continue;
+        lastSentPositions[netId] = quantised;
+        batch.netIdSteps.push_back(netId - previousNetId);
+        previousNetId = netId;
+        batch.quantisedX.push_back(quantised.first);
+        batch.quantisedY.push_back(quantised.second);
+    }
+    if (batch.netIdSteps.empty()) return;
+    batch.sequence = ++transformSequence;
+    for (NetworkConnection* connection : Connections()) {
+        if (connection->isReady && !connection->IsHostClient()) connection->Send(batch, Channel::Unreliable);
+    }
+}
+
+}  // namespace net

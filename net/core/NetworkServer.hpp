@@ -1,0 +1,151 @@
+#pragma once
+
+#include "engine/core/Event.hpp"
+#include "engine/core/Handle.hpp"
+#include "net/core/Messages.hpp"
+#include "net/core/NetworkConnection.hpp"
+#include "net/transport/Transport.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+class Object;
+class World;
+}  // namespace engine
+
+namespace net {
+
+class NetworkContext;
+class NetworkIdentity;
+
+/// The server side of a World: connections, message handlers, spawned objects and their state.
+/// Driven by the World's network phases once Listen() (or ListenLocal() for a host) succeeded.
+class NetworkServer {
+public:
+    explicit NetworkServer(NetworkContext& context);
+    ~NetworkServer();
+    NetworkServer(const NetworkServer&) = delete;
+    NetworkServer& operator=(const NetworkServer&) = delete;
+
+    /// Starts on the transport (not owned; it must outlive the server). False when it cannot listen.
+    [[nodiscard]] bool Listen(Transport& transport, std::uint16_t port);
+    /// Starts without a transport: only a host's own client (and bots) connect.
+    void ListenLocal();
+    void Shutdown();
+    [[nodiscard]] bool IsActive() const { return isActive; }
+    [[nodiscard]] Transport* GetTransport() const { return transport; }
+
+    /// Send rate of synchronised state, per second.
+    void SetSendRate(int perSecond) { sendIntervalSeconds = perSecond > 0 ? 1.0 / perSecond : 0.0; }
+
+    // Connections
+    [[nodiscard]] NetworkConnection* FindConnection(int connectionId) const;
+    [[nodiscard]] std::vector<NetworkConnection*> Connections() const;
+    NetworkConnection& AddBotConnection();
+    NetworkConnection& AddHostConnection();
+    /// Closes the connection at the transport; the disconnect handling runs next poll.
+    void Disconnect(NetworkConnection& connection);
+    /// The handling of a lost connection, run once: raises onDisconnected, then forgets it.
+    void RemoveConnection(int connectionId);
+
+    engine::Event<NetworkConnection&> onConnected;
+    engine::Event<NetworkConnection&> onDisconnected;
+    engine::Event<NetworkConnection&> onReady;
+    engine::Event<NetworkConnection&> onAddPlayer;
+
+    // Messages
+    template <class Message>
+    void RegisterHandler(std::function<void(NetworkConnection&, Message&)> handler, bool requiresAuthentication = true);
+    template <class Message>
+    void SendToAll(const Message& message, Channel channel = Channel::Reliable, bool onlyReady = true);
+    void SendBytesTo(NetworkConnection& connection, std::span<const std::byte> bytes, Channel channel);
+
+    // Objects
+    /// Gives the object a net id and shows it to every ready client. The owner (may be null)
+    /// gets authority.
+    void Spawn(engine::Object& object, NetworkConnection* owner = nullptr);
+    /// Spawns every scene object with an identity (done at start and for objects added later).
+    void SpawnSceneObjects();
+    /// Destroys the object everywhere.
+    void Destroy(engine::Object& object);
+    /// Sends the object's destruction to clients (called when an identity goes away on the server).
+    void Unspawn(NetworkIdentity& identity);
+    void AddPlayerForConnection(NetworkConnection& connection, engine::Object& player);
+    void SetClientReady(NetworkConnection& connection);
+    /// Destroys the objects the connection owns and detaches them; the connection stays.
+    void DestroyPlayerForConnection(NetworkConnection& connection);
+    [[nodiscard]] NetworkIdentity* FindIdentity(std::uint32_t netId) const;
+    [[nodiscard]] const std::map<std::uint32_t, engine::Handle<NetworkIdentity>>& Spawned() const { return spawned; }
+
+    // Frame
+    void Poll();
+    void SendDirtyState();
+    [[nodiscard]] double Time() const;
+
+    /// Handles one framed message from a connection (also the host's local path).
+    void HandleMessage(NetworkConnection& connection, std::span<const std::byte> bytes, Channel channel);
+    void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
+
+private:
+    using Handler = std::function<void(NetworkConnection&, NetworkReader&)>;
+    struct HandlerEntry {
+        Handler handler;
+        bool requiresAuthentication;
+    };
+
+    void HandleTransportEvent(const TransportEvent& event);
+    void OnTransportConnected(TransportConnectionId transportId);
+    void RegisterBuiltInHandlers();
+    void HandleCommand(NetworkConnection& connection, CommandMessage& message);
+    void StartOnServer(NetworkIdentity& identity);
+    [[nodiscard]] SpawnMessage MakeSpawn(NetworkIdentity& identity, NetworkConnection& connection);
+    void SendTransforms();
+
+    NetworkContext& context;
+    Transport* transport = nullptr;
+    bool isActive = false;
+    std::map<int, std::unique_ptr<NetworkConnection>> connections;
+    std::unordered_map<TransportConnectionId, int> byTransportId;
+    std::unordered_map<std::uint16_t, HandlerEntry> handlers;
+    std::map<std::uint32_t, engine::Handle<NetworkIdentity>> spawned;
+    int nextConnectionId = 1;
+    int nextBotConnectionId = -1;
+    std::uint32_t nextNetId = 1;
+    double sendIntervalSeconds = 1.0 / 50.0;
+    double lastSendTime = -1.0;
+    std::uint32_t transformSequence = 0;
+    std::unordered_map<std::uint32_t, std::pair<std::int32_t, std::int32_t>> lastSentPositions;
+};
+
+template <class Message>
+void NetworkServer::RegisterHandler(std::function<void(NetworkConnection&, Message&)> handler,
+                                    bool requiresAuthentication) {
+    handlers[Message::Id] = HandlerEntry{
+        [handler = std::move(handler)](NetworkConnection& connection, NetworkReader& reader) {
+            Message message;
+            if (!Read(reader, message) || !reader.AtEnd()) {
+                reader.Fail();
+                return;
+            }
+            handler(connection, message);
+        },
+        requiresAuthentication};
+}
+
+template <class Message>
+void NetworkServer::SendToAll(const Message& message, Channel channel, bool onlyReady) {
+    NetworkWriter writer;
+    if (!WriteMessage(writer, message)) return;
+    for (NetworkConnection* connection : Connections()) {
+        if (onlyReady && !connection->isReady) continue;
+        SendBytesTo(*connection, writer.Data(), channel);
+    }
+}
+
+}  // namespace net
