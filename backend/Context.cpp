@@ -1,0 +1,11 @@
+#include "backend/Context.hpp"
+
+namespace backend {
+
+Context::Context(ServerConfig config, std::unique_ptr<Database> database)
+    : config(std::move(config)),
+      database(std::move(database)),
+      nameLimiter(this->config.maxFailuresPerName, this->config.failureWindowSeconds),
+      addressLimiter(this->config.maxFailuresPerAddress, this->config.failureWindowSeconds) {}
+
+}  // namespace backend

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "backend/Secrets.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace backend {
+
+/// Seconds since the Unix epoch; tests pass a clock they step by hand.
+using Clock = std::function<std::int64_t()>;
+
+struct ServerConfig {
+    std::string databasePath;
+    std::string bindAddress = "127.0.0.1";
+    int port = 0;           // 0 picks a free port
+    std::string serverKey;  // empty: every server-only call is refused
+    std::string debugKey;   // empty: the developer gold call is refused
+    std::string certFile;   // both set: HTTPS
+    std::string keyFile;
+    std::string downloadsDir;        // empty: /downloads/ answers 404
+    std::string cosmeticPricesFile;  // JSON object {"<itemId>": price}; empty: no cosmetics sold
+    int sessionExpirySeconds = 90;   // a session without heartbeat or call for this long ends
+    PasswordParams passwordParams = PasswordParams::Interactive();
+    int maxFailuresPerName = 5;
+    int maxFailuresPerAddress = 30;
+    int failureWindowSeconds = 300;
+    std::size_t maxBodyBytes = 64 * 1024;
+    int threadCount = 32;  // each kept-alive connection holds a worker while it stays open
+    Clock clock;           // empty: the system clock
+};
+
+}  // namespace backend

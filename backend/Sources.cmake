@@ -1,0 +1,20 @@
+add_library(qv_backend STATIC
+  Accounts.cpp
+  AuthRoutes.cpp
+  Context.cpp
+  CosmeticsRoutes.cpp
+  Database.cpp
+  FriendsRoutes.cpp
+  Http.cpp
+  InventoryRoutes.cpp
+  PagesRoutes.cpp
+  RateLimiter.cpp
+  Secrets.cpp
+  Server.cpp
+  Sessions.cpp
+  StatsRoutes.cpp
+)
+target_include_directories(qv_backend PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(qv_backend
+  PUBLIC qv_engine_log qv_engine_json qv_game_dto tl::expected
+  PRIVATE qv_warnings PkgConfig::HTTPLIB PkgConfig::SQLITE PkgConfig::SODIUM Threads::Threads)

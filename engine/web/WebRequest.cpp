@@ -1,0 +1,23 @@
+#include "engine/web/WebRequest.hpp"
+
+#include "engine/web/CurlHandles.hpp"
+
+namespace engine::web {
+
+WebRequest::WebRequest(std::unique_ptr<Impl> impl) : impl(std::move(impl)) {}
+
+WebRequest::~WebRequest() = default;
+
+const std::string& WebRequest::Url() const { return impl->url; }
+
+void WebRequest::Abort() { Finish(WebResult::ConnectionError, 0, "aborted"); }
+
+void WebRequest::Finish(WebResult finalResult, long finalStatus, std::string errorText) {
+    if (isDone) return;
+    isDone = true;
+    result = finalResult;
+    status = finalStatus;
+    error = std::move(errorText);
+}
+
+}  // namespace engine::web

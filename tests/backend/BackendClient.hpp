@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/json/Json.hpp"
+#include "engine/web/WebClient.hpp"
+
+#include "game/dto/LoginRequest.hpp"
+#include "game/dto/TokenResponse.hpp"
+
+#include "tests/support/BackendFixture.hpp"
+
+#include <optional>
+#include <string>
+
+namespace test {
+
+/// Blocking calls to a BackendFixture through the real web client.
+class BackendClient {
+public:
+    using Headers = engine::web::WebClient::Headers;
+
+    explicit BackendClient(const BackendFixture& backend) : backend(backend) {}
+
+    engine::web::WebRequestPtr Send(engine::web::WebMethod method, const std::string& path, Headers headers = {},
+                                    std::string body = {}) {
+        return web.SendBlocking({.method = method,
+                                 .url = backend.BaseUrl() + path,
+                                 .headers = std::move(headers),
+                                 .body = std::move(body),
+                                 .timeoutSeconds = 10});
+    }
+    engine::web::WebRequestPtr Get(const std::string& path, Headers headers = {}) {
+        return Send(engine::web::WebMethod::Get, path, std::move(headers));
+    }
+    template <class T>
+    engine::web::WebRequestPtr Post(const std::string& path, const T& record, Headers headers = {}) {
+        return PostText(path, engine::json::ToJson(record), std::move(headers));
+    }
+    engine::web::WebRequestPtr PostText(const std::string& path, std::string json, Headers headers = {}) {
+        return Send(engine::web::WebMethod::PostJson, path, std::move(headers), std::move(json));
+    }
+    engine::web::WebRequestPtr PostForm(const std::string& path, Headers headers = {}) {
+        return Send(engine::web::WebMethod::PostEmptyForm, path, std::move(headers));
+    }
+    engine::web::WebRequestPtr PostNoBody(const std::string& path, Headers headers = {}) {
+        return Send(engine::web::WebMethod::PostNoBody, path, std::move(headers));
+    }
+
+    engine::web::WebRequestPtr LoginRequest(const std::string& name, const std::string& password) {
+        return Post("/auth/login", game::dto::LoginRequest{.username = name, .password = password});
+    }
+    /// The login reply, or nothing when the login failed.
+    std::optional<game::dto::TokenResponse> Login(const std::string& name, const std::string& password) {
+        auto request = LoginRequest(name, password);
+        if (!request->IsSuccess()) return std::nullopt;
+        auto read = engine::json::FromJson<game::dto::TokenResponse>(request->Body());
+        if (!read.HasRecord()) return std::nullopt;
+        return read.record;
+    }
+
+    static Headers Player(const game::dto::TokenResponse& login) {
+        return {{"Authorization", "Bearer " + login.token}, {"X-Session-Id", login.sessionId}};
+    }
+    Headers Server(const game::dto::TokenResponse& login) const {
+        Headers headers = Player(login);
+        headers.emplace_back("X-Server-Key", backend.ServerKey());
+        return headers;
+    }
+
+    engine::web::WebClient& Web() { return web; }
+
+private:
+    const BackendFixture& backend;
+    engine::web::WebClient web;
+};
+
+template <class T>
+T Read(const engine::web::WebRequestPtr& request) {
+    return engine::json::FromJson<T>(request->Body()).record;
+}
+
+}  // namespace test
