@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/core/Task.hpp"
+#include "engine/web/WebClient.hpp"
+
+namespace engine {
+class World;
+}
+
+namespace engine::web {
+
+/// The World's web client, made on first use; the World polls it every frame in its input phase.
+WebClient& WebClientOf(World& world, WebClientDef def = {});
+
+/// Waits, inside a coroutine, until the request is done (checked once a frame).
+[[nodiscard]] WaitAwaiter Await(WebRequestPtr request);
+
+}  // namespace engine::web
