@@ -1,0 +1,4 @@
+list(APPEND QV_GAME_SOURCES
+  data/ItemCatalogue.cpp
+  data/ItemDatabase.cpp
+)

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "game/model/ItemSO.hpp"
+
+#include <vector>
+
+namespace game {
+
+/// One merchant's stock, in display order.
+struct MerchantInventorySO {
+    std::vector<ItemPtr> Items;
+};
+
+}  // namespace game

@@ -1,0 +1,19 @@
+list(APPEND QV_GAME_SOURCES
+  model/ArmorItemSO.cpp
+  model/BombItemSO.cpp
+  model/BootsItemSO.cpp
+  model/CharacterStatModifierSO.cpp
+  model/CosmeticItemSO.cpp
+  model/EdibleItemSO.cpp
+  model/EquippableItemSO.cpp
+  model/FloatValueSO.cpp
+  model/HelmetItemSO.cpp
+  model/InventoryExtensions.cpp
+  model/InventorySO.cpp
+  model/ItemPanelText.cpp
+  model/ItemSO.cpp
+  model/MaterialItemSO.cpp
+  model/RarityStyle.cpp
+  model/ShieldItemSO.cpp
+  model/WeaponItemSO.cpp
+)
