@@ -1,0 +1,68 @@
+#include "engine/render/ClientLoop.hpp"
+
+#include "engine/core/World.hpp"
+#include "engine/log/Log.hpp"
+#include "engine/render/Renderer.hpp"
+
+#include <SDL.h>
+
+#include <chrono>
+
+namespace engine {
+
+namespace {
+
+/// Hands every pending event on; true when the window was closed.
+bool PollEvents(const ClientOptions& options) {
+    bool isClosed = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT) isClosed = true;
+        if (options.onEvent) options.onEvent(event);
+    }
+    return isClosed;
+}
+
+}  // namespace
+
+Renderer* OpenClientRenderer(World& world, const ClientOptions& options) {
+    if (world.app.IsHeadless()) {
+        log::Error("app", "the client needs graphics; this world is headless");
+        return nullptr;
+    }
+    RendererOptions rendererOptions;
+    rendererOptions.width = options.width;
+    rendererOptions.height = options.height;
+    rendererOptions.isOffscreen = options.isOffscreen;
+    rendererOptions.isVsync = !options.isOffscreen;
+    return Renderer::Open(world, rendererOptions);
+}
+
+int RunClient(World& world, const ClientOptions& options) {
+    Renderer* renderer = world.FindService<Renderer>();
+    if (!renderer) renderer = OpenClientRenderer(world, options);
+    if (!renderer || SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        log::Error("app", "cannot start the client renderer");
+        return 1;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto previous = Clock::now();
+    int exitCode = 0;
+    for (int frame = 0; options.frames <= 0 || frame < options.frames; ++frame) {
+        if (PollEvents(options) || (options.shouldStop && options.shouldStop())) break;
+        const auto now = Clock::now();
+        world.Step(std::chrono::duration<double>(now - previous).count());
+        previous = now;
+        const bool isLastFrame = options.frames > 0 && frame + 1 == options.frames;
+        if (isLastFrame && !options.screenshotPath.empty() && !renderer->SaveScreenshot(options.screenshotPath)) {
+            exitCode = 1;
+        }
+        renderer->Present();
+        if (world.IsQuitting()) break;
+    }
+    world.Quit();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    return exitCode;
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/math/Color.hpp"
+#include "engine/math/Rect.hpp"
+#include "engine/math/Vector.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/render/Texture.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+struct SDL_Renderer;
+
+namespace engine {
+
+/// How a textured quad is drawn.
+struct QuadStyle {
+    Color tint = Color::White;   ///< multiplies the texture, alpha included
+    bool isFlippedX = false;
+    bool isFlippedY = false;
+    float rotation = 0.0f;       ///< degrees clockwise on screen, about pivot
+    Vec2 pivot{};                ///< pixels from the destination's top-left corner
+    bool isFlashWhite = false;   ///< solid white (times tint) keeping the texture's alpha
+};
+
+/// A mesh vertex in target pixels; uv in [0, 1] over the texture (ignored without one).
+struct MeshVertex {
+    Vec2 position{};
+    Color color = Color::White;
+    Vec2 uv{};
+};
+
+/// Draw calls into the current target, in target pixels (origin top-left, y down). Draw order is
+/// call order. Made by the Renderer; overlay drawers and world drawables receive it.
+class DrawContext {
+public:
+    explicit DrawContext(SDL_Renderer* renderer);
+    ~DrawContext();
+    DrawContext(const DrawContext&) = delete;
+    DrawContext& operator=(const DrawContext&) = delete;
+
+    [[nodiscard]] Vec2 PixelSize() const;
+
+    /// source in texture pixels (origin top-left); an empty source means the whole texture.
+    void DrawTexture(const Texture& texture, const Rect& source, const Rect& destination, const QuadStyle& style = {});
+    void DrawSprite(const Sprite& sprite, const Rect& destination, const QuadStyle& style = {});
+    /// Corners keep their size times borderScale, edges stretch along one axis, the centre both.
+    /// Borders larger than the destination shrink in proportion.
+    void DrawNineSlice(const Texture& texture, const Rect& source, const Border& border, const Rect& destination,
+                       const QuadStyle& style = {}, float borderScale = 1.0f);
+    /// Nine-slice with the sprite's border; a sprite without border draws plain.
+    void DrawSlicedSprite(const Sprite& sprite, const Rect& destination, const QuadStyle& style = {},
+                          float borderScale = 1.0f);
+    void FillRect(const Rect& rect, Color color);
+    /// Triangles by index triples; indices out of range drop the mesh with a warning.
+    void DrawMesh(std::span<const MeshVertex> vertices, std::span<const int> indices, const Texture* texture = nullptr);
+
+    /// Clips every following draw to rect, intersected with the clip already pushed.
+    void PushClip(const Rect& rect);
+    void PopClip();
+    [[nodiscard]] std::size_t ClipDepth() const;
+
+    /// Internal: the Renderer calls these around a frame.
+    void BeginFrame();
+    void EndFrame();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace engine
