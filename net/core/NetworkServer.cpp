@@ -382,7 +382,10 @@ void NetworkServer::SendDirtyState() {
     SendTransforms();
 }
 
+// Unreliable batches may be lost, so once a second a batch carries every position, changed or not.
 void NetworkServer::SendTransforms() {
+    constexpr std::uint32_t KeyframeEvery = 50;
+    const bool isKeyframe = (transformSequence + 1) % KeyframeEvery == 0;
     TransformBatchMessage batch;
     batch.serverTime = Time();
     std::uint32_t previousNetId = 0;
@@ -395,15 +398,16 @@ void NetworkServer::SendTransforms() {
         const std::pair<std::int32_t, std::int32_t> quantised{NetworkTransform::Quantise(position.x),
                                                               NetworkTransform::Quantise(position.y)};
         const auto last = lastSentPositions.find(netId);
-        if (last != lastSentPositions.end() && last->second == quantised) continue;
+        if (!isKeyframe && last != lastSentPositions.end() && last->second == quantised) continue;
         lastSentPositions[netId] = quantised;
         batch.netIdSteps.push_back(netId - previousNetId);
         previousNetId = netId;
         batch.quantisedX.push_back(quantised.first);
         batch.quantisedY.push_back(quantised.second);
     }
+    ++transformSequence;
     if (batch.netIdSteps.empty()) return;
-    batch.sequence = ++transformSequence;
+    batch.sequence = transformSequence;
     for (NetworkConnection* connection : Connections()) {
         if (connection->isReady && !connection->IsHostClient()) connection->Send(batch, Channel::Unreliable);
     }
