@@ -1,0 +1,40 @@
+#pragma once
+
+/// The two sides of automatic layout: elements report their sizes (children first), then
+/// controllers set sizes and positions (parents first), horizontally before vertically.
+namespace engine::ui {
+
+class ILayoutElement {
+public:
+    virtual ~ILayoutElement() = default;
+    virtual void CalculateLayoutInputHorizontal() {}
+    virtual void CalculateLayoutInputVertical() {}
+    /// -1 means "no opinion" for every size.
+    [[nodiscard]] virtual float MinWidth() const { return -1.0f; }
+    [[nodiscard]] virtual float PreferredWidth() const { return -1.0f; }
+    [[nodiscard]] virtual float FlexibleWidth() const { return -1.0f; }
+    [[nodiscard]] virtual float MinHeight() const { return -1.0f; }
+    [[nodiscard]] virtual float PreferredHeight() const { return -1.0f; }
+    [[nodiscard]] virtual float FlexibleHeight() const { return -1.0f; }
+    /// Of several elements on one object, the highest priority with an opinion wins.
+    [[nodiscard]] virtual int LayoutPriority() const { return 0; }
+};
+
+class ILayoutController {
+public:
+    virtual ~ILayoutController() = default;
+    virtual void SetLayoutHorizontal() = 0;
+    virtual void SetLayoutVertical() = 0;
+};
+
+/// A controller that sizes its own object (runs before the object's other controllers).
+class ILayoutSelfController : public ILayoutController {};
+
+/// Objects a layout group leaves alone (a LayoutElement with ignoreLayout).
+class ILayoutIgnorer {
+public:
+    virtual ~ILayoutIgnorer() = default;
+    [[nodiscard]] virtual bool IgnoresLayout() const = 0;
+};
+
+}  // namespace engine::ui
