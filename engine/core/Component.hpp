@@ -70,6 +70,7 @@ private:
     bool isEnableCalled = false;
     bool isStartQueued = false;
     bool isDestroyPending = false;
+    bool isFreed = false;
 };
 
 }  // namespace engine

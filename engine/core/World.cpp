@@ -120,7 +120,7 @@ void World::ForEachLiveBehaviour(Callback callback) {
     const std::size_t count = behaviours.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = behaviours[i];
-        if (!component || !component->hasStarted || !component->IsActiveAndEnabled()) continue;
+        if (component->isFreed || !component->hasStarted || !component->IsActiveAndEnabled()) continue;
         if (component->owner->IsDestroyed()) continue;
         callback(*component);
     }
@@ -293,12 +293,12 @@ void World::FreeComponent(Component& component) {
     scheduler.StopAllOf(&component);
     if (component.hasAwoken) component.OnDestroy();
     componentSlots.Remove(component.slotId);
-    std::replace(behaviours.begin(), behaviours.end(), &component, static_cast<Component*>(nullptr));
+    component.isFreed = true;
     Object& owner = *component.owner;
     const auto found = std::find_if(owner.components.begin(), owner.components.end(),
                                     [&](const auto& owned) { return owned.get() == &component; });
     if (found == owner.components.end()) return;
-    std::unique_ptr<Component> released = std::move(*found);
+    freedComponents.push_back(std::move(*found));
     owner.components.erase(found);
     needsCompaction = true;
 }
@@ -317,7 +317,7 @@ void World::FreeObject(Object& object) {
     for (Object* child : children) FreeObject(*child);
     for (auto& component : object.components) {
         componentSlots.Remove(component->slotId);
-        std::replace(behaviours.begin(), behaviours.end(), component.get(), static_cast<Component*>(nullptr));
+        component->isFreed = true;
     }
     objectSlots.Remove(object.slotId);
     needsCompaction = true;
@@ -326,7 +326,9 @@ void World::FreeObject(Object& object) {
 void World::CompactLists() {
     if (!needsCompaction) return;
     needsCompaction = false;
-    std::erase(behaviours, nullptr);
+    // Freed components stay allocated until here, so the list can be filtered by their flag.
+    std::erase_if(behaviours, [](const Component* component) { return component->isFreed; });
+    freedComponents.clear();
     std::erase_if(objectsInOrder, [this](Object* object) { return !objectSlots.Resolve(object->slotId); });
     std::erase_if(ownedObjects, [this](const std::unique_ptr<Object>& object) {
         return !objectSlots.Resolve(object->slotId);

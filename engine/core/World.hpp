@@ -150,6 +150,7 @@ private:
     std::vector<Handle<Component>> startQueue;
     std::vector<Object*> destroyQueue;
     std::vector<Component*> componentDestroyQueue;
+    std::vector<std::unique_ptr<Component>> freedComponents;
     std::vector<DelayedDestroy> delayedDestroys;
     std::vector<PhaseHandler> phaseHandlers;
     std::map<std::string, std::function<void(Object&)>, std::less<>> templates;
