@@ -1,0 +1,12 @@
+list(APPEND QV_GAME_SOURCES
+  ui/HudBuilder.cpp
+  ui/KitArt.cpp
+  ui/KitAssets.cpp
+  ui/KitStyle.cpp
+  ui/UILobby.cpp
+  ui/UIManager.cpp
+  ui/UIMessage.cpp
+  ui/UIPartyInvite.cpp
+  ui/UIRarityFrame.cpp
+  ui/UIRoots.cpp
+)
