@@ -44,6 +44,9 @@ bool NetworkClient::Connect(Transport& clientTransport, std::string_view host, s
     isAuthenticated = false;
     hasReportedLoss = false;
     hasTimeOffset = false;
+    roundTripSeconds = 0.0;
+    lastPingTime = -1e9;
+    lastTransformSequence = 0;
     CollectSceneObjects();
     return true;
 }

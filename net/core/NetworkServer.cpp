@@ -382,34 +382,42 @@ void NetworkServer::SendDirtyState() {
     SendTransforms();
 }
 
-// Unreliable batches may be lost, so once a second a batch carries every position, changed or not.
+// Positions go out 20 times a second, in batches small enough for one datagram. Unreliable
+// batches may be lost, so once a second every position is sent, changed or not.
 void NetworkServer::SendTransforms() {
-    constexpr std::uint32_t KeyframeEvery = 50;
-    const bool isKeyframe = (transformSequence + 1) % KeyframeEvery == 0;
-    TransformBatchMessage batch;
-    batch.serverTime = Time();
+    constexpr double TransformIntervalSeconds = 1.0 / 20.0;
+    constexpr std::uint32_t KeyframeEvery = 20;
+    constexpr std::size_t MaxEntriesPerBatch = 120;
+    const double now = Time();
+    if (lastTransformTime >= 0.0 && now - lastTransformTime + 1e-9 < TransformIntervalSeconds) return;
+    lastTransformTime = now;
+    const bool isKeyframe = transformRound++ % KeyframeEvery == 0;
+    std::vector<TransformBatchMessage> batches;
     std::uint32_t previousNetId = 0;
     for (auto& [netId, handle] : spawned) {
         NetworkIdentity* identity = handle.Get();
-        if (!identity) continue;
-        const NetworkTransform* synced = identity->GetObject().Get<NetworkTransform>();
-        if (!synced) continue;
+        if (!identity || !identity->GetObject().Get<NetworkTransform>()) continue;
         const engine::Vec3 position = identity->GetObject().Position();
         const std::pair<std::int32_t, std::int32_t> quantised{NetworkTransform::Quantise(position.x),
                                                               NetworkTransform::Quantise(position.y)};
         const auto last = lastSentPositions.find(netId);
         if (!isKeyframe && last != lastSentPositions.end() && last->second == quantised) continue;
         lastSentPositions[netId] = quantised;
+        if (batches.empty() || batches.back().netIdSteps.size() >= MaxEntriesPerBatch) {
+            batches.emplace_back().serverTime = now;
+            previousNetId = 0;
+        }
+        TransformBatchMessage& batch = batches.back();
         batch.netIdSteps.push_back(netId - previousNetId);
         previousNetId = netId;
         batch.quantisedX.push_back(quantised.first);
         batch.quantisedY.push_back(quantised.second);
     }
-    ++transformSequence;
-    if (batch.netIdSteps.empty()) return;
-    batch.sequence = transformSequence;
-    for (NetworkConnection* connection : Connections()) {
-        if (connection->isReady && !connection->IsHostClient()) connection->Send(batch, Channel::Unreliable);
+    for (TransformBatchMessage& batch : batches) {
+        batch.sequence = ++transformSequence;
+        for (NetworkConnection* connection : Connections()) {
+            if (connection->isReady && !connection->IsHostClient()) connection->Send(batch, Channel::Unreliable);
+        }
     }
 }
 

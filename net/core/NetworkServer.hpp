@@ -120,6 +120,8 @@ private:
     double sendIntervalSeconds = 1.0 / 50.0;
     double lastSendTime = -1.0;
     std::uint32_t transformSequence = 0;
+    std::uint32_t transformRound = 0;
+    double lastTransformTime = -1.0;
     std::unordered_map<std::uint32_t, std::pair<std::int32_t, std::int32_t>> lastSentPositions;
 };
 
