@@ -1,11 +1,15 @@
 #include "engine/core/World.hpp"
 #include "engine/log/Log.hpp"
+#include "engine/render/ClientLoop.hpp"
+#include "game/scenes/Bootstrap.hpp"
 
 #include <CLI/CLI.hpp>
+#include <fmt/core.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +24,9 @@ struct Options {
     bool isBatchMode = false;
     bool isNoGraphics = false;
     std::string logFile;
+    bool isOffscreen = false;
+    std::string screenshotPath;
+    int frames = 0;
 };
 
 /// Runs frames at the fixed rate until a stop signal arrives, then the quit callbacks.
@@ -51,6 +58,19 @@ std::vector<std::string> NormalisedArguments(int argc, char** argv) {
     return arguments;
 }
 
+/// The server's port, and in development builds the overrides of the built-in addresses.
+void AddGameFlags(CLI::App& cli, game::GameOptions& game) {
+    cli.add_option("--port", game.port, "UDP port of the game server")->capture_default_str();
+    if (!engine::AppInfo::IsDevelopmentBuild) return;
+    const auto addOverride = [&cli](const char* flag, std::optional<std::string>& value, const char* help) {
+        cli.add_option_function<std::string>(flag, [&value](const std::string& text) { value = text; }, help);
+    };
+    addOverride("--backend", game.backendUrl, "Backend base address (development builds)");
+    addOverride("--server-address", game.serverAddress, "Game server address (development builds)");
+    addOverride("--fingerprint", game.serverKeyFingerprint, "Expected server key fingerprint (development builds)");
+    addOverride("--key-file", game.keyFilePath, "Server key file (development builds)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +79,12 @@ int main(int argc, char** argv) {
     cli.add_flag("--batchmode", options.isBatchMode, "Run without a window (also -batchmode)");
     cli.add_flag("--nographics", options.isNoGraphics, "Open no graphics device (also -nographics)");
     cli.add_option("--log-file", options.logFile, "Append log lines to this file instead of standard error");
+    cli.add_flag("--offscreen", options.isOffscreen, "Draw into an offscreen target instead of a window");
+    cli.add_option("--screenshot", options.screenshotPath, "Save the last frame to this PNG file");
+    cli.add_option("--frames", options.frames, "Run this many frames, then exit (1 with --screenshot)")
+        ->check(CLI::NonNegativeNumber);
+    game::GameOptions gameOptions;
+    AddGameFlags(cli, gameOptions);
     std::vector<std::string> arguments = NormalisedArguments(argc, argv);
     std::vector<char*> pointers;
     for (std::string& argument : arguments) pointers.push_back(argument.data());
@@ -66,7 +92,9 @@ int main(int argc, char** argv) {
         cli.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& error) {
         const int code = cli.exit(error);
-        return code == 0 ? 0 : 2;
+        if (code == 0) return 0;
+        fmt::print(stderr, "{}", cli.help());
+        return 2;
     }
     if (!options.logFile.empty() && !engine::log::SetOutputFile(options.logFile)) {
         engine::log::Error("app", "cannot open log file path={}", options.logFile);
@@ -78,9 +106,15 @@ int main(int argc, char** argv) {
     engine::World world;
     world.app.isBatchMode = options.isBatchMode;
     world.app.isNoGraphics = options.isNoGraphics;
-    world.RegisterScene("LobbyScene", [](engine::World&) {});
+    engine::ClientOptions client;
+    client.isOffscreen = options.isOffscreen;
+    client.screenshotPath = options.screenshotPath;
+    client.frames = options.frames == 0 && !options.screenshotPath.empty() ? 1 : options.frames;
+    client.shouldStop = [] { return stopRequested.load(); };
+    // The renderer opens before the first scene so that start-up hooks can register their drawers.
+    if (!world.app.IsHeadless() && !engine::OpenClientRenderer(world, client)) return 1;
+    game::Bootstrap(world, gameOptions);
     world.Start("LobbyScene");
     if (world.app.IsHeadless()) return RunHeadless(world);
-    engine::log::Error("app", "the client window is not available in this build; start with -batchmode -nographics");
-    return 1;
+    return engine::RunClient(world, client);
 }

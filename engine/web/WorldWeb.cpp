@@ -11,8 +11,9 @@ WebClient& WebClientOf(World& world, WebClientDef def) {
     return client;
 }
 
-WaitAwaiter Await(WebRequestPtr request) {
-    return WaitUntil([request = std::move(request)] { return !request || request->IsDone(); });
+WaitAwaiter Await(const WebRequestPtr& request) {
+    const WebRequest* waited = request.get();
+    return WaitUntil([waited] { return !waited || waited->IsDone(); });
 }
 
 }  // namespace engine::web

@@ -1,0 +1,287 @@
+#include "app/scripted_client/ScriptedSession.hpp"
+
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+#include "engine/log/Log.hpp"
+
+#include "net/core/NetworkClient.hpp"
+#include "net/core/NetworkContext.hpp"
+#include "net/core/NetworkIdentity.hpp"
+
+#include "game/lobby/GameMode.hpp"
+#include "game/lobby/LobbyPlayer.hpp"
+#include "game/network/ILoginView.hpp"
+#include "game/network/LoginCache.hpp"
+#include "game/network/LoginManager.hpp"
+#include "game/player/NetworkEquipment.hpp"
+#include "game/player/PlayerInventory.hpp"
+#include "game/ui/UILobby.hpp"
+#include "game/ui/UIMessage.hpp"
+#include "game/ui/UIPartyInvite.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace scripted {
+namespace {
+
+constexpr auto FrameLength = std::chrono::milliseconds(20);
+constexpr const char* Tag = "client";
+
+using Report = std::function<void(engine::json::Value)>;
+
+/// The login screen of the scripted client: the typed name and password, and every panel
+/// switch and message reported as an event.
+class ReportingLoginView final : public game::ILoginView {
+public:
+    ReportingLoginView(engine::World& world, std::string name, std::string password, Report report)
+        : world(world), name(std::move(name)), password(std::move(password)), report(std::move(report)) {}
+
+    [[nodiscard]] std::string NameText() const override { return name; }
+    [[nodiscard]] std::string PasswordText() const override { return password; }
+    void SetCredentials(const std::string& newName, const std::string& newPassword) override {
+        name = newName;
+        password = newPassword;
+    }
+    void ShowConnecting() override {
+        const game::LoginCache& cache = game::LoginCache::Of(world);
+        report({{"event", "login"},
+                {"userId", cache.cachedLogin.userId},
+                {"playerName", cache.cachedLogin.playerName},
+                {"wonMatches", cache.cachedLogin.wonMatches},
+                {"gold", cache.cachedLogin.gold}});
+    }
+    void ShowMessage(const std::string& text) override { report({{"event", "message"}, {"text", text}}); }
+    void HideMessage() override {}
+    void ShowLogin() override { report({{"event", "showLogin"}}); }
+    void ShowLobby() override { report({{"event", "showLobby"}}); }
+
+    [[nodiscard]] bool HasPassword() const { return !password.empty(); }
+
+private:
+    engine::World& world;
+    std::string name;
+    std::string password;
+    Report report;
+};
+
+/// New whole lines of a growing file.
+class CommandFile {
+public:
+    explicit CommandFile(std::string path) : path(std::move(path)) {}
+
+    std::vector<std::string> ReadNew() {
+        std::vector<std::string> lines;
+        if (path.empty()) return lines;
+        std::ifstream file(path);
+        file.seekg(static_cast<std::streamoff>(offset));
+        std::string line;
+        while (std::getline(file, line)) {
+            if (file.eof()) break;  // a line still being written
+            offset += line.size() + 1;
+            if (!line.empty()) lines.push_back(line);
+        }
+        return lines;
+    }
+
+private:
+    std::string path;
+    std::size_t offset = 0;
+};
+
+class Session {
+public:
+    Session(engine::World& world, SessionOptions& options)
+        : world(world),
+          options(options),
+          view(world, options.name, options.password, options.report),
+          commands(options.commandsPath) {}
+
+    void Begin() {
+        world.Build("LoginManager",
+                    [this](engine::Object& object) { object.Add<game::LoginManager>().uiLogin = &view; });
+        world.Build("LobbyScreen", [](engine::Object& object) {
+            object.Add<game::UILobby>();
+            object.Add<game::UIMessage>();
+            object.Add<game::UIPartyInvite>();
+        });
+        Client().onDisconnected.Subscribe(this, [this] { options.report({{"event", "disconnected"}}); });
+        // The view starts empty, as a login screen does; the name and password are typed now.
+        world.Step(0.0);
+        view.SetCredentials(options.name, options.password);
+        Login().LoginAsClient();
+    }
+
+    ~Session() { Client().onDisconnected.Unsubscribe(this); }
+
+    /// One frame's look at the commands and at what changed; false once asked to quit.
+    bool Observe() {
+        for (const std::string& line : commands.ReadNew()) {
+            if (!Run(line)) return false;
+        }
+        ReportSpawn();
+        ReportLobby();
+        ReportToast();
+        ReportInvite();
+        ReportItems();
+        return true;
+    }
+
+private:
+    net::NetworkClient& Client() { return net::NetworkContext::Of(world).Client(); }
+    game::LoginManager& Login() { return *world.FindFirst<game::LoginManager>(); }
+
+    game::LobbyPlayer* Own() {
+        net::NetworkIdentity* local = Client().LocalPlayer();
+        return local ? local->GetObject().Get<game::LobbyPlayer>() : nullptr;
+    }
+
+    game::LobbyPlayer* Named(const std::string& name) {
+        for (game::LobbyPlayer* player : game::LobbyPlayer::AllPlayers(world)) {
+            if (player->DisplayName() == name) return player;
+        }
+        return nullptr;
+    }
+
+    bool Run(const std::string& line) {
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        game::LobbyPlayer* own = Own();
+        if (command == "quit") return false;
+        if (command == "logout") {
+            Login().OnLogoutButtonClicked();
+        } else if (command == "state") {
+            options.report({{"event", "state"},
+                            {"connected", Client().IsConnected()},
+                            {"reconnecting", Login().IsReconnecting()},
+                            {"heartbeat", Login().IsHeartbeatRunning()},
+                            {"hasPassword", !game::LoginCache::Of(world).sessionPass.empty()}});
+        } else if (!own) {
+            engine::log::Warn(Tag, "command without a player command={}", command);
+        } else if (command == "ready") {
+            int ready = 0;
+            int mode = 0;
+            words >> ready >> mode;
+            own->CmdSetReady(ready != 0, static_cast<game::GameMode>(mode));
+        } else if (command == "mode") {
+            int mode = 0;
+            words >> mode;
+            own->CmdSetGameMode(static_cast<game::GameMode>(mode));
+        } else if (command == "invite") {
+            std::string name;
+            words >> name;
+            if (game::LobbyPlayer* target = Named(name)) own->CmdInviteToParty(target->NetId());
+        } else if (command == "accept" || command == "decline") {
+            if (auto* popup = game::UIPartyInvite::Instance(world))
+                command == "accept" ? popup->Accept() : popup->Decline();
+        } else if (command == "leave") {
+            own->CmdLeaveParty();
+        } else {
+            RunItemCommand(command, words, own->GetObject());
+        }
+        return true;
+    }
+
+    // Bag and equipment: "swap A B", "equip ITEM", "unequip TYPE".
+    static void RunItemCommand(const std::string& command, std::istringstream& words, engine::Object& player) {
+        auto* bag = player.Get<game::PlayerInventory>();
+        auto* equipment = player.Get<game::NetworkEquipment>();
+        int first = 0;
+        int second = 0;
+        words >> first >> second;
+        if (command == "swap" && bag) bag->CmdSwapItems(first, second);
+        if (command == "equip" && equipment) equipment->CmdEquip(first);
+        if (command == "unequip" && equipment) equipment->CmdUnequip(static_cast<game::EquipmentType>(first));
+    }
+
+    /// The bag once it arrived, with the worn ids (weapon, shield, armor, boots, helmet), on change.
+    void ReportItems() {
+        const net::NetworkIdentity* local = Client().LocalPlayer();
+        const auto* bag = local ? local->GetObject().Get<game::PlayerInventory>() : nullptr;
+        const auto* equipment = local ? local->GetObject().Get<game::NetworkEquipment>() : nullptr;
+        if (!bag || !equipment || !bag->IsInventoryReady()) return;
+        engine::json::Value slots = engine::json::Value::array();
+        for (const game::InventoryItem& slot : bag->InventoryData().GetList())
+            slots.push_back({slot.itemID, slot.quantity});
+        const engine::json::Value worn = {equipment->weaponID.Get(), equipment->shieldID.Get(),
+                                          equipment->armorID.Get(), equipment->bootsID.Get(),
+                                          equipment->helmetID.Get()};
+        engine::json::Value items = {{"bag", slots}, {"equipment", worn}};
+        if (items == lastItems) return;
+        lastItems = items;
+        options.report({{"event", "items"}, {"bag", slots}, {"equipment", worn}});
+    }
+
+    void ReportSpawn() {
+        const net::NetworkIdentity* local = Client().LocalPlayer();
+        const std::uint32_t netId = local ? local->NetId() : 0;
+        if (netId == spawnedNetId) return;
+        spawnedNetId = netId;
+        if (netId != 0) options.report({{"event", "spawned"}, {"netId", netId}});
+    }
+
+    void ReportLobby() {
+        game::UILobby* lobby = game::UILobby::Instance(world);
+        if (!lobby) return;
+        lobby->UpdatePlayerList();
+        engine::json::Value players = engine::json::Value::array();
+        for (const game::UILobby::Row& row : lobby->Rows()) {
+            players.push_back({{"netId", row.netId},
+                               {"name", row.name},
+                               {"ready", row.isReady},
+                               {"mode", static_cast<int>(row.mode)},
+                               {"partner", row.hasPartner}});
+        }
+        if (players == lastPlayers) return;
+        lastPlayers = players;
+        options.report({{"event", "lobby"}, {"players", players}});
+    }
+
+    void ReportToast() {
+        const game::UIMessage* toast = game::UIMessage::Instance(world);
+        const std::string text = toast && toast->IsShown() ? toast->Text() : std::string();
+        if (text == lastToast) return;
+        lastToast = text;
+        if (!text.empty()) options.report({{"event", "toast"}, {"text", text}});
+    }
+
+    void ReportInvite() {
+        const game::UIPartyInvite* popup = game::UIPartyInvite::Instance(world);
+        const std::string text = popup && popup->IsShown() ? popup->Text() : std::string();
+        if (text == lastInvite) return;
+        lastInvite = text;
+        if (!text.empty()) options.report({{"event", "invite"}, {"text", text}, {"netId", popup->InviterNetId()}});
+    }
+
+    engine::World& world;
+    SessionOptions& options;
+    ReportingLoginView view;
+    CommandFile commands;
+    std::uint32_t spawnedNetId = 0;
+    engine::json::Value lastPlayers;
+    std::string lastToast;
+    std::string lastInvite;
+    engine::json::Value lastItems;
+};
+
+}  // namespace
+
+int RunSession(engine::World& world, SessionOptions options) {
+    Session session(world, options);
+    session.Begin();
+    auto previous = std::chrono::steady_clock::now();
+    while (!options.shouldStop() && std::chrono::steady_clock::now() < options.deadline) {
+        if (!session.Observe()) break;
+        std::this_thread::sleep_for(FrameLength);
+        const auto now = std::chrono::steady_clock::now();
+        world.Step(std::chrono::duration<double>(now - previous).count());
+        previous = now;
+    }
+    options.report({{"event", "exit"}});
+    return 0;
+}
+
+}  // namespace scripted

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+
+namespace game {
+
+/// The match kind a lobby player queues for; travels as a VarInt, unknown numbers pass through.
+enum class GameMode : std::int32_t { None = 0, Deathmatch = 1, TeamDeathmatch = 2 };
+
+}  // namespace game

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
+#include "engine/core/Handle.hpp"
+
+#include "game/lobby/GameMode.hpp"
+
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+namespace game {
+
+class LobbyPlayer;
+
+/// The server's registry of lobby players (bots included, in registration order), and the
+/// client's entry point for choosing the game mode and readying up.
+class LobbyManager final : public engine::Component {
+public:
+    void Awake() override;
+
+    /// The last lobby manager that woke in the World, or none.
+    [[nodiscard]] static LobbyManager* Instance(const engine::World& world);
+
+    void RegisterPlayer(LobbyPlayer& player);
+    void UnregisterPlayer(LobbyPlayer& player);
+    void Notify();
+    /// Records destroyed without unregistering are left out.
+    [[nodiscard]] std::vector<LobbyPlayer*> GetPlayers() const;
+
+    /// Client: asks the server to queue the local player for this mode.
+    void SetGameMode(GameMode mode);
+    /// Client: flips the local player's ready state, sending its current mode.
+    void OnReadyClicked();
+
+    /// Raised after each change of the registry.
+    engine::Event<> OnLobbyChanged;
+
+private:
+    std::vector<engine::Handle<LobbyPlayer>> players;
+};
+
+}  // namespace game

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "engine/core/Event.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Task.hpp"
+#include "engine/math/Vector.hpp"
+
+#include "net/core/Messages.hpp"
+#include "net/core/NetworkBehaviour.hpp"
+
+#include "game/lobby/GameMode.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+namespace game {
+
+class PlayerAccount;
+
+/// The networked per-player record, on every player object and bot: where the player is (lobby or
+/// which match), the mode it queues for, whether it is ready, what it wears and owns, its duo
+/// partner and how it does in the current match. The server writes it; clients read it.
+/// The duo rules live in LobbyPlayerParty.cpp.
+class LobbyPlayer final : public net::NetworkBehaviour {
+public:
+    static constexpr float InviteTimeout = 30.0f;
+    static constexpr float InviteCooldown = 2.0f;
+    static constexpr double InitAccountDelaySeconds = 0.1;
+    static constexpr const char* DefaultDisplayName = "Player";
+    static constexpr const char* LeftDuoReason = "left the duo";
+    static constexpr const char* LeftGameReason = "left the game";
+
+    LobbyPlayer();
+
+    // Synchronised, in wire order (first variable lowest bit of the change mask).
+    net::SyncVar<bool> isReady{this, false, &LobbyPlayer::OnReadyChanged};
+    net::SyncVar<std::int32_t> currentMatchId{this, -1, &LobbyPlayer::OnMatchChanged};
+    net::SyncVar<bool> isBot{this, false};
+    net::SyncVar<engine::Vec3> currentMatchCenter{this, engine::Vec3{}};
+    net::SyncVar<bool> hasBounty{this, false};
+    net::SyncVar<std::int32_t> matchKills{this, 0};
+    net::SyncVar<std::int32_t> matchPlacement{this, 0};
+    net::SyncVar<std::int32_t> matchPlayerCount{this, 0};
+    net::SyncVar<GameMode> SelectedMode{this, GameMode::None, &LobbyPlayer::OnGameModeChanged};
+    net::SyncVar<std::uint8_t> appearance{this, 0};
+    net::SyncVar<std::uint8_t> trail{this, 0};
+    net::SyncVar<std::uint8_t> face{this, 0};
+    net::SyncVar<std::uint32_t> partnerNetId{this, 0, &LobbyPlayer::OnPartnerChanged};
+    /// Item ids of the cosmetics the account owns; only the server changes it.
+    net::SyncList<std::int32_t> unlockedCosmetics{this};
+
+    // Server only; clients keep the defaults.
+    std::int32_t userId = 0;
+    std::int32_t matchDamage = 0;
+    std::int32_t matchMonsterKills = 0;
+    std::int32_t matchBossKills = 0;
+    bool matchGoldPaid = false;
+    std::int32_t matchGoldEarned = 0;
+    std::int32_t matchSurvivedSeconds = 0;
+    std::string matchKilledBy;
+    std::uint8_t requestedAppearance = 0;
+    std::uint8_t requestedTrail = 0;
+    std::uint8_t requestedFace = 0;
+    std::uint32_t pendingInviteFrom = 0;
+    float pendingInviteTime = 0.0f;
+    float nextInviteTime = 0.0f;
+    /// Set by the match start while it holds a match for this player: no ready until it is placed.
+    bool isMatchBeingPrepared = false;
+
+    /// Clients: raised by OnMatchChanged for this record (true = now in a match).
+    engine::Event<bool> OnMatchStateChanged;
+
+    /// The records started on this World's client side, in start order.
+    [[nodiscard]] static std::vector<LobbyPlayer*> AllPlayers(const engine::World& world);
+
+    [[nodiscard]] bool IsInMatch() const { return currentMatchId.Get() >= 0; }
+    [[nodiscard]] bool IsInLobby() const { return currentMatchId.Get() == -1; }
+    [[nodiscard]] engine::Vec3 SpawnPosition() const;
+
+    // Networked life
+    void Awake() override;
+    void OnStartServer() override;
+    void OnStopServer() override;
+    void OnStartClient() override;
+    void OnStopClient() override;
+    void OnStartLocalPlayer() override;
+    void OnStartAuthority() override;
+
+    // Commands (owning client to server)
+    void CmdSetReady(bool value);
+    void CmdSetReady(bool ready, GameMode mode);
+    void CmdSetGameMode(GameMode mode);
+    void CmdRequestLogout();
+    void CmdInviteToParty(std::uint32_t targetNetId);
+    void CmdAnswerPartyInvite(std::uint32_t inviterNetId, bool accept);
+    void CmdLeaveParty();
+
+    // Target calls (server to the owning client)
+    void TargetPartyMessage(net::NetworkConnection* target, std::string message);
+    void TargetPartyInvite(net::NetworkConnection* target, std::uint32_t inviterNetId, std::string inviterName);
+
+    /// Local player only: flips the ready state, keeping the mode.
+    void ToggleReady();
+
+    // Server only
+    void ResetMatchStats(std::int32_t playerCount);
+    void TellParty(const std::string& message);
+    void LeavePartyServer(const std::string& reason);
+    void SyncPartnerReady(bool ready, GameMode mode);
+
+    // Duo
+    [[nodiscard]] bool HasPartner() const { return partnerNetId.Get() != 0; }
+    /// The partner's record from this side's table of spawned objects, or none.
+    [[nodiscard]] LobbyPlayer* Partner() const;
+    [[nodiscard]] std::string DisplayName() const;
+
+private:
+    void OnReadyChanged(bool oldValue, bool newValue);
+    void OnMatchChanged(std::int32_t oldId, std::int32_t newId);
+    void OnGameModeChanged(GameMode oldMode, GameMode newMode);
+    void OnPartnerChanged(std::uint32_t oldValue, std::uint32_t newValue);
+    engine::Task InitAccount();
+    /// The screens' side of a return to the lobby.
+    void ShowLobbyAgain();
+    void ApplyReady(bool ready, GameMode mode);
+    [[nodiscard]] LobbyPlayer* FindServerPlayer(std::uint32_t netId) const;
+    [[nodiscard]] bool IsMutualWith(const LobbyPlayer& other) const;
+    [[nodiscard]] float Now() const;
+
+    bool isLogoutRequested = false;
+    // Kept from the start: while the object is being destroyed (OnStopServer) lookups through
+    // the object no longer find its components.
+    std::uint32_t serverNetId = 0;
+    engine::Handle<PlayerAccount> account;
+};
+
+}  // namespace game

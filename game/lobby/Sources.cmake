@@ -1,0 +1,10 @@
+list(APPEND QV_GAME_SOURCES
+  lobby/LegalLinks.cpp
+  lobby/LobbyManager.cpp
+  lobby/LobbyPlayer.cpp
+  lobby/LobbyPlayerParty.cpp
+  lobby/LobbySpawn.cpp
+  lobby/UILogin.cpp
+  lobby/UIPlayerListRow.cpp
+  lobby/UIReadyButton.cpp
+)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+// Values fixed when the game is built (CMake cache variables); development builds may override
+// them per run through GameOptions.
+namespace game::build {
+
+/// The backend base address, without a trailing slash.
+[[nodiscard]] std::string_view BackendUrl();
+/// The address of the game server that clients connect to.
+[[nodiscard]] std::string_view ServerAddress();
+/// The fingerprint of the live server's public key (64 lowercase hex digits).
+[[nodiscard]] std::string_view ServerKeyFingerprint();
+
+}  // namespace game::build

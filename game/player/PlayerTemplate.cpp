@@ -1,0 +1,26 @@
+#include "game/player/PlayerTemplate.hpp"
+
+#include "engine/core/Object.hpp"
+#include "engine/physics/CircleCollider.hpp"
+#include "game/lobby/LobbyPlayer.hpp"
+#include "game/player/NetworkEquipment.hpp"
+#include "game/player/Player.hpp"
+#include "game/player/PlayerAccount.hpp"
+#include "game/player/PlayerInventory.hpp"
+#include "net/core/NetworkIdentity.hpp"
+#include "net/core/NetworkTransform.hpp"
+
+namespace game {
+
+void PlayerTemplate::Build(engine::Object& player) {
+    player.Add<net::NetworkIdentity>();
+    player.Add<net::NetworkTransform>();
+    player.Add<Player>();
+    player.Add<PlayerAccount>();
+    player.Add<LobbyPlayer>();
+    player.Add<PlayerInventory>();
+    player.Add<NetworkEquipment>();
+    player.Add<engine::CircleCollider>(BodyRadius);
+}
+
+}  // namespace game

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace engine {
+class Object;
+}
+
+namespace game {
+
+/// The player object template, built in code: the components every player object carries.
+class PlayerTemplate {
+public:
+    static constexpr const char* Name = "Player";
+    static constexpr float BodyRadius = 0.3f;
+
+    static void Build(engine::Object& player);
+};
+
+}  // namespace game

@@ -1,0 +1,9 @@
+list(APPEND QV_GAME_SOURCES
+  player/NetworkEquipment.cpp
+  player/Player.cpp
+  player/PlayerAccount.cpp
+  player/PlayerInventory.cpp
+  player/PlayerInventoryBackend.cpp
+  player/PlayerInventoryLinks.cpp
+  player/PlayerTemplate.cpp
+)

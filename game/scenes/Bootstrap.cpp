@@ -1,0 +1,34 @@
+#include "game/scenes/Bootstrap.hpp"
+
+#include "engine/core/World.hpp"
+#include "game/network/BackendConfig.hpp"
+#include "game/network/NetworkSettings.hpp"
+#include "game/network/ReadWriters.hpp"
+#include "game/player/PlayerTemplate.hpp"
+#include "game/scenes/LobbySceneBuilder.hpp"
+#include "net/core/NetworkContext.hpp"
+#include "net/core/NetworkManager.hpp"
+
+namespace game {
+namespace {
+
+void ApplyOverrides(engine::World& world, const GameOptions& options) {
+    if (options.backendUrl) BackendConfig::Of(world).SetBaseUrl(*options.backendUrl);
+    NetworkSettings& settings = NetworkSettings::Of(world);
+    if (options.serverAddress) settings.serverAddress = *options.serverAddress;
+    if (options.serverKeyFingerprint) settings.serverKeyFingerprint = *options.serverKeyFingerprint;
+    if (options.keyFilePath) settings.keyFilePath = *options.keyFilePath;
+}
+
+}  // namespace
+
+void Bootstrap(engine::World& world, const GameOptions& options) {
+    ApplyOverrides(world, options);
+    world.AddStartupHook(engine::StartupStage::BeforeFirstScene,
+                         [](engine::World& target) { InitReadWriters(net::NetworkContext::Of(target).wireTypes); });
+    net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);
+    world.RegisterScene(LobbySceneBuilder::SceneName,
+                        [options](engine::World& target) { LobbySceneBuilder::Build(target, options); });
+}
+
+}  // namespace game

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "game/scenes/GameOptions.hpp"
+
+namespace engine {
+class World;
+}
+
+namespace game {
+
+/// Builds the tavern lobby: the network manager with its authenticator, the start position, the
+/// lobby spawn and the walls.
+class LobbySceneBuilder {
+public:
+    static constexpr const char* SceneName = "LobbyScene";
+
+    static void Build(engine::World& world, const GameOptions& options);
+};
+
+}  // namespace game

@@ -1,0 +1,328 @@
+#include "engine/log/Log.hpp"
+#include "engine/web/WebRequest.hpp"
+
+#include "game/network/ClientSession.hpp"
+#include "game/network/ILoginView.hpp"
+#include "game/network/LoginCache.hpp"
+#include "game/network/LoginManager.hpp"
+
+#include "tests/game/lobby/LobbyGame.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::LoginManager;
+
+// ---- The error texts ----
+
+struct ErrorCase {
+    engine::web::WebResult result;
+    long status;
+    std::string body;
+    std::string text;
+};
+
+class LoginErrorText : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(LoginErrorText, FirstMatchingRowWins) {
+    const ErrorCase& row = GetParam();
+    const bool isConnectionError = row.result == engine::web::WebResult::ConnectionError;
+    EXPECT_EQ(LoginManager::LoginErrorText(isConnectionError, row.status, row.body), row.text);
+}
+
+using engine::web::WebResult;
+const std::string NoConnection = "No connection to the server.\nPlease check your internet and try again.";
+const std::string StillLoggedIn = "This account is still logged in.\nPlease try again in a few minutes.";
+const std::string Banned = "This account has been banned\nfor breaking the Terms of Use.";
+const std::string Generic = "Login failed. Please try again.";
+const std::string Trouble = "The server is having trouble.\nPlease try again later.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LoginErrorText,
+    ::testing::Values(ErrorCase{WebResult::ConnectionError, 0, "", NoConnection},
+                      ErrorCase{WebResult::ConnectionError, 503, "already logged in", NoConnection},
+                      ErrorCase{WebResult::ProtocolError, 0, "", NoConnection},
+                      ErrorCase{WebResult::ProtocolError, 409, "This account is already logged in.", StillLoggedIn},
+                      ErrorCase{WebResult::ProtocolError, 500, "already logged in", StillLoggedIn},
+                      ErrorCase{WebResult::ProtocolError, 401, "already logged in", StillLoggedIn},
+                      ErrorCase{WebResult::ProtocolError, 409, "Already logged in", Generic},
+                      ErrorCase{WebResult::ProtocolError, 403, "This account is banned.", Banned},
+                      ErrorCase{WebResult::ProtocolError, 403, "Forbidden", Generic},
+                      ErrorCase{WebResult::ProtocolError, 403, "BANNED", Generic},
+                      ErrorCase{WebResult::ProtocolError, 401, "banned", "Wrong name or password."},
+                      ErrorCase{WebResult::ProtocolError, 429, "", "Too many attempts.\nPlease try again later."},
+                      ErrorCase{WebResult::ProtocolError, 400, "Name and password required.",
+                                "Please enter your name and password."},
+                      ErrorCase{WebResult::ProtocolError, 400, "Bad JSON", Generic},
+                      ErrorCase{WebResult::ProtocolError, 404, "", Generic},
+                      ErrorCase{WebResult::ProtocolError, 499, "required", Generic},
+                      ErrorCase{WebResult::ProtocolError, 500, "", Trouble},
+                      ErrorCase{WebResult::ProtocolError, 503, "", Trouble}));
+
+// ---- The session against the real backend and server ----
+
+/// What the login logic shows, as a screen would.
+class RecordingView final : public game::ILoginView {
+public:
+    [[nodiscard]] std::string NameText() const override { return name; }
+    [[nodiscard]] std::string PasswordText() const override { return password; }
+    void SetCredentials(const std::string& newName, const std::string& newPassword) override {
+        name = newName;
+        password = newPassword;
+    }
+    void ShowConnecting() override { ++connectingShown; }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void HideMessage() override {}
+    void ShowLogin() override { ++loginShown; }
+    void ShowLobby() override { ++lobbyShown; }
+
+    [[nodiscard]] std::string LastMessage() const { return messages.empty() ? std::string() : messages.back(); }
+
+    std::string name;
+    std::string password;
+    std::vector<std::string> messages;
+    int connectingShown = 0;
+    int loginShown = 0;
+    int lobbyShown = 0;
+};
+
+constexpr const char* ServerKey = "test-server-key";
+
+test::BackendFixtureDef MakeBackendDef() {
+    test::BackendFixtureDef def;
+    def.serverKey = ServerKey;
+    return def;
+}
+
+/// One client World with a login manager driving `view`, a server World, and the backend.
+class LoginSession : public ::testing::Test {
+protected:
+    LoginSession() {
+        game.ClientWorld(0).Build("LoginManager",
+                                  [this](engine::Object& object) { object.Add<LoginManager>().uiLogin = &view; });
+    }
+
+    void SetUp() override {
+        ASSERT_GT(game.Backend().CreateUser("mia", lobbytest::LobbyGame::Password), 0);
+        ASSERT_TRUE(game.Fixture().StartServer());
+        game.Step();
+    }
+
+    LoginManager& Login() { return *game.ClientWorld(0).FindFirst<LoginManager>(); }
+    game::LoginCache& Cache() { return game::LoginCache::Of(game.ClientWorld(0)); }
+    net::NetworkClient& Client() { return game.Manager(0).Client(); }
+
+    void LogIn(const std::string& name, const std::string& password) {
+        view.SetCredentials(name, password);
+        Login().LoginAsClient();
+    }
+
+    bool LogInAndJoin() {
+        LogIn("mia", lobbytest::LobbyGame::Password);
+        return game.StepUntil([&] { return Client().LocalPlayer() != nullptr; });
+    }
+
+    /// Steps the shared hand clock by `seconds`, in frames of 0.1 s.
+    void Wait(double seconds) { game.Fixture().Step(static_cast<int>(seconds * 10.0 + 0.5), 0.1); }
+
+    RecordingView view;
+    lobbytest::LobbyGame game{{}, MakeBackendDef(), 1};
+};
+
+TEST_F(LoginSession, SuccessKeepsTheSessionStartsTheClientAndTheAccountArrives) {
+    engine::log::CaptureSink log;
+    ASSERT_TRUE(LogInAndJoin());
+    EXPECT_EQ(Cache().cachedLogin.playerName, "mia");
+    EXPECT_EQ(Cache().loggedInUsername, "mia");
+    EXPECT_EQ(Cache().sessionUser, "mia");
+    EXPECT_EQ(Cache().sessionPass, lobbytest::LobbyGame::Password);
+    EXPECT_EQ(game::ClientSession::Of(game.ClientWorld(0)).Token(), Cache().cachedLogin.token);
+    EXPECT_FALSE(Cache().cachedLogin.sessionId.empty());
+    EXPECT_EQ(game::ClientSession::Of(game.ClientWorld(0)).Session(), Cache().cachedLogin.sessionId);
+    EXPECT_EQ(view.connectingShown, 1);
+    EXPECT_TRUE(Login().IsHeartbeatRunning());
+    EXPECT_TRUE(log.Contains("Successful login from player mia"));
+    EXPECT_FALSE(log.Contains(lobbytest::LobbyGame::Password));
+    // The account start-up refreshes the figures and redraws the lobby's account line.
+    ASSERT_TRUE(game.StepUntil([&] { return game.Lobby(0).AccountName() == "MIA"; }));
+}
+
+TEST_F(LoginSession, FailuresShowTheirTextAndLogTheErrorBlock) {
+    ASSERT_TRUE(game.Backend().CreateUser("rex", "whatever pass"));
+    ASSERT_TRUE(game.Backend().Ban("rex"));
+    struct Attempt {
+        std::string name;
+        std::string password;
+        std::string text;
+    };
+    const std::vector<Attempt> attempts{
+        {"mia", "wrong", "Wrong name or password."},
+        {"", "", "Please enter your name and password."},
+        {"rex", "whatever pass", "This account has been banned\nfor breaking the Terms of Use."},
+    };
+    for (const Attempt& attempt : attempts) {
+        SCOPED_TRACE(attempt.text);
+        engine::log::CaptureSink log;
+        view.messages.clear();
+        LogIn(attempt.name, attempt.password);
+        ASSERT_TRUE(game.StepUntil([&] { return !view.messages.empty(); }, 50));
+        EXPECT_EQ(view.LastMessage(), attempt.text);
+        EXPECT_TRUE(log.Contains(engine::log::Level::Error, "========== LOGIN FEHLER =========="));
+        EXPECT_TRUE(log.Contains(engine::log::Level::Error, "URL: " + game.Backend().BaseUrl() + "/auth/login"));
+        EXPECT_TRUE(log.Contains(engine::log::Level::Error, "Result: ProtocolError"));
+        EXPECT_TRUE(log.Contains(engine::log::Level::Error, "Response Body: "));
+        EXPECT_EQ(log.Count("================================="), 1);
+        EXPECT_EQ(view.connectingShown, 0);
+        EXPECT_FALSE(Login().IsHeartbeatRunning());
+    }
+}
+
+TEST_F(LoginSession, SecondLoginOfALiveSessionIsToldTheAccountIsStillLoggedIn) {
+    ASSERT_TRUE(LogInAndJoin());
+    RecordingView other;
+    game.ClientWorld(0).FindFirst<LoginManager>()->uiLogin = &other;
+    other.SetCredentials("mia", lobbytest::LobbyGame::Password);
+    Login().LoginAsClient();
+    ASSERT_TRUE(game.StepUntil([&] { return !other.messages.empty(); }, 50));
+    EXPECT_EQ(other.LastMessage(), "This account is still logged in.\nPlease try again in a few minutes.");
+    Login().uiLogin = &view;
+}
+
+TEST_F(LoginSession, HeartbeatEveryThirtySecondsOfGameTimeUntilStopped) {
+    ASSERT_TRUE(LogInAndJoin());
+    engine::log::CaptureSink log;
+    Wait(29.0);
+    EXPECT_EQ(log.Count("POST /auth/heartbeat 200"), 0);
+    Wait(1.5);
+    EXPECT_EQ(log.Count("POST /auth/heartbeat 200"), 1);
+    Wait(30.0);
+    EXPECT_EQ(log.Count("POST /auth/heartbeat 200"), 2);
+
+    // A failed beat only warns, and the next one follows.
+    game::ClientSession::Of(game.ClientWorld(0)).jwtToken = "not-a-token";
+    Wait(30.0);
+    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "Heartbeat fehlgeschlagen: "));
+    game::ClientSession::Of(game.ClientWorld(0)).jwtToken = Cache().cachedLogin.token;
+    Wait(30.0);
+    EXPECT_EQ(log.Count("POST /auth/heartbeat 200"), 3);
+
+    Login().StopHeartbeat();
+    EXPECT_FALSE(Login().IsHeartbeatRunning());
+    Wait(61.0);
+    EXPECT_EQ(log.Count("POST /auth/heartbeat 200"), 3);
+}
+
+TEST_F(LoginSession, StatsRefreshOverwritesTheClientsCopy) {
+    engine::log::CaptureSink log;
+    Login().StartCoroutine(Login().RefreshStatsCoroutine());
+    EXPECT_TRUE(log.Contains(engine::log::Level::Error, "localPlayer missing"));
+    ASSERT_TRUE(LogInAndJoin());
+    ASSERT_TRUE(game.StepUntil([&] { return game.Lobby(0).AccountName() == "MIA"; }));
+    auto* account = Client().LocalPlayer()->GetObject().Get<game::PlayerAccount>();
+    const int gold = account->gold.Get();
+    account->gold.Set(gold + 500);
+    account->playerName.Set("someone");
+    Login().StartCoroutine(Login().RefreshStatsCoroutine());
+    ASSERT_TRUE(game.StepUntil([&] { return account->playerName.Get() == "mia"; }, 50));
+    EXPECT_EQ(account->gold.Get(), gold);
+    EXPECT_EQ(game.Lobby(0).AccountGold(), gold);
+}
+
+TEST_F(LoginSession, LossBeforeAnyGameSessionSaysServerIsOfflineAndDoesNotReconnect) {
+    game.Fixture().ServerManager().StopServer();
+    engine::log::CaptureSink log;
+    LogIn("mia", lobbytest::LobbyGame::Password);
+    ASSERT_TRUE(game.StepUntil([&] { return view.LastMessage() == "Server is offline."; }));
+    Wait(20.0);
+    EXPECT_EQ(std::count(view.messages.begin(), view.messages.end(), "Server is offline."), 1);
+    EXPECT_FALSE(log.Contains("[Reconnect]"));
+    EXPECT_FALSE(Login().IsReconnecting());
+}
+
+TEST_F(LoginSession, TransportErrorThenDisconnectIsHandledOnce) {
+    ASSERT_TRUE(LogInAndJoin());
+    engine::log::CaptureSink log;
+    game.Fixture().ClientManager(0).OnClientError("Timeout", "test");
+    game.Fixture().ServerManager().StopServer();
+    ASSERT_TRUE(game.StepUntil([&] { return !Client().IsConnected(); }));
+    game.Step(5);
+    EXPECT_EQ(log.Count("[Reconnect] Verbindung verloren"), 1);
+    EXPECT_EQ(std::count(view.messages.begin(), view.messages.end(), "Connection lost. Reconnecting... (1/6)"), 1);
+}
+
+TEST_F(LoginSession, LostConnectionReconnectsOnTheScheduleAndLogsInAgainOnceTheServerIsBack) {
+    ASSERT_TRUE(LogInAndJoin());
+    engine::log::CaptureSink log;
+    game.Fixture().ServerManager().StopServer();
+    ASSERT_TRUE(game.StepUntil([&] { return view.LastMessage() == "Connection lost. Reconnecting... (1/6)"; }));
+    EXPECT_TRUE(log.Contains("[Reconnect] Verbindung verloren – verbinde neu."));
+    EXPECT_EQ(game::ClientSession::Of(game.ClientWorld(0)).Token(), "");
+    EXPECT_FALSE(Login().IsHeartbeatRunning());
+    const double lostAt = game.Fixture().Now();
+    ASSERT_TRUE(game.StepUntil([&] { return log.Contains("POST /auth/login"); }, 200));
+    EXPECT_NEAR(game.Fixture().Now() - lostAt, 2.0, 0.1);
+    // The backend still holds the live session: the first try is refused and the count goes on.
+    ASSERT_TRUE(game.StepUntil([&] { return view.LastMessage() == "Connection lost. Reconnecting... (2/6)"; }, 1000));
+
+    // Back: the server runs again and the old session has run out at the backend.
+    game.Backend().AdvanceClock(120);
+    ASSERT_TRUE(game.Fixture().StartServer());
+    ASSERT_TRUE(game.StepUntil([&] { return Client().LocalPlayer() != nullptr; }, 2000));
+    EXPECT_FALSE(Login().IsReconnecting());
+    EXPECT_TRUE(Login().IsHeartbeatRunning());
+    EXPECT_FALSE(log.Contains("[Reconnect] Aufgegeben."));
+    EXPECT_EQ(view.name, "mia");
+    EXPECT_EQ(view.LastMessage(), "Connection lost. Reconnecting... (2/6)");
+}
+
+TEST_F(LoginSession, SixFailedTriesGiveUpAndWipeThePassword) {
+    ASSERT_TRUE(LogInAndJoin());
+    engine::log::CaptureSink log;
+    game.Fixture().ServerManager().StopServer();
+    std::vector<std::string> counts;
+    ASSERT_TRUE(game.StepUntil(
+        [&] {
+            const std::string last = view.LastMessage();
+            if (last.rfind("Connection lost. Reconnecting...", 0) == 0 && (counts.empty() || counts.back() != last)) {
+                counts.push_back(last);
+            }
+            return last == "Connection lost. Please log in again.";
+        },
+        20000));
+    ASSERT_EQ(counts.size(), 6u);
+    EXPECT_EQ(counts.front(), "Connection lost. Reconnecting... (1/6)");
+    EXPECT_EQ(counts.back(), "Connection lost. Reconnecting... (6/6)");
+    EXPECT_TRUE(log.Contains("[Reconnect] Aufgegeben."));
+    EXPECT_TRUE(Cache().sessionPass.empty());
+    EXPECT_TRUE(view.password.empty());
+    EXPECT_FALSE(Login().IsReconnecting());
+}
+
+TEST_F(LoginSession, ChosenLogoutEmptiesTheSessionAndNeverReconnects) {
+    ASSERT_TRUE(LogInAndJoin());
+    ASSERT_TRUE(game.StepUntil([&] { return game.Lobby(0).AccountName() == "MIA"; }));
+    engine::log::CaptureSink log;
+    Login().OnLogoutButtonClicked();
+    Login().OnLogoutButtonClicked();
+    EXPECT_TRUE(Cache().sessionPass.empty());
+    ASSERT_TRUE(game.StepUntil([&] { return !Client().IsActive(); }));
+    Wait(30.0);
+    EXPECT_EQ(log.Count("[Logout] Logout-Button geklickt."), 2);
+    EXPECT_TRUE(log.Contains("[Logout] Bewusster Disconnect."));
+    EXPECT_TRUE(log.Contains("forced logout userId="));
+    EXPECT_FALSE(log.Contains("[Reconnect]"));
+    EXPECT_FALSE(Login().IsHeartbeatRunning());
+    EXPECT_FALSE(Login().intentionalDisconnect);
+    EXPECT_EQ(game::ClientSession::Of(game.ClientWorld(0)).Token(), "");
+    // The backend let the session go: logging in again works at once.
+    LogIn("mia", lobbytest::LobbyGame::Password);
+    ASSERT_TRUE(game.StepUntil([&] { return Client().LocalPlayer() != nullptr; }));
+}
+
+}  // namespace
