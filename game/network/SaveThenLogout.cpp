@@ -4,6 +4,11 @@
 #include "engine/core/World.hpp"
 #include "engine/log/Log.hpp"
 #include "engine/web/WorldWeb.hpp"
+
+#include "net/core/NetworkConnection.hpp"
+#include "net/core/NetworkManager.hpp"
+#include "net/core/NetworkServer.hpp"
+
 #include "game/network/BackendConfig.hpp"
 #include "game/network/DebugSettings.hpp"
 #include "game/network/GameWeb.hpp"
@@ -11,9 +16,6 @@
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerInventoryLinks.hpp"
-#include "net/core/NetworkConnection.hpp"
-#include "net/core/NetworkManager.hpp"
-#include "net/core/NetworkServer.hpp"
 
 #include <algorithm>
 

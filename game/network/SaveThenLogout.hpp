@@ -3,6 +3,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Task.hpp"
+
 #include "net/core/NetworkIdentity.hpp"
 
 #include <cstdint>

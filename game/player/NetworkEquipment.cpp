@@ -4,6 +4,10 @@
 #include "engine/core/World.hpp"
 #include "engine/json/Json.hpp"
 #include "engine/log/Log.hpp"
+
+#include "net/core/NetworkConnection.hpp"
+#include "net/core/NetworkServer.hpp"
+
 #include "game/data/ItemDatabase.hpp"
 #include "game/dto/EquipmentResponse.hpp"
 #include "game/dto/SaveEquipmentRequest.hpp"
@@ -13,8 +17,6 @@
 #include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerInventoryBackend.hpp"
 #include "game/ui/UIMessage.hpp"
-#include "net/core/NetworkConnection.hpp"
-#include "net/core/NetworkServer.hpp"
 
 #include <array>
 
@@ -128,22 +130,37 @@ void NetworkEquipment::ForceRefresh() {
 
 int NetworkEquipment::WornId(EquipmentType type) const {
     switch (type) {
-        case EquipmentType::Weapon: return weaponID;
-        case EquipmentType::Shield: return shieldID;
-        case EquipmentType::Armor: return armorID;
-        case EquipmentType::Boots: return bootsID;
-        case EquipmentType::Helmet: return helmetID;
+        case EquipmentType::Weapon:
+            return weaponID;
+        case EquipmentType::Shield:
+            return shieldID;
+        case EquipmentType::Armor:
+            return armorID;
+        case EquipmentType::Boots:
+            return bootsID;
+        case EquipmentType::Helmet:
+            return helmetID;
     }
     return 0;
 }
 
 void NetworkEquipment::SetSlot(EquipmentType type, int id) {
     switch (type) {
-        case EquipmentType::Weapon: weaponID = id; break;
-        case EquipmentType::Shield: shieldID = id; break;
-        case EquipmentType::Armor: armorID = id; break;
-        case EquipmentType::Boots: bootsID = id; break;
-        case EquipmentType::Helmet: helmetID = id; break;
+        case EquipmentType::Weapon:
+            weaponID = id;
+            break;
+        case EquipmentType::Shield:
+            shieldID = id;
+            break;
+        case EquipmentType::Armor:
+            armorID = id;
+            break;
+        case EquipmentType::Boots:
+            bootsID = id;
+            break;
+        case EquipmentType::Helmet:
+            helmetID = id;
+            break;
     }
 }
 
@@ -188,9 +205,12 @@ bool NetworkEquipment::CanEquip(const EquippableItemSO* item) const {
     switch (item->equipmentType) {
         case EquipmentType::Armor:
         case EquipmentType::Boots:
-        case EquipmentType::Helmet: return true;
-        case EquipmentType::Weapon: return !(IsTwoHanded(item) && shieldID > 0);
-        case EquipmentType::Shield: return !IsTwoHanded(CurrentWeaponItem().get());
+        case EquipmentType::Helmet:
+            return true;
+        case EquipmentType::Weapon:
+            return !(IsTwoHanded(item) && shieldID > 0);
+        case EquipmentType::Shield:
+            return !IsTwoHanded(CurrentWeaponItem().get());
     }
     return false;
 }
@@ -378,9 +398,13 @@ engine::Task NetworkEquipment::GetEquipmentRoutine(int connectionId, std::string
     engine::World* world = &GetWorld();
     auto outcome = std::make_shared<LoadOutcome>();
     // Built before the co_await: GCC 12 destroys temporaries of an awaited call twice.
-    ItemBackendCall call{.prefix = "[Equipment]", .noun = "Equipment", .url = BackendConfig::Of(*world).Equipment(), .token = std::move(token), .sessionId = std::move(sessionId)};
-    co_await LoadWithRetries(world, std::move(call), LoadAttempts, engine::Handle<engine::Component>(self), connectionId,
-                             outcome);
+    ItemBackendCall call{.prefix = "[Equipment]",
+                         .noun = "Equipment",
+                         .url = BackendConfig::Of(*world).Equipment(),
+                         .token = std::move(token),
+                         .sessionId = std::move(sessionId)};
+    co_await LoadWithRetries(world, std::move(call), LoadAttempts, engine::Handle<engine::Component>(self),
+                             connectionId, outcome);
     NetworkEquipment* equipment = self.Get();
     if (!equipment || outcome->isAbandoned) co_return;
     net::NetworkConnection* connection = net::NetworkContext::Of(*world).Server().FindConnection(connectionId);
@@ -467,7 +491,11 @@ engine::Task NetworkEquipment::SaveEquipmentRoutine() {
     const engine::Handle<NetworkEquipment> self(this);
     engine::World* world = &GetWorld();
     auto isSaved = std::make_shared<bool>(false);
-    ItemBackendCall call{.prefix = "[Equipment]", .noun = "Equipment", .url = BackendConfig::Of(*world).SaveEquipment(), .token = std::move(token), .sessionId = std::move(sessionId)};
+    ItemBackendCall call{.prefix = "[Equipment]",
+                         .noun = "Equipment",
+                         .url = BackendConfig::Of(*world).SaveEquipment(),
+                         .token = std::move(token),
+                         .sessionId = std::move(sessionId)};
     co_await SaveWithRetries(world, std::move(call), json, userId, isSaved);
     if (NetworkEquipment* equipment = self.Get()) equipment->lastSaveSuccessful = *isSaved;
 }

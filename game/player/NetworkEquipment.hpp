@@ -2,13 +2,15 @@
 
 #include "engine/core/Event.hpp"
 #include "engine/core/Task.hpp"
+
+#include "net/core/NetworkBehaviour.hpp"
+
 #include "game/model/ArmorItemSO.hpp"
 #include "game/model/BootsItemSO.hpp"
 #include "game/model/HelmetItemSO.hpp"
 #include "game/model/ItemTypes.hpp"
 #include "game/model/ShieldItemSO.hpp"
 #include "game/model/WeaponItemSO.hpp"
-#include "net/core/NetworkBehaviour.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -4,6 +4,11 @@
 #include "engine/core/World.hpp"
 #include "engine/json/Json.hpp"
 #include "engine/log/Log.hpp"
+
+#include "net/core/NetworkConnection.hpp"
+#include "net/core/NetworkIdentity.hpp"
+#include "net/core/NetworkServer.hpp"
+
 #include "game/data/ItemDatabase.hpp"
 #include "game/dto/InventoryResponse.hpp"
 #include "game/dto/SaveInventoryRequest.hpp"
@@ -19,9 +24,6 @@
 #include "game/player/PlayerInventoryBackend.hpp"
 #include "game/player/PlayerInventoryLinks.hpp"
 #include "game/ui/UIMessage.hpp"
-#include "net/core/NetworkConnection.hpp"
-#include "net/core/NetworkIdentity.hpp"
-#include "net/core/NetworkServer.hpp"
 
 #include <algorithm>
 
@@ -86,7 +88,8 @@ void PlayerInventory::TargetSyncInventory(net::NetworkConnection* target, std::v
 
 void PlayerInventory::TargetLoadFailed(net::NetworkConnection* target) {
     if (ForwardTarget<&PlayerInventory::TargetLoadFailed>(target)) return;
-    if (UIMessage* toast = UIMessage::Instance(GetWorld())) toast->ShowMessage(LoadFailedText, UIMessage::MessageType::Error);
+    if (UIMessage* toast = UIMessage::Instance(GetWorld()))
+        toast->ShowMessage(LoadFailedText, UIMessage::MessageType::Error);
 }
 
 void PlayerInventory::RpcBombPlaced(engine::Vec2 position, float fuse) {
@@ -285,9 +288,13 @@ engine::Task PlayerInventory::GetInventoryRoutine(int connectionId, std::string 
     engine::World* world = &GetWorld();
     auto outcome = std::make_shared<LoadOutcome>();
     // Built before the co_await: GCC 12 destroys temporaries of an awaited call twice.
-    ItemBackendCall call{.prefix = "[Inventory]", .noun = "Inventory", .url = BackendConfig::Of(*world).Inventory(), .token = std::move(token), .sessionId = std::move(sessionId)};
-    co_await LoadWithRetries(world, std::move(call), LoadAttempts, engine::Handle<engine::Component>(self), connectionId,
-                             outcome);
+    ItemBackendCall call{.prefix = "[Inventory]",
+                         .noun = "Inventory",
+                         .url = BackendConfig::Of(*world).Inventory(),
+                         .token = std::move(token),
+                         .sessionId = std::move(sessionId)};
+    co_await LoadWithRetries(world, std::move(call), LoadAttempts, engine::Handle<engine::Component>(self),
+                             connectionId, outcome);
     PlayerInventory* inventory = self.Get();
     if (!inventory || outcome->isAbandoned) co_return;
     net::NetworkConnection* connection = net::NetworkContext::Of(*world).Server().FindConnection(connectionId);
@@ -324,7 +331,8 @@ engine::Task PlayerInventory::SaveInventoryRoutine() {
     lastSaveSuccessful = false;
     const auto* equipment = GetObject().Get<NetworkEquipment>();
     if (!isLoadedFromBackend || (equipment && !equipment->IsLoadedFromBackend())) {
-        engine::log::Warn(Tag, "[Inventory] Inventar wurde nicht geladen – Speichern übersprungen, Backend-Stand bleibt.");
+        engine::log::Warn(Tag,
+                          "[Inventory] Inventar wurde nicht geladen – Speichern übersprungen, Backend-Stand bleibt.");
         lastSaveSuccessful = true;
         co_return;
     }
@@ -351,7 +359,11 @@ engine::Task PlayerInventory::SaveInventoryRoutine() {
     const engine::Handle<PlayerInventory> self(this);
     engine::World* world = &GetWorld();
     auto isSaved = std::make_shared<bool>(false);
-    ItemBackendCall call{.prefix = "[Inventory]", .noun = "Inventory", .url = BackendConfig::Of(*world).SaveInventory(), .token = std::move(token), .sessionId = std::move(sessionId)};
+    ItemBackendCall call{.prefix = "[Inventory]",
+                         .noun = "Inventory",
+                         .url = BackendConfig::Of(*world).SaveInventory(),
+                         .token = std::move(token),
+                         .sessionId = std::move(sessionId)};
     co_await SaveWithRetries(world, std::move(call), json, userId, isSaved);
     if (PlayerInventory* inventory = self.Get()) inventory->lastSaveSuccessful = *isSaved;
 }

@@ -2,11 +2,13 @@
 
 #include "engine/core/Task.hpp"
 #include "engine/math/Vector.hpp"
+
+#include "net/core/NetworkBehaviour.hpp"
+
 #include "game/model/IBombDropper.hpp"
 #include "game/model/InventoryItem.hpp"
 #include "game/model/InventorySO.hpp"
 #include "game/model/ItemTypes.hpp"
-#include "net/core/NetworkBehaviour.hpp"
 
 #include <memory>
 #include <string>

@@ -4,13 +4,15 @@
 #include "engine/core/World.hpp"
 #include "engine/log/Log.hpp"
 #include "engine/web/WorldWeb.hpp"
+
+#include "net/core/NetworkConnection.hpp"
+#include "net/core/NetworkContext.hpp"
+#include "net/core/NetworkIdentity.hpp"
+#include "net/core/NetworkServer.hpp"
+
 #include "game/network/BackendConfig.hpp"
 #include "game/network/DebugSettings.hpp"
 #include "game/network/GameWeb.hpp"
-#include "net/core/NetworkConnection.hpp"
-#include "net/core/NetworkIdentity.hpp"
-#include "net/core/NetworkContext.hpp"
-#include "net/core/NetworkServer.hpp"
 
 #include <cmath>
 

@@ -2,15 +2,14 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+
 #include "game/lobby/LobbyPlayer.hpp"
 
 namespace game {
 
 PlayerInventoryLinks& PlayerInventoryLinks::Of(engine::World& world) { return world.Service<PlayerInventoryLinks>(); }
 
-bool PlayerInventoryLinks::IsAlive(const engine::Object& character) const {
-    return !isAlive || isAlive(character);
-}
+bool PlayerInventoryLinks::IsAlive(const engine::Object& character) const { return !isAlive || isAlive(character); }
 
 std::vector<engine::Handle<engine::Object>>* PlayerInventoryLinks::PlaceablesOf(int matchId) const {
     return placeablesOf ? placeablesOf(matchId) : nullptr;

@@ -2,8 +2,10 @@
 
 #include "engine/json/Json.hpp"
 #include "engine/web/WebClient.hpp"
+
 #include "game/dto/LoginRequest.hpp"
 #include "game/dto/TokenResponse.hpp"
+
 #include "tests/e2e/LoopbackStack.hpp"
 
 #include <chrono>
@@ -41,27 +43,30 @@ public:
         return reply.record;
     }
     bool Post(const game::dto::TokenResponse& login, const std::string& path, const std::string& json) {
-        return web.SendBlocking({.method = engine::web::WebMethod::PostJson,
-                                 .url = url + path,
-                                 .headers = Headers(login, true),
-                                 .body = json,
-                                 .timeoutSeconds = 10})
+        return web
+            .SendBlocking({.method = engine::web::WebMethod::PostJson,
+                           .url = url + path,
+                           .headers = Headers(login, true),
+                           .body = json,
+                           .timeoutSeconds = 10})
             ->IsSuccess();
     }
     std::string Get(const game::dto::TokenResponse& login, const std::string& path) {
-        return web.SendBlocking({.method = engine::web::WebMethod::Get,
-                                 .url = url + path,
-                                 .headers = Headers(login, false),
-                                 .body = {},
-                                 .timeoutSeconds = 10})
+        return web
+            .SendBlocking({.method = engine::web::WebMethod::Get,
+                           .url = url + path,
+                           .headers = Headers(login, false),
+                           .body = {},
+                           .timeoutSeconds = 10})
             ->Body();
     }
     bool ForceLogout(int userId) {
-        return web.SendBlocking({.method = engine::web::WebMethod::PostEmptyForm,
-                                 .url = url + "/auth/force-logout/" + std::to_string(userId),
-                                 .headers = {{"X-Server-Key", ServerKey}},
-                                 .body = {},
-                                 .timeoutSeconds = 10})
+        return web
+            .SendBlocking({.method = engine::web::WebMethod::PostEmptyForm,
+                           .url = url + "/auth/force-logout/" + std::to_string(userId),
+                           .headers = {{"X-Server-Key", ServerKey}},
+                           .body = {},
+                           .timeoutSeconds = 10})
             ->IsSuccess();
     }
     /// Stores the bag and equipment, then lets the user log in elsewhere.

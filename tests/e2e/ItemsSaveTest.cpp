@@ -12,10 +12,11 @@ TEST(ItemsEndToEnd, WhatAClientChangedBeforeItDisconnectedComesBackAtTheNextLogi
     ASSERT_TRUE(stack.IsBackendUp());
     ASSERT_TRUE(stack.MakeKeyFile());
     BackendCalls backend(stack.BackendUrl());
-    ASSERT_TRUE(backend.Seed("mia",
-                             R"({"items":[{"slotIndex":0,"itemId":2002,"amount":1},{"slotIndex":1,"itemId":5001,"amount":3},)"
-                             R"({"slotIndex":4,"itemId":13002,"amount":1}]})",
-                             R"({"items":[{"equipmentType":0,"itemId":2001},{"equipmentType":2,"itemId":1001}]})"));
+    ASSERT_TRUE(
+        backend.Seed("mia",
+                     R"({"items":[{"slotIndex":0,"itemId":2002,"amount":1},{"slotIndex":1,"itemId":5001,"amount":3},)"
+                     R"({"slotIndex":4,"itemId":13002,"amount":1}]})",
+                     R"({"items":[{"equipmentType":0,"itemId":2001},{"equipmentType":2,"itemId":1001}]})"));
     const int port = e2e::FreeUdpPort();
     ASSERT_TRUE(stack.StartServer(stack.KeyFile(), port));
 
@@ -30,17 +31,15 @@ TEST(ItemsEndToEnd, WhatAClientChangedBeforeItDisconnectedComesBackAtTheNextLogi
     first.Command("unequip 2");
     const Value changedBag = Slots({{2001, 1}, {1001, 1}, {0, 0}, {0, 0}, {13002, 1}, {0, 0}, {0, 0}, {5001, 3}});
     const Value changedEquipment = Value({2002, 0, 0, 0, 0});
-    ASSERT_TRUE(first.AwaitItems([&](const Value& items) {
-        return items["bag"] == changedBag && items["equipment"] == changedEquipment;
-    }));
+    ASSERT_TRUE(first.AwaitItems(
+        [&](const Value& items) { return items["bag"] == changedBag && items["equipment"] == changedEquipment; }));
     first.Command("quit");
     EXPECT_EQ(first.process->Wait(20s), 0);
     ASSERT_TRUE(e2e::WaitForFileText(stack.ServerLog(), "[Logout] Daten gespeichert.", 20s));
 
     ItemsClient second(stack, "mia", port, 2);
-    ASSERT_TRUE(second.AwaitItems([&](const Value& items) {
-        return items["bag"] == changedBag && items["equipment"] == changedEquipment;
-    }));
+    ASSERT_TRUE(second.AwaitItems(
+        [&](const Value& items) { return items["bag"] == changedBag && items["equipment"] == changedEquipment; }));
     second.Command("quit");
     EXPECT_EQ(second.process->Wait(20s), 0);
     stack.Server()->Terminate();

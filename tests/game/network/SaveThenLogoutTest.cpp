@@ -1,18 +1,21 @@
 #include "engine/core/Object.hpp"
 #include "engine/log/Log.hpp"
-#include "game/lobby/LobbyPlayer.hpp"
-#include "game/network/SaveThenLogout.hpp"
-#include "game/player/NetworkEquipment.hpp"
-#include "game/player/PlayerAccount.hpp"
-#include "game/player/Player.hpp"
-#include "game/player/PlayerInventory.hpp"
-#include "game/player/PlayerTemplate.hpp"
+
 #include "net/core/NetworkClient.hpp"
 #include "net/core/NetworkContext.hpp"
 #include "net/core/NetworkIdentity.hpp"
 #include "net/core/NetworkManager.hpp"
-#include "net/core/NetworkTransform.hpp"
 #include "net/core/NetworkServer.hpp"
+#include "net/core/NetworkTransform.hpp"
+
+#include "game/lobby/LobbyPlayer.hpp"
+#include "game/network/SaveThenLogout.hpp"
+#include "game/player/NetworkEquipment.hpp"
+#include "game/player/Player.hpp"
+#include "game/player/PlayerAccount.hpp"
+#include "game/player/PlayerInventory.hpp"
+#include "game/player/PlayerTemplate.hpp"
+
 #include "tests/game/player/ItemsFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -142,7 +145,8 @@ TEST(SaveThenLogout, BagNeverLoadedCountsAsSavedAndTheForcedLogoutRuns) {
     LeaveGame game;
     game.fixture.proxy.Fail("/inv", {401});
     ASSERT_TRUE(game.fixture.Connect(0, game.owner));
-    ASSERT_TRUE(game.fixture.StepUntil([&] { return game.fixture.ServerEquipment(game.owner.userId)->IsLoadedFromBackend(); }));
+    ASSERT_TRUE(
+        game.fixture.StepUntil([&] { return game.fixture.ServerEquipment(game.owner.userId)->IsLoadedFromBackend(); }));
     game.DropConnection();
     ASSERT_TRUE(game.AwaitGone());
     game.fixture.Step(10);
@@ -284,8 +288,8 @@ TEST(SaveThenLogout, QuitWaitsAtMostThreeSecondsForEachForcedLogout) {
     fixture.proxy.Stall(ForceLogoutPath, 3500);
     engine::log::CaptureSink log;
     fixture.game->Server().Quit();
-    EXPECT_TRUE(log.Contains(Level::Warning, "[Shutdown] ForceLogout für User " + std::to_string(owner.userId) +
-                                                 " fehlgeschlagen: "));
+    EXPECT_TRUE(log.Contains(Level::Warning,
+                             "[Shutdown] ForceLogout für User " + std::to_string(owner.userId) + " fehlgeschlagen: "));
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/web/WebClient.hpp"
+
+#include "net/core/NetworkClient.hpp"
+#include "net/core/NetworkContext.hpp"
+#include "net/core/NetworkIdentity.hpp"
+
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/ui/UIMessage.hpp"
-#include "net/core/NetworkClient.hpp"
-#include "net/core/NetworkContext.hpp"
-#include "net/core/NetworkIdentity.hpp"
 
 #include <cstdlib>
 
@@ -23,11 +25,12 @@ std::vector<std::pair<std::string, std::string>> Credentials(const TestAccount& 
 
 }  // namespace
 
-ItemsFixture::ItemsFixture(int clientCount, std::function<void(engine::World&)> setup)
-    : proxy(backend.BaseUrl()) {
+ItemsFixture::ItemsFixture(int clientCount, std::function<void(engine::World&)> setup) : proxy(backend.BaseUrl()) {
     ::setenv("QUORVANE_SERVER_KEY", backend.ServerKey().c_str(), 1);
     game = std::make_unique<GameFixture>(
-        GameFixtureDef{.clientCount = clientCount, .backendUrl = proxy.BaseUrl(), .setup = [setup = std::move(setup)](engine::World& world, const game::GameOptions&) {
+        GameFixtureDef{.clientCount = clientCount,
+                       .backendUrl = proxy.BaseUrl(),
+                       .setup = [setup = std::move(setup)](engine::World& world, const game::GameOptions&) {
                            if (setup) setup(world);
                        }});
     game->StartServer();
@@ -59,11 +62,12 @@ bool ItemsFixture::StoreBag(const TestAccount& account, const std::string& json)
     auto headers = Credentials(account);
     headers.emplace_back("X-Server-Key", backend.ServerKey());
     engine::web::WebClient web;
-    return web.SendBlocking({.method = engine::web::WebMethod::PostJson,
-                             .url = backend.BaseUrl() + "/inv/save",
-                             .headers = headers,
-                             .body = json,
-                             .timeoutSeconds = 10})
+    return web
+        .SendBlocking({.method = engine::web::WebMethod::PostJson,
+                       .url = backend.BaseUrl() + "/inv/save",
+                       .headers = headers,
+                       .body = json,
+                       .timeoutSeconds = 10})
         ->IsSuccess();
 }
 
@@ -71,31 +75,34 @@ bool ItemsFixture::StoreEquipment(const TestAccount& account, const std::string&
     auto headers = Credentials(account);
     headers.emplace_back("X-Server-Key", backend.ServerKey());
     engine::web::WebClient web;
-    return web.SendBlocking({.method = engine::web::WebMethod::PostJson,
-                             .url = backend.BaseUrl() + "/equipment/save",
-                             .headers = headers,
-                             .body = json,
-                             .timeoutSeconds = 10})
+    return web
+        .SendBlocking({.method = engine::web::WebMethod::PostJson,
+                       .url = backend.BaseUrl() + "/equipment/save",
+                       .headers = headers,
+                       .body = json,
+                       .timeoutSeconds = 10})
         ->IsSuccess();
 }
 
 std::string ItemsFixture::StoredBag(const TestAccount& account) {
     engine::web::WebClient web;
-    return web.SendBlocking({.method = engine::web::WebMethod::Get,
-                             .url = backend.BaseUrl() + "/inv",
-                             .headers = Credentials(account),
-                             .body = {},
-                             .timeoutSeconds = 10})
+    return web
+        .SendBlocking({.method = engine::web::WebMethod::Get,
+                       .url = backend.BaseUrl() + "/inv",
+                       .headers = Credentials(account),
+                       .body = {},
+                       .timeoutSeconds = 10})
         ->Body();
 }
 
 std::string ItemsFixture::StoredEquipment(const TestAccount& account) {
     engine::web::WebClient web;
-    return web.SendBlocking({.method = engine::web::WebMethod::Get,
-                             .url = backend.BaseUrl() + "/equipment",
-                             .headers = Credentials(account),
-                             .body = {},
-                             .timeoutSeconds = 10})
+    return web
+        .SendBlocking({.method = engine::web::WebMethod::Get,
+                       .url = backend.BaseUrl() + "/equipment",
+                       .headers = Credentials(account),
+                       .body = {},
+                       .timeoutSeconds = 10})
         ->Body();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/World.hpp"
+
 #include "tests/game/player/FaultProxy.hpp"
 #include "tests/support/BackendFixture.hpp"
 #include "tests/support/GameFixture.hpp"

@@ -1,10 +1,12 @@
 #include "engine/core/Object.hpp"
 #include "engine/log/Log.hpp"
+
 #include "game/data/ItemDatabase.hpp"
 #include "game/model/IItemDropper.hpp"
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/ui/UIMessage.hpp"
+
 #include "tests/game/player/ItemsFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -26,11 +28,11 @@ constexpr int IronSword = 2002;
 constexpr int Greatsword = 11003;  // two-handed
 constexpr int WoodenShield = 3001;
 constexpr int IronShield = 3002;
-constexpr int Vest = 1001;       // defence 4
-constexpr int Chainmail = 1002;  // defence 7
-constexpr int LeatherCap = 4001;  // defence 2, no tech
-constexpr int IronHelm = 4002;    // defence 3
-constexpr int Goggles = 4003;     // tech bonus 1
+constexpr int Vest = 1001;         // defence 4
+constexpr int Chainmail = 1002;    // defence 7
+constexpr int LeatherCap = 4001;   // defence 2, no tech
+constexpr int IronHelm = 4002;     // defence 3
+constexpr int Goggles = 4003;      // tech bonus 1
 constexpr int KnightsHelm = 4004;  // defence 6
 constexpr int Sandals = 7001;
 constexpr int LeatherBoots = 7002;
@@ -51,8 +53,8 @@ std::string EquipmentJson(const std::vector<std::pair<EquipmentType, int>>& worn
     std::string json = R"({"items":[)";
     for (const auto& [type, id] : worn) {
         if (json.back() == '}') json += ",";
-        json += R"({"equipmentType":)" + std::to_string(static_cast<int>(type)) + R"(,"itemId":)" +
-                std::to_string(id) + "}";
+        json += R"({"equipmentType":)" + std::to_string(static_cast<int>(type)) + R"(,"itemId":)" + std::to_string(id) +
+                "}";
     }
     return json + "]}";
 }
@@ -98,18 +100,17 @@ TEST(NetworkEquipment, HooksRaiseTypedEventsOnClients) {
     const TestAccount other = game.fixture.CreateAccount("other");
     ASSERT_TRUE(game.fixture.ConnectAndLoad(1, other));
     engine::Object* view = nullptr;
-    ASSERT_TRUE(game.fixture.StepUntil([&] { return (view = game.fixture.ClientViewOf(1, game.owner.userId)) != nullptr; }));
+    ASSERT_TRUE(
+        game.fixture.StepUntil([&] { return (view = game.fixture.ClientViewOf(1, game.owner.userId)) != nullptr; }));
     auto* watched = view->Get<game::NetworkEquipment>();
     EXPECT_EQ(watched->weaponID.Get(), Starter);
 
     std::vector<int> weapons;
     std::vector<bool> armors;
-    watched->OnWeaponEquipped.Subscribe(&game, [&](std::shared_ptr<const game::WeaponItemSO> item) {
-        weapons.push_back(item ? item->ItemID : 0);
-    });
-    watched->OnArmorEquipped.Subscribe(&game, [&](std::shared_ptr<const game::ArmorItemSO> item) {
-        armors.push_back(item != nullptr);
-    });
+    watched->OnWeaponEquipped.Subscribe(
+        &game, [&](std::shared_ptr<const game::WeaponItemSO> item) { weapons.push_back(item ? item->ItemID : 0); });
+    watched->OnArmorEquipped.Subscribe(
+        &game, [&](std::shared_ptr<const game::ArmorItemSO> item) { armors.push_back(item != nullptr); });
     const auto* database = game::ItemDatabase::Instance(game.fixture.game->Server());
     game.equipment->Equip(dynamic_cast<const game::EquippableItemSO*>(database->GetItem(IronSword).get()));
     game.equipment->armorID = IronSword;  // an id of another kind shows as no armour
@@ -131,25 +132,57 @@ TEST(NetworkEquipment, EquipRulesMoveItemsBetweenBagAndSlots) {
         const char* toast;
     };
     const Case cases[] = {
-        {"two-hander, shield worn, bag full", FullBag({{4, {Greatsword, 1}}}),
-         {{EquipmentType::Weapon, IronSword}, {EquipmentType::Shield, WoodenShield}}, Greatsword,
-         {IronSword, WoodenShield, 0, 0, 0}, {}, game::NetworkEquipment::ShieldAwayText},
-        {"two-hander, shield worn, one free slot", FullBag({{4, {Greatsword, 1}}, {9, {0, 0}}}),
-         {{EquipmentType::Weapon, IronSword}, {EquipmentType::Shield, WoodenShield}}, Greatsword,
-         {Greatsword, 0, 0, 0, 0}, {{4, {IronSword, 1}}, {9, {WoodenShield, 1}}}, nullptr},
-        {"shield, two-hander worn, bag full", FullBag({{2, {IronShield, 1}}}),
-         {{EquipmentType::Weapon, Greatsword}}, IronShield, {Greatsword, 0, 0, 0, 0}, {},
+        {"two-hander, shield worn, bag full",
+         FullBag({{4, {Greatsword, 1}}}),
+         {{EquipmentType::Weapon, IronSword}, {EquipmentType::Shield, WoodenShield}},
+         Greatsword,
+         {IronSword, WoodenShield, 0, 0, 0},
+         {},
+         game::NetworkEquipment::ShieldAwayText},
+        {"two-hander, shield worn, one free slot",
+         FullBag({{4, {Greatsword, 1}}, {9, {0, 0}}}),
+         {{EquipmentType::Weapon, IronSword}, {EquipmentType::Shield, WoodenShield}},
+         Greatsword,
+         {Greatsword, 0, 0, 0, 0},
+         {{4, {IronSword, 1}}, {9, {WoodenShield, 1}}},
+         nullptr},
+        {"shield, two-hander worn, bag full",
+         FullBag({{2, {IronShield, 1}}}),
+         {{EquipmentType::Weapon, Greatsword}},
+         IronShield,
+         {Greatsword, 0, 0, 0, 0},
+         {},
          game::NetworkEquipment::TwoHandedAwayText},
-        {"shield, two-hander worn, free slot", {{2, {IronShield, 1}}}, {{EquipmentType::Weapon, Greatsword}},
-         IronShield, {0, IronShield, 0, 0, 0}, {{0, {Greatsword, 1}}, {2, {0, 0}}}, nullptr},
-        {"worn item goes back into the bag", {{5, {IronSword, 1}}}, {{EquipmentType::Weapon, Starter}},
-         IronSword, {IronSword, 0, 0, 0, 0}, {{0, {Starter, 1}}, {5, {0, 0}}}, nullptr},
-        {"not in the bag", {{5, {IronSword, 1}}}, {{EquipmentType::Weapon, Starter}}, Chainmail,
-         {Starter, 0, 0, 0, 0}, {}, nullptr},
+        {"shield, two-hander worn, free slot",
+         {{2, {IronShield, 1}}},
+         {{EquipmentType::Weapon, Greatsword}},
+         IronShield,
+         {0, IronShield, 0, 0, 0},
+         {{0, {Greatsword, 1}}, {2, {0, 0}}},
+         nullptr},
+        {"worn item goes back into the bag",
+         {{5, {IronSword, 1}}},
+         {{EquipmentType::Weapon, Starter}},
+         IronSword,
+         {IronSword, 0, 0, 0, 0},
+         {{0, {Starter, 1}}, {5, {0, 0}}},
+         nullptr},
+        {"not in the bag",
+         {{5, {IronSword, 1}}},
+         {{EquipmentType::Weapon, Starter}},
+         Chainmail,
+         {Starter, 0, 0, 0, 0},
+         {},
+         nullptr},
         {"not wearable", {{5, {Bone, 1}}}, {}, Bone, {0, 0, 0, 0, 0}, {}, nullptr},
         // Two units stored in one slot: the worn sword would find no room, so nothing moves.
-        {"worn item cannot go back", FullBag({{3, {IronSword, 2}}}), {{EquipmentType::Weapon, Starter}},
-         IronSword, {Starter, 0, 0, 0, 0}, {}, game::NetworkEquipment::WornItemAwayText},
+        {"worn item cannot go back",
+         FullBag({{3, {IronSword, 2}}}),
+         {{EquipmentType::Weapon, Starter}},
+         IronSword,
+         {Starter, 0, 0, 0, 0},
+         {},
+         game::NetworkEquipment::WornItemAwayText},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -249,8 +282,10 @@ TEST(NetworkEquipment, ResetWithOnlyADefaultWeaponKeepsTheArmour) {
 }
 
 TEST(NetworkEquipment, TotalsCountEachSlotOnlyForItsOwnKind) {
-    EquipGame game({}, {{EquipmentType::Armor, Chainmail}, {EquipmentType::Boots, LeatherBoots},
-                        {EquipmentType::Shield, WoodenShield}, {EquipmentType::Helmet, IronHelm}});
+    EquipGame game({}, {{EquipmentType::Armor, Chainmail},
+                        {EquipmentType::Boots, LeatherBoots},
+                        {EquipmentType::Shield, WoodenShield},
+                        {EquipmentType::Helmet, IronHelm}});
     const auto* database = game::ItemDatabase::Instance(game.fixture.game->Server());
     const auto armor = std::dynamic_pointer_cast<const game::ArmorItemSO>(database->GetItem(Chainmail));
     const auto boots = std::dynamic_pointer_cast<const game::BootsItemSO>(database->GetItem(LeatherBoots));

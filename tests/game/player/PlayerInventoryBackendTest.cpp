@@ -1,8 +1,10 @@
 #include "engine/core/Object.hpp"
 #include "engine/log/Log.hpp"
+
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/ui/UIMessage.hpp"
+
 #include "tests/game/player/ItemsFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -117,7 +119,9 @@ TEST(PlayerInventoryBackend, BagAnswersAreAppliedOrRefusedAsAWhole) {
          R"({"items":[{"slotIndex":12,"itemId":5001,"amount":1},{"slotIndex":0,"itemId":5001,"amount":0},)"
          R"({"slotIndex":1,"itemId":0,"amount":2},{"slotIndex":3,"itemId":5001,"amount":1},)"
          R"({"slotIndex":3,"itemId":77777,"amount":4}]})",
-         true, {{}, {}, {}, {77777, 4}}, "[Inventory] Ungültiger SlotIndex: 12"},
+         true,
+         {{}, {}, {}, {77777, 4}},
+         "[Inventory] Ungültiger SlotIndex: 12"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -159,8 +163,9 @@ TEST(PlayerInventoryBackend, InvalidEquipmentAnswerBlocksBothSaves) {
     game.fixture.proxy.Reply("/equipment", 200, "{}");
     ASSERT_TRUE(game.fixture.Connect(0, game.owner));
     game.fixture.Step(50);
-    EXPECT_TRUE(log.Contains(Level::Error, "[Equipment] Ungültige Backend-Antwort – Ausrüstung wird in dieser "
-                                           "Sitzung NICHT gespeichert."));
+    EXPECT_TRUE(log.Contains(Level::Error,
+                             "[Equipment] Ungültige Backend-Antwort – Ausrüstung wird in dieser "
+                             "Sitzung NICHT gespeichert."));
     EXPECT_FALSE(log.Contains("[Equipment] Laden endgültig fehlgeschlagen"));
     EXPECT_TRUE(game.toast->IsShown());
     EXPECT_TRUE(game.Bag().IsLoadedFromBackend());
@@ -236,8 +241,10 @@ TEST(PlayerInventoryBackend, SaveTriesThreeTimesOneSecondApartThenFails) {
     EXPECT_TRUE(log.Contains("[Inventory] Save Versuch 1/3 für User " + user));
     EXPECT_TRUE(log.Contains(Level::Error, "[Inventory] Save HTTP Fehler: Versuch 3/3, HTTP 503"));
     EXPECT_EQ(log.Count("[Inventory] Neuer Save-Versuch in 1 Sekunde..."), 2);
-    EXPECT_TRUE(log.Contains(Level::Error, "[Inventory] Inventory konnte nach 3 Versuchen nicht gespeichert werden. "
-                                           "User " + user));
+    EXPECT_TRUE(log.Contains(Level::Error,
+                             "[Inventory] Inventory konnte nach 3 Versuchen nicht gespeichert werden. "
+                             "User " +
+                                 user));
 }
 
 TEST(PlayerInventoryBackend, FailedBagLoadSkipsBothSavesAndTheBackendKeepsItsState) {
@@ -253,10 +260,12 @@ TEST(PlayerInventoryBackend, FailedBagLoadSkipsBothSavesAndTheBackendKeepsItsSta
     game.fixture.Step(5);
     EXPECT_TRUE(game.Bag().LastSaveSuccessful());
     EXPECT_TRUE(game.Equipment().LastSaveSuccessful());
-    EXPECT_TRUE(log.Contains(Level::Warning, "[Inventory] Inventar wurde nicht geladen – Speichern übersprungen, "
-                                             "Backend-Stand bleibt."));
-    EXPECT_TRUE(log.Contains(Level::Warning, "[Equipment] Ausrüstung wurde nicht geladen – Speichern übersprungen, "
-                                             "Backend-Stand bleibt."));
+    EXPECT_TRUE(log.Contains(Level::Warning,
+                             "[Inventory] Inventar wurde nicht geladen – Speichern übersprungen, "
+                             "Backend-Stand bleibt."));
+    EXPECT_TRUE(log.Contains(Level::Warning,
+                             "[Equipment] Ausrüstung wurde nicht geladen – Speichern übersprungen, "
+                             "Backend-Stand bleibt."));
     EXPECT_EQ(game.fixture.proxy.Calls("/inv/save"), 0);
     EXPECT_EQ(game.fixture.proxy.Calls("/equipment/save"), 0);
     EXPECT_EQ(game.fixture.StoredBag(game.owner), StoredBag);

@@ -1,5 +1,9 @@
 #include "engine/core/Object.hpp"
 #include "engine/log/Log.hpp"
+
+#include "net/core/NetworkIdentity.hpp"
+#include "net/wire/WireTypes.hpp"
+
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/model/IItemDropper.hpp"
 #include "game/model/IPlaceable.hpp"
@@ -8,8 +12,7 @@
 #include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerInventoryLinks.hpp"
 #include "game/ui/UIMessage.hpp"
-#include "net/core/NetworkIdentity.hpp"
-#include "net/wire/WireTypes.hpp"
+
 #include "tests/game/player/ItemsFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -25,8 +28,8 @@ using game::InventoryItem;
 using testsupport::ItemsFixture;
 using testsupport::TestAccount;
 
-constexpr int Potion = 5001;      // consumable, stacks to 5
-constexpr int Bone = 12001;       // material: no action, not consumable
+constexpr int Potion = 5001;  // consumable, stacks to 5
+constexpr int Bone = 12001;   // material: no action, not consumable
 constexpr int Bomb = 6001;
 constexpr int Turret = 9002;
 constexpr int Cosmetic = 13002;
@@ -73,7 +76,9 @@ struct BagGame {
         const int before = clientUpdates;
         return fixture.StepUntil([&] { return clientUpdates > before; }, 200);
     }
-    void SetMatch(int matchId) { fixture.ServerPlayer(owner.userId)->Get<game::LobbyPlayer>()->currentMatchId = matchId; }
+    void SetMatch(int matchId) {
+        fixture.ServerPlayer(owner.userId)->Get<game::LobbyPlayer>()->currentMatchId = matchId;
+    }
 
     ItemsFixture fixture;
     TestAccount owner;
@@ -147,8 +152,8 @@ TEST(PlayerInventory, UseOfASlotThatDoesNotHoldTheItemIsRefusedAndTheBagResent) 
         game.client->CmdUseItem(use.itemID, use.index);
         ASSERT_TRUE(game.AwaitSync());
         EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "[Inventory] CmdUseItem abgelehnt: Item " +
-                                                               std::to_string(use.itemID) + " liegt nicht in Slot " +
-                                                               std::to_string(use.index) + "."));
+                                                                  std::to_string(use.itemID) + " liegt nicht in Slot " +
+                                                                  std::to_string(use.index) + "."));
         EXPECT_EQ(game.client->InventoryData().GetItemAt(0), (InventoryItem{Potion, 3}));
     }
 }
@@ -273,7 +278,8 @@ TEST(PlayerInventory, UnequipGoesToTheFirstFreeSlotAndNeverIntoAFullBag) {
     EXPECT_EQ(equipment->armorID.Get(), 0);
 
     for (int slot = 0; slot < 12; ++slot) {
-        if (game.server->InventoryData().GetItemAt(slot).IsEmpty()) game.server->InventoryData().SetItemAt(slot, Bone, 1);
+        if (game.server->InventoryData().GetItemAt(slot).IsEmpty())
+            game.server->InventoryData().SetItemAt(slot, Bone, 1);
     }
     equipment->armorID = Vest;
     const int updates = game.clientUpdates;
