@@ -100,8 +100,11 @@ int main(int argc, char** argv) {
     serve->add_option("--db", config.databasePath, "SQLite database file")->required();
     serve->add_option("--port", config.port, "Port (0 picks a free one)")->required();
     serve->add_option("--bind", config.bindAddress, "Address to listen on")->capture_default_str();
-    serve->add_option("--server-key", config.serverKey, "Key of the game servers' calls (unset: refused)");
-    serve->add_option("--debug-key", config.debugKey, "Key of the developer gold call (unset: refused)");
+    // Keys are better given by environment: a command line is visible to every user of the machine.
+    serve->add_option("--server-key", config.serverKey, "Key of the game servers' calls (unset: refused)")
+        ->envname("QUORVANE_SERVER_KEY");
+    serve->add_option("--debug-key", config.debugKey, "Key of the developer gold call (unset: refused)")
+        ->envname("QUORVANE_DEBUG_KEY");
     auto* cert = serve->add_option("--cert", config.certFile, "TLS certificate (PEM)");
     auto* key = serve->add_option("--key", config.keyFile, "TLS private key (PEM)");
     cert->needs(key);
