@@ -37,10 +37,8 @@ struct LobbyPlayerRegistry {
     std::vector<engine::Handle<LobbyPlayer>> players;
 };
 
-UILobby* LobbyScreen(const engine::World& world) { return UILobby::Instance(world); }
-
 void RefreshLobbyList(const engine::World& world) {
-    if (UILobby* lobby = LobbyScreen(world)) lobby->UpdatePlayerList();
+    if (UILobby* lobby = UILobby::Instance(world)) lobby->UpdatePlayerList();
 }
 
 }  // namespace
@@ -76,10 +74,9 @@ float LobbyPlayer::Now() const { return static_cast<float>(GetWorld().GetTime().
 
 // ---- Networked life ----
 
-void LobbyPlayer::Awake() { account = GetObject().Get<PlayerAccount>(); }
-
 void LobbyPlayer::OnStartServer() {
     serverNetId = NetId();
+    account = GetObject().Get<PlayerAccount>();
     if (LobbyManager* manager = LobbyManager::Instance(GetWorld())) manager->RegisterPlayer(*this);
 }
 
@@ -89,6 +86,7 @@ void LobbyPlayer::OnStopServer() {
 }
 
 void LobbyPlayer::OnStartClient() {
+    account = GetObject().Get<PlayerAccount>();
     auto& registry = GetWorld().Service<LobbyPlayerRegistry>().players;
     const engine::Handle<LobbyPlayer> self(this);
     if (std::find(registry.begin(), registry.end(), self) == registry.end()) registry.push_back(self);
@@ -105,13 +103,13 @@ void LobbyPlayer::OnStopClient() {
 }
 
 void LobbyPlayer::OnStartLocalPlayer() {
-    if (UILobby* lobby = LobbyScreen(GetWorld())) lobby->UpdateReadyButton(isReady.Get());
+    if (UILobby* lobby = UILobby::Instance(GetWorld())) lobby->UpdateReadyButton(isReady.Get());
     StartCoroutine(InitAccount());
 }
 
 void LobbyPlayer::OnStartAuthority() {
-    if (auto* account = GetObject().Get<PlayerAccount>()) account->UpdatePlayerName();
-    if (UILobby* lobby = LobbyScreen(GetWorld())) lobby->SetReadyButtonInteractable(true);
+    if (auto* own = GetObject().Get<PlayerAccount>()) own->UpdatePlayerName();
+    if (UILobby* lobby = UILobby::Instance(GetWorld())) lobby->SetReadyButtonInteractable(true);
 }
 
 engine::Task LobbyPlayer::InitAccount() {
@@ -119,7 +117,7 @@ engine::Task LobbyPlayer::InitAccount() {
     while (!client.LocalPlayer()) co_await engine::NextFrame();
     co_await engine::Seconds(InitAccountDelaySeconds);
     if (!IsLocalPlayer()) co_return;
-    if (auto* account = GetObject().Get<PlayerAccount>()) account->CmdInitAccount();
+    if (auto* own = GetObject().Get<PlayerAccount>()) own->CmdInitAccount();
     if (LoginManager* login = GetWorld().FindFirst<LoginManager>())
         login->StartCoroutine(login->RefreshStatsCoroutine());
 }
@@ -195,14 +193,14 @@ void LobbyPlayer::ResetMatchStats(std::int32_t playerCount) {
 // ---- Change hooks (where a client is active) ----
 
 void LobbyPlayer::OnReadyChanged(bool, bool newValue) {
-    UILobby* lobby = LobbyScreen(GetWorld());
+    UILobby* lobby = UILobby::Instance(GetWorld());
     if (!lobby) return;
     lobby->UpdatePlayerList();
     if (IsLocalPlayer()) lobby->UpdateReadyButton(newValue);
 }
 
 void LobbyPlayer::OnGameModeChanged(GameMode, GameMode) {
-    UILobby* lobby = LobbyScreen(GetWorld());
+    UILobby* lobby = UILobby::Instance(GetWorld());
     if (!lobby) {
         engine::log::Warn(Tag, "[GameMode] UILobby.Instance == NULL");
         return;
@@ -213,10 +211,10 @@ void LobbyPlayer::OnGameModeChanged(GameMode, GameMode) {
 void LobbyPlayer::OnMatchChanged(std::int32_t, std::int32_t newId) {
     const bool inMatch = newId >= 0;
     OnMatchStateChanged.Invoke(inMatch);
-    if (auto* account = GetObject().Get<PlayerAccount>()) account->UpdatePlayerName();
+    if (auto* own = GetObject().Get<PlayerAccount>()) own->UpdatePlayerName();
     if (!UIManager::Instance(GetWorld())) return;
     if (!inMatch) ShowLobbyAgain();
-    if (UILobby* lobby = LobbyScreen(GetWorld())) lobby->SetReadyButtonInteractable(true);
+    if (UILobby* lobby = UILobby::Instance(GetWorld())) lobby->SetReadyButtonInteractable(true);
 }
 
 void LobbyPlayer::ShowLobbyAgain() {

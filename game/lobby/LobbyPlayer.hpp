@@ -83,7 +83,6 @@ public:
     [[nodiscard]] engine::Vec3 SpawnPosition() const;
 
     // Networked life
-    void Awake() override;
     void OnStartServer() override;
     void OnStopServer() override;
     void OnStartClient() override;

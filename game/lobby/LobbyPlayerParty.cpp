@@ -38,7 +38,7 @@ bool LobbyPlayer::IsMutualWith(const LobbyPlayer& other) const {
 }
 
 std::string LobbyPlayer::DisplayName() const {
-    const PlayerAccount* named = account.Get();
+    const PlayerAccount* named = account ? account.Get() : GetObject().Get<PlayerAccount>();
     if (named && !named->playerName.Get().empty()) return named->playerName.Get();
     return DefaultDisplayName;
 }
