@@ -17,7 +17,7 @@
 #include "game/network/BackendConfig.hpp"
 #include "game/network/ClientSession.hpp"
 #include "game/network/CustomNetworkManager.hpp"
-#include "game/network/GameWeb.hpp"
+#include "engine/web/WorldWeb.hpp"
 #include "game/network/NetworkSettings.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/scenes/Bootstrap.hpp"
@@ -76,7 +76,7 @@ bool RunUntil(engine::World& world, const std::function<bool()>& condition,
 std::optional<game::dto::TokenResponse> Login(engine::World& world, const std::string& name, std::string password,
                                               std::chrono::steady_clock::time_point deadline) {
     std::string body = engine::json::ToJson(game::dto::LoginRequest{name, std::move(password)});
-    auto request = game::GameWeb::Of(world).PostJson(game::BackendConfig::Of(world).Login(), body);
+    auto request = engine::web::WebClientOf(world).PostJson(game::BackendConfig::Of(world).Login(), body);
     std::fill(body.begin(), body.end(), '\0');
     RunUntil(world, [&request] { return request->IsDone(); }, deadline);
     if (!request->IsSuccess()) {

@@ -12,7 +12,7 @@
 #include "game/dto/MeResponse.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/ClientSession.hpp"
-#include "game/network/GameWeb.hpp"
+#include "engine/web/WorldWeb.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -69,7 +69,7 @@ void JwtAuthenticator::OnAuthRequestMessage(net::NetworkConnection& connection, 
 
 engine::Task JwtAuthenticator::VerifyRoutine(int connectionId, std::string token, std::string sessionId) {
     engine::World& world = GetWorld();
-    engine::web::WebRequestPtr request = GameWeb::Of(world).Get(
+    engine::web::WebRequestPtr request = engine::web::WebClientOf(world).Get(
         BackendConfig::Of(world).Stats(), BackendConfig::SessionHeaders(token, sessionId), VerifyTimeoutSeconds);
     // The awaited predicate holds a plain pointer: the frame's own handle keeps the request alive.
     const engine::web::WebRequest* pending = request.get();

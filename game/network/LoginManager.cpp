@@ -16,7 +16,7 @@
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/ClientSession.hpp"
-#include "game/network/GameWeb.hpp"
+#include "engine/web/WorldWeb.hpp"
 #include "game/network/ILoginView.hpp"
 #include "game/network/LoginCache.hpp"
 #include "game/network/NetworkSettings.hpp"
@@ -114,7 +114,7 @@ engine::Task LoginManager::LoginCoroutine(bool isHost) {
 engine::web::WebRequestPtr LoginManager::PostLogin(const dto::LoginRequest& typed) {
     engine::World& world = GetWorld();
     std::string json = engine::json::ToJson(typed);
-    engine::web::WebRequestPtr request = GameWeb::Of(world).PostJson(BackendConfig::Of(world).Login(), json,
+    engine::web::WebRequestPtr request = engine::web::WebClientOf(world).PostJson(BackendConfig::Of(world).Login(), json,
                                                                      BackendConfig::Headers(), RequestTimeoutSeconds);
     std::fill(json.begin(), json.end(), '\0');
     return request;
@@ -181,7 +181,7 @@ engine::Task LoginManager::HeartbeatRoutine() {
 engine::web::WebRequestPtr LoginManager::PostHeartbeat() {
     engine::World& world = GetWorld();
     BackendConfig::Headers headers{{"Authorization", "Bearer " + ClientSession::Of(world).Token()}};
-    return GameWeb::Of(world).PostEmptyForm(BackendConfig::Of(world).Heartbeat(), headers, RequestTimeoutSeconds);
+    return engine::web::WebClientOf(world).PostEmptyForm(BackendConfig::Of(world).Heartbeat(), headers, RequestTimeoutSeconds);
 }
 
 void LoginManager::StopHeartbeat() {
@@ -215,7 +215,7 @@ engine::Task LoginManager::RefreshStatsCoroutine() {
 engine::web::WebRequestPtr LoginManager::GetStats() {
     engine::World& world = GetWorld();
     const ClientSession& session = ClientSession::Of(world);
-    return GameWeb::Of(world).Get(BackendConfig::Of(world).Stats(),
+    return engine::web::WebClientOf(world).Get(BackendConfig::Of(world).Stats(),
                                   BackendConfig::SessionHeaders(session.Token(), session.Session()),
                                   RequestTimeoutSeconds);
 }

@@ -11,7 +11,7 @@
 
 #include "game/network/BackendConfig.hpp"
 #include "game/network/DebugSettings.hpp"
-#include "game/network/GameWeb.hpp"
+#include "engine/web/WorldWeb.hpp"
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventory.hpp"
@@ -174,7 +174,7 @@ engine::Task SaveThenLogout::ForceLogout(LeavePtr leave) {
     leave->wasForceLogoutSuccessful = false;
     engine::World& world = GetWorld();
     // No limit is given here; a finite one keeps a leaving player from hanging on a dead backend.
-    engine::web::WebRequestPtr request = GameWeb::Of(world).PostEmptyForm(
+    engine::web::WebRequestPtr request = engine::web::WebClientOf(world).PostEmptyForm(
         BackendConfig::Of(world).ForceLogoutFor(leave->userId), ServerKeyHeaders(), ForceLogoutTimeoutSeconds);
     co_await engine::web::Await(request);
     if (request->IsSuccess()) {
@@ -245,7 +245,7 @@ void SaveThenLogout::EndRun(const LeavePtr& leave) { std::erase(runningLogouts, 
 void SaveThenLogout::ForceLogoutBlocking(std::int32_t userId, int timeoutSeconds) {
     engine::World& world = GetWorld();
     engine::web::WebRequestPtr request =
-        GameWeb::Of(world).SendBlocking({.method = engine::web::WebMethod::PostEmptyForm,
+        engine::web::WebClientOf(world).SendBlocking({.method = engine::web::WebMethod::PostEmptyForm,
                                          .url = BackendConfig::Of(world).ForceLogoutFor(userId),
                                          .headers = ServerKeyHeaders(),
                                          .body = {},

@@ -8,7 +8,6 @@ list(APPEND QV_GAME_SOURCES
   network/CustomNetworkManager.cpp
   network/DebugSettings.cpp
   network/GameEncryption.cpp
-  network/GameWeb.cpp
   network/JwtAuthenticator.cpp
   network/LoginCache.cpp
   network/LoginManager.cpp

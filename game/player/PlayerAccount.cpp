@@ -10,7 +10,7 @@
 #include "game/network/AuthData.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/DebugSettings.hpp"
-#include "game/network/GameWeb.hpp"
+#include "engine/web/WorldWeb.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -131,7 +131,7 @@ engine::Task PlayerAccount::ChangeGoldRoutine(std::int32_t amount) {
     if (amount > 0) DebugSettings::AddServerKey(headers);
     engine::World& world = GetWorld();
     engine::web::WebRequestPtr request =
-        GameWeb::Of(world).PostJson(BackendConfig::Of(world).ChangeGold(), body, headers, ChangeGoldTimeoutSeconds);
+        engine::web::WebClientOf(world).PostJson(BackendConfig::Of(world).ChangeGold(), body, headers, ChangeGoldTimeoutSeconds);
     // The awaited predicate holds a plain pointer: the frame's own handle keeps the request alive.
     const engine::web::WebRequest* pending = request.get();
     co_await engine::WaitUntil([pending] { return pending->IsDone(); });

@@ -12,7 +12,7 @@
 
 #include "game/network/BackendConfig.hpp"
 #include "game/network/DebugSettings.hpp"
-#include "game/network/GameWeb.hpp"
+#include "engine/web/WorldWeb.hpp"
 
 #include <cmath>
 
@@ -40,7 +40,7 @@ engine::Task LoadWithRetries(engine::World* world, ItemBackendCall call, int att
                              engine::Handle<engine::Component> owner, int connectionId,
                              std::shared_ptr<LoadOutcome> outcome) {
     for (int attempt = 1; attempt <= attempts; ++attempt) {
-        engine::web::WebRequestPtr request = GameWeb::Of(*world).Get(
+        engine::web::WebRequestPtr request = engine::web::WebClientOf(*world).Get(
             call.url, BackendConfig::SessionHeaders(call.token, call.sessionId), LoadTimeoutSeconds);
         co_await engine::web::Await(request);
         if (!IsStillPlaying(*world, owner, connectionId)) {
@@ -69,7 +69,7 @@ engine::Task SaveWithRetries(engine::World* world, ItemBackendCall call, std::st
         BackendConfig::Headers headers = BackendConfig::SessionHeaders(call.token, call.sessionId);
         DebugSettings::AddServerKey(headers);
         engine::log::Info(Tag, "{0} Save Versuch {1}/3 für User {2}", call.prefix, attempt, userId);
-        engine::web::WebRequestPtr request = GameWeb::Of(*world).PostJson(call.url, json, headers, SaveTimeoutSeconds);
+        engine::web::WebRequestPtr request = engine::web::WebClientOf(*world).PostJson(call.url, json, headers, SaveTimeoutSeconds);
         co_await engine::web::Await(request);
         if (request->IsSuccess()) {
             *isSaved = true;

@@ -11,7 +11,6 @@
 
 #include "game/dto/LoginRequest.hpp"
 #include "game/network/ClientSession.hpp"
-#include "game/network/GameWeb.hpp"
 #include "game/scenes/Bootstrap.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
 
@@ -70,10 +69,10 @@ bool GameFixture::StartClient(std::size_t index, const std::string& token, const
 void GameFixture::SettleWeb() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     const auto settle = [deadline](engine::World& world) {
-        game::GameWeb* web = world.FindService<game::GameWeb>();
+        engine::web::WebClient* web = world.FindService<engine::web::WebClient>();
         if (!web) return;
-        while (web->client.RunningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            web->client.Poll();
+        while (web->RunningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            web->Poll();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     };

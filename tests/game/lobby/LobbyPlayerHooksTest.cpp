@@ -5,7 +5,7 @@
 #include "net/transport/MemoryTransport.hpp"
 
 #include "game/network/ClientSession.hpp"
-#include "game/network/GameWeb.hpp"
+#include "engine/web/WebClient.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/scenes/Bootstrap.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
@@ -44,10 +44,10 @@ public:
     }
 
     void Step() {
-        if (auto* web = world.FindService<game::GameWeb>()) {
+        if (auto* web = world.FindService<engine::web::WebClient>()) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (web->client.RunningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-                web->client.Poll();
+            while (web->RunningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+                web->Poll();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
