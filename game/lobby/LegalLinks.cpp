@@ -7,6 +7,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+
 #include "game/network/BackendConfig.hpp"
 #include "game/ui/KitAssets.hpp"
 

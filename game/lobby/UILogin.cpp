@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/VerticalLayoutGroup.hpp"
+
 #include "game/lobby/LegalLinks.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/LoginManager.hpp"
@@ -57,31 +58,39 @@ std::string UILogin::ConnectingText(int dots) { return "Connecting to server" + 
 
 UILogin::Focus UILogin::NextFocus(Focus selected, bool isBackwards, bool isHostShown) {
     switch (selected) {
-        case Focus::Name: return isBackwards ? Focus::Join : Focus::Password;
-        case Focus::Password: return isBackwards ? Focus::Name : (isHostShown ? Focus::Host : Focus::Join);
-        case Focus::Host: return isBackwards ? Focus::Password : Focus::Join;
-        case Focus::Join: return isBackwards ? (isHostShown ? Focus::Host : Focus::Password) : Focus::Name;
-        case Focus::Other: return Focus::Other;
+        case Focus::Name:
+            return isBackwards ? Focus::Join : Focus::Password;
+        case Focus::Password:
+            return isBackwards ? Focus::Name : (isHostShown ? Focus::Host : Focus::Join);
+        case Focus::Host:
+            return isBackwards ? Focus::Password : Focus::Join;
+        case Focus::Join:
+            return isBackwards ? (isHostShown ? Focus::Host : Focus::Password) : Focus::Name;
+        case Focus::Other:
+            return Focus::Other;
     }
     return Focus::Other;
 }
 
 void UILogin::Start() {
-    if (hostButton) hostButton->onClick.AddListener([this] {
-        if (LoginManager* manager = loginManager.Get()) manager->LoginAsHost();
-    });
-    if (joinButton) joinButton->onClick.AddListener([this] {
-        if (LoginManager* manager = loginManager.Get()) manager->LoginAsClient();
-    });
+    if (hostButton)
+        hostButton->onClick.AddListener([this] {
+            if (LoginManager* manager = loginManager.Get()) manager->LoginAsHost();
+        });
+    if (joinButton)
+        joinButton->onClick.AddListener([this] {
+            if (LoginManager* manager = loginManager.Get()) manager->LoginAsClient();
+        });
     if (versionText) versionText->text = "Version " + GetWorld().app.version;
     if (engine::Object* host = ObjectOf(hostButton)) host->SetActive(IsHostShown());
     if (GetWorld().app.platform != engine::Platform::IOS) BuildQuitButton();
     if (loginPanel) LegalLinks::AttachToLogin(loginPanel.Get());
     if (!GetWorld().app.IsMobile()) return;
     if (nameInput) nameInput->onSubmit.AddListener([this](const std::string&) { FocusOn(Focus::Password); });
-    if (passwordInput) passwordInput->onSubmit.AddListener([this](const std::string&) {
-        if (LoginManager* manager = loginManager.Get()) manager->LoginAsClient();
-    });
+    if (passwordInput)
+        passwordInput->onSubmit.AddListener([this](const std::string&) {
+            if (LoginManager* manager = loginManager.Get()) manager->LoginAsClient();
+        });
 }
 
 void UILogin::Update() {
@@ -89,6 +98,11 @@ void UILogin::Update() {
     const auto& input = GetWorld().Service<engine::input::Input>();
     if (!input.GetKeyDown(engine::input::KeyCode::Tab)) return;
     MoveFocus(input.GetKey(engine::input::KeyCode::LeftShift) || input.GetKey(engine::input::KeyCode::RightShift));
+}
+
+void UILogin::OnDestroy() {
+    // The login session may outlive its screen: it must not drive a screen that is gone.
+    if (LoginManager* manager = loginManager.Get(); manager && manager->uiLogin == this) manager->uiLogin = nullptr;
 }
 
 bool UILogin::IsHostShown() const { return engine::AppInfo::IsDevelopmentEnvironment; }
@@ -116,11 +130,20 @@ void UILogin::FocusOn(Focus target) {
     engine::Object* object = nullptr;
     engine::ui::InputField* field = nullptr;
     switch (target) {
-        case Focus::Name: field = nameInput.Get(); break;
-        case Focus::Password: field = passwordInput.Get(); break;
-        case Focus::Host: object = ObjectOf(hostButton); break;
-        case Focus::Join: object = ObjectOf(joinButton); break;
-        case Focus::Other: return;
+        case Focus::Name:
+            field = nameInput.Get();
+            break;
+        case Focus::Password:
+            field = passwordInput.Get();
+            break;
+        case Focus::Host:
+            object = ObjectOf(hostButton);
+            break;
+        case Focus::Join:
+            object = ObjectOf(joinButton);
+            break;
+        case Focus::Other:
+            return;
     }
     if (field) object = &field->GetObject();
     if (!object) return;
@@ -205,7 +228,8 @@ void UILogin::BuildQuitButton() {
     if (hover && pressed) {
         button.transition = engine::ui::Selectable::Transition::SpriteSwap;
         button.targetGraphic = image;
-        button.spriteState = {.highlightedSprite = hover, .pressedSprite = pressed, .selectedSprite = normal, .disabledSprite = {}};
+        button.spriteState = {
+            .highlightedSprite = hover, .pressedSprite = pressed, .selectedSprite = normal, .disabledSprite = {}};
     }
     button.onClick.AddListener([this] { QuitGame(); });
     const engine::SpritePtr icon = KitSprite("icon_logout");

@@ -63,6 +63,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     // ILoginView
     [[nodiscard]] std::string NameText() const override;

@@ -180,39 +180,40 @@ void RegisterRowTemplate(engine::World& world) {
         row.localPlayerSprite = KitAssets::Sprite(target, "ui_slot_selected");
         KitStyle::ApplyPicture(background, row.normalSprite, FieldFallback);
         row.background = background;
-        auto& dot = Placed(target, "StatusDot", object, {0.0f, 0.5f}, {8.0f, 0.0f}, {5.0f, 5.0f}).Add<ui::Image>();
+        auto& dot = Placed(target, "StatusDot", object, {0.0f, 0.5f}, {6.0f, 0.0f}, {5.0f, 5.0f}).Add<ui::Image>();
         dot.raycastTarget = false;
         row.statusDot = dot;
         row.readyDot = readyDot;
         row.notReadyDot = notReadyDot;
-        engine::Object& name = Placed(target, "Name", object, {0.0f, 0.5f}, {62.0f, 0.0f}, {92.0f, 10.0f});
+        engine::Object& name = Placed(target, "Name", object, {0.0f, 0.5f}, {16.0f, 0.0f}, {80.0f, 10.0f});
         row.nameText = Label(name, "", text::FontLibrary::Bold8, BodyText, text::HorizontalAlignment::Left);
-        engine::Object& badge = Placed(target, "LocalBadge", object, {1.0f, 0.5f}, {-82.0f, 0.0f}, {22.0f, 10.0f});
+        row.nameText->overflow = text::TextOverflow::Ellipsis;
+        engine::Object& badge = Placed(target, "LocalBadge", object, {1.0f, 0.5f}, {-64.0f, 0.0f}, {22.0f, 10.0f});
         KitStyle::ApplyPicture(badge.Add<ui::Image>(), KitAssets::Sprite(target, "ui_badge"), Gold);
         Caption(badge, "YOU", text::FontLibrary::Regular8, Gold);
         badge.SetActive(false);
         row.localBadge = badge;
-        engine::Object& mode = Placed(target, "Sub", object, {1.0f, 0.5f}, {-56.0f, 0.0f}, {24.0f, 10.0f});
+        engine::Object& mode = Placed(target, "Sub", object, {1.0f, 0.5f}, {-44.0f, 0.0f}, {20.0f, 10.0f});
         row.subText = Label(mode, "", text::FontLibrary::Regular8, MutedText);
-        engine::Object& status = Placed(target, "Status", object, {1.0f, 0.5f}, {-22.0f, 0.0f}, {42.0f, 10.0f});
+        engine::Object& status = Placed(target, "Status", object, {1.0f, 0.5f}, {-4.0f, 0.0f}, {40.0f, 10.0f});
         row.statusText = Label(status, "", text::FontLibrary::Regular8, BodyText, text::HorizontalAlignment::Right);
     });
 }
 
 void BuildAccount(engine::World& world, engine::Object& menu, UILobby& lobby) {
-    engine::Object& box = Placed(world, "UIK_Account", menu, {0.0f, 1.0f}, {83.0f, -30.0f}, {150.0f, 44.0f});
+    engine::Object& box = Placed(world, "UIK_Account", menu, {0.0f, 1.0f}, {8.0f, -8.0f}, {150.0f, 44.0f});
     KitStyle::ApplyPicture(box.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
     const auto line = [&](std::string name, float y, std::string_view font, engine::Color color) -> ui::Text& {
-        engine::Object& object = Placed(world, std::move(name), box, {0.0f, 1.0f}, {73.0f, y}, {130.0f, 10.0f});
+        engine::Object& object = Placed(world, std::move(name), box, {0.0f, 1.0f}, {10.0f, y}, {130.0f, 10.0f});
         return Label(object, "", font, color, text::HorizontalAlignment::Left);
     };
-    lobby.playerNameText = line("PlayerName", -10.0f, text::FontLibrary::Bold8, Gold);
-    lobby.wonMatchesText = line("Wins", -22.0f, text::FontLibrary::Regular8, BodyText);
-    lobby.goldText = line("Gold", -34.0f, text::FontLibrary::Regular8, BodyText);
+    lobby.playerNameText = line("PlayerName", -6.0f, text::FontLibrary::Bold8, Gold);
+    lobby.wonMatchesText = line("Wins", -18.0f, text::FontLibrary::Regular8, BodyText);
+    lobby.goldText = line("Gold", -30.0f, text::FontLibrary::Regular8, BodyText);
 }
 
 ui::Toggle& ModeTab(engine::World& world, engine::Object& menu, std::string name, float x, std::string_view caption) {
-    engine::Object& object = Placed(world, std::move(name), menu, {0.0f, 1.0f}, {x, -64.0f}, {72.0f, 18.0f});
+    engine::Object& object = Placed(world, std::move(name), menu, {0.0f, 1.0f}, {x, -58.0f}, {80.0f, 18.0f});
     auto& image = object.Add<ui::Image>();
     KitStyle::ApplyPicture(image, KitAssets::Sprite(world, "ui_btn_dark_normal"), DarkFallback);
     engine::Object& mark = Stretched(world, "Checkmark", object);
@@ -228,8 +229,8 @@ ui::Toggle& ModeTab(engine::World& world, engine::Object& menu, std::string name
 
 /// The two mode tabs exclude each other, and one of them is always on.
 void BuildModeTabs(engine::World& world, engine::Object& menu, UILobby& lobby) {
-    ui::Toggle& deathmatch = ModeTab(world, menu, "DeathmatchToggle", 44.0f, "DEATHMATCH");
-    ui::Toggle& team = ModeTab(world, menu, "TeamDeathmatchToggle", 122.0f, "TEAM DM");
+    ui::Toggle& deathmatch = ModeTab(world, menu, "DeathmatchToggle", 8.0f, "DEATHMATCH");
+    ui::Toggle& team = ModeTab(world, menu, "TeamDeathmatchToggle", 92.0f, "TEAM DM");
     team.SetIsOnWithoutNotify(false);
     const auto pair = [](ui::Toggle& self, ui::Toggle& other) {
         self.onValueChanged.AddListener([&self, &other](bool isOn) {
@@ -247,11 +248,11 @@ void BuildModeTabs(engine::World& world, engine::Object& menu, UILobby& lobby) {
 }
 
 void BuildPlayerList(engine::World& world, engine::Object& menu, UILobby& lobby) {
-    engine::Object& panel = Placed(world, "UIK_PlayerList", menu, {1.0f, 1.0f}, {-108.0f, -142.0f}, {200.0f, 236.0f});
+    engine::Object& panel = Placed(world, "UIK_PlayerList", menu, {1.0f, 1.0f}, {-8.0f, -34.0f}, {200.0f, 236.0f});
     KitStyle::ApplyPicture(panel.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
-    Label(Placed(world, "Title", panel, {0.0f, 1.0f}, {48.0f, -12.0f}, {80.0f, 12.0f}), "PLAYERS",
+    Label(Placed(world, "Title", panel, {0.0f, 1.0f}, {10.0f, -6.0f}, {80.0f, 12.0f}), "PLAYERS",
           text::FontLibrary::Bold8, Gold, text::HorizontalAlignment::Left);
-    lobby.playerCountText = Label(Placed(world, "PlayerCount", panel, {1.0f, 1.0f}, {-28.0f, -12.0f}, {40.0f, 12.0f}),
+    lobby.playerCountText = Label(Placed(world, "PlayerCount", panel, {1.0f, 1.0f}, {-10.0f, -6.0f}, {40.0f, 12.0f}),
                                   "0", text::FontLibrary::Bold8, BodyText, text::HorizontalAlignment::Right);
     engine::Object& content = Stretched(world, "PlayerListContent", panel, {8.0f, 8.0f}, {-8.0f, -22.0f});
     auto& layout = content.Add<ui::VerticalLayoutGroup>();

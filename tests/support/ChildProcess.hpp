@@ -15,10 +15,10 @@ namespace testsupport {
 class ChildProcess {
 public:
     struct Options {
-        std::string program;
-        std::vector<std::string> arguments;
+        std::string program = {};
+        std::vector<std::string> arguments = {};
         /// Extra environment variables ("NAME", "value"), on top of the test's own.
-        std::vector<std::pair<std::string, std::string>> environment;
+        std::vector<std::pair<std::string, std::string>> environment = {};
     };
 
     explicit ChildProcess(Options options);
