@@ -1,6 +1,7 @@
 #include "engine/render/ClientLoop.hpp"
 
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/log/Log.hpp"
 #include "engine/render/Renderer.hpp"
 
@@ -12,12 +13,17 @@ namespace engine {
 
 namespace {
 
-/// Hands every pending event on; true when the window was closed.
-bool PollEvents(const ClientOptions& options) {
+/// Hands every pending event to the World's input and to the caller; true when the window was
+/// closed.
+bool PollEvents(const ClientOptions& options, input::Input& input, SDL_Window* window) {
     bool isClosed = false;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) isClosed = true;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window) {
+            input.RefreshDisplay(window);
+        }
+        input.HandleSdlEvent(event);
         if (options.onEvent) options.onEvent(event);
     }
     return isClosed;
@@ -45,13 +51,18 @@ int RunClient(World& world, const ClientOptions& options) {
         log::Error("app", "cannot start the client renderer");
         return 1;
     }
+    input::Input& input = world.Service<input::Input>();
+    if (renderer->Window()) input.RefreshDisplay(renderer->Window());
     using Clock = std::chrono::steady_clock;
     auto previous = Clock::now();
+    double frameSeconds = 0.0;
     int exitCode = 0;
     for (int frame = 0; options.frames <= 0 || frame < options.frames; ++frame) {
-        if (PollEvents(options) || (options.shouldStop && options.shouldStop())) break;
+        input.BeginFrame(static_cast<float>(frameSeconds));
+        if (PollEvents(options, input, renderer->Window()) || (options.shouldStop && options.shouldStop())) break;
         const auto now = Clock::now();
-        world.Step(std::chrono::duration<double>(now - previous).count());
+        frameSeconds = std::chrono::duration<double>(now - previous).count();
+        world.Step(frameSeconds);
         previous = now;
         const bool isLastFrame = options.frames > 0 && frame + 1 == options.frames;
         if (isLastFrame && !options.screenshotPath.empty() && !renderer->SaveScreenshot(options.screenshotPath)) {

@@ -1,9 +1,11 @@
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/ClientLoop.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Texture.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,4 +68,29 @@ TEST(ClientLoop, HeadlessWorldGetsNoClient) {
     EXPECT_EQ(engine::OpenClientRenderer(world, options), nullptr);
     EXPECT_EQ(engine::RunClient(world, options), 1);
     EXPECT_EQ(world.GetTime().frameCount, 0U);
+}
+
+TEST(ClientLoop, WindowEventsReachTheWorldsInput) {
+    engine::World world;
+    engine::ClientOptions options;
+    options.isOffscreen = true;
+    ASSERT_NE(engine::OpenClientRenderer(world, options), nullptr);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.keysym.scancode = SDL_SCANCODE_A;
+    press.key.keysym.sym = SDLK_a;
+    ASSERT_EQ(SDL_PushEvent(&press), 1);
+    bool wasHeldDuringTheFrame = false;
+    struct Probe : engine::Component {
+        bool* seen = nullptr;
+        void Update() override {
+            if (GetWorld().Service<engine::input::Input>().GetKey(engine::input::KeyCode::A)) *seen = true;
+        }
+    };
+    world.CreateObject("probe").Add<Probe>().seen = &wasHeldDuringTheFrame;
+    options.frames = 2;
+    EXPECT_EQ(engine::RunClient(world, options), 0);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    EXPECT_TRUE(wasHeldDuringTheFrame);
 }
