@@ -36,9 +36,9 @@ void LegalLinks::AttachToLogin(engine::Object* loginPanel) {
     engine::Object& legal = world.CreateObject("UIK_Legal", loginPanel);
     engine::ui::RectOf(legal).Place(BottomLeft, {8.0f, 6.0f}, LegalSize);
     Place(Label(legal, "By logging in you agree to the", font, MutedColor), {0.0f, 12.0f}, {260.0f, LinkHeight});
-    Link(legal, "TERMS OF USE", TermsUrl(world), font, {0.0f, 0.0f}, 62.0f);
-    Place(Label(legal, "and", font, MutedColor), {66.0f, 0.0f}, {20.0f, LinkHeight});
-    Link(legal, "PRIVACY POLICY", PrivacyUrl(world), font, {86.0f, 0.0f}, 72.0f);
+    Link(legal, "TERMS OF USE", TermsUrl(world), font, {0.0f, 0.0f}, 68.0f);
+    Place(Label(legal, "and", font, MutedColor), {72.0f, 0.0f}, {20.0f, LinkHeight});
+    Link(legal, "PRIVACY POLICY", PrivacyUrl(world), font, {93.0f, 0.0f}, 78.0f);
 }
 
 engine::ui::Text& LegalLinks::Label(engine::Object& parent, std::string_view text, const engine::text::Font* font,
