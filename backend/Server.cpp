@@ -29,6 +29,27 @@ std::int64_t SystemSeconds() {
         .count();
 }
 
+bool IsPrice(const nlohmann::json& value) {
+    return value.is_number_integer() && value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= INT32_MAX;
+}
+
+// The game's item catalogue: every item of type "Cosmetic" with its "ItemID" and "Price".
+engine::Result<std::unordered_map<int, int>> PricesFromCatalogue(const nlohmann::json& items, const std::string& path) {
+    std::unordered_map<int, int> prices;
+    for (const auto& item : items) {
+        if (!item.is_object() || item.value("type", std::string()) != "Cosmetic") continue;
+        const auto id = item.find("ItemID");
+        const auto price = item.find("Price");
+        if (id == item.end() || price == item.end() || !id->is_number_integer() || id->get<std::int64_t>() <= 0 ||
+            id->get<std::int64_t>() > INT32_MAX || !IsPrice(*price)) {
+            return engine::Failure("cosmetic prices " + path + ": a cosmetic item without a usable id and price");
+        }
+        prices[static_cast<int>(id->get<std::int64_t>())] = static_cast<int>(price->get<std::int64_t>());
+    }
+    return prices;
+}
+
+// Either a JSON object {"<itemId>": price} or the game's item catalogue.
 engine::Result<std::unordered_map<int, int>> LoadPrices(const std::string& path) {
     std::unordered_map<int, int> prices;
     if (path.empty()) return prices;
@@ -40,11 +61,13 @@ engine::Result<std::unordered_map<int, int>> LoadPrices(const std::string& path)
     if (!parsed.error.empty() || !parsed.value.is_object()) {
         return engine::Failure("cosmetic prices " + path + " are not a JSON object");
     }
+    if (const auto items = parsed.value.find("items"); items != parsed.value.end() && items->is_array()) {
+        return PricesFromCatalogue(*items, path);
+    }
     for (const auto& [key, value] : parsed.value.items()) {
         char* end = nullptr;
         long itemId = std::strtol(key.c_str(), &end, 10);
-        if (*end != '\0' || itemId <= 0 || itemId > INT32_MAX || !value.is_number_integer() ||
-            value.get<std::int64_t>() < 0 || value.get<std::int64_t>() > INT32_MAX) {
+        if (*end != '\0' || itemId <= 0 || itemId > INT32_MAX || !IsPrice(value)) {
             return engine::Failure("cosmetic prices " + path + ": bad entry \"" + key + "\"");
         }
         prices[static_cast<int>(itemId)] = static_cast<int>(value.get<std::int64_t>());

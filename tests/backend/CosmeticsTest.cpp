@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 using test::BackendClient;
@@ -81,3 +83,20 @@ TEST_F(BackendCosmetics, ClaimItemsTurnsCosmeticsInTheBagIntoOwnedOnes) {
 }
 
 }  // namespace
+
+TEST(BackendCosmeticPrices, TheItemCatalogueServesAsThePriceList) {
+    test::BackendFixtureDef def;
+    def.cosmeticPricesFile = std::string(std::getenv("QUORVANE_SOURCE_DIR")) + "/assets/Items/items.json";
+    BackendFixture backend{def};
+    const std::int64_t userId = backend.CreateUser("Noa", "correct horse");
+    BackendClient client{backend};
+    auto login = client.Login("Noa", "correct horse");
+    ASSERT_TRUE(login);
+    client.Post("/stats/debug-add-gold", game::dto::DebugAddGoldRequest{static_cast<std::int32_t>(userId), 1000},
+                {{"X-Debug-Key", backend.DebugKey()}});
+    auto look = client.Post("/stats/cosmetics/unlock", game::dto::UnlockRequestDto{13002}, BackendClient::Player(*login));
+    ASSERT_EQ(look->Status(), 200) << look->Body();
+    EXPECT_EQ(Read<game::dto::CosmeticsResponse>(look).gold, 850) << "13002 costs 150 in the catalogue";
+    auto sword = client.Post("/stats/cosmetics/unlock", game::dto::UnlockRequestDto{2001}, BackendClient::Player(*login));
+    EXPECT_EQ(sword->Status(), 400) << "gear is no cosmetic";
+}

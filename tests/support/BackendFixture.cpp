@@ -33,6 +33,7 @@ BackendFixture::BackendFixture(BackendFixtureDef def)
         std::filesystem::create_directories(DownloadsFolder());
         config.downloadsDir = DownloadsFolder().string();
     }
+    if (!this->def.cosmeticPricesFile.empty()) config.cosmeticPricesFile = this->def.cosmeticPricesFile;
     if (!this->def.cosmeticPrices.empty()) {
         std::ofstream prices(folder / "cosmetics.json");
         prices << "{";

@@ -18,6 +18,7 @@ struct BackendFixtureDef {
     int maxFailuresPerName = 5;
     int maxFailuresPerAddress = 1000;   // every test client shares 127.0.0.1
     std::map<int, int> cosmeticPrices;  // item id -> price
+    std::string cosmeticPricesFile;     // instead: a prices file or the item catalogue
     bool hasDownloads = false;          // a downloads folder inside the temporary folder
 };
 
