@@ -3,6 +3,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/physics/CircleCollider.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
+#include "game/player/LocalPlayerInitializer.hpp"
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerAccount.hpp"
@@ -20,6 +21,7 @@ void PlayerTemplate::Build(engine::Object& player) {
     player.Add<LobbyPlayer>();
     player.Add<PlayerInventory>();
     player.Add<NetworkEquipment>();
+    player.Add<LocalPlayerInitializer>();
     player.Add<engine::CircleCollider>(BodyRadius);
 }
 

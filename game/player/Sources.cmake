@@ -1,4 +1,5 @@
 list(APPEND QV_GAME_SOURCES
+  player/LocalPlayerInitializer.cpp
   player/NetworkEquipment.cpp
   player/Player.cpp
   player/PlayerAccount.cpp

@@ -3,6 +3,9 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/physics/BoxCollider.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/CameraRig.hpp"
+#include "engine/render/Renderer.hpp"
 #include "game/lobby/LobbyManager.hpp"
 #include "game/lobby/LobbySpawn.hpp"
 #include "game/data/ItemDatabase.hpp"
@@ -12,6 +15,7 @@
 #include "game/network/SaveThenLogout.hpp"
 #include "game/player/PlayerTemplate.hpp"
 #include "game/scenes/LobbyScreens.hpp"
+#include "game/ui/LocalCameraBinder.hpp"
 #include "net/transport/EnetTransport.hpp"
 
 #include <array>
@@ -55,6 +59,17 @@ void BuildWalls(engine::World& world) {
     }
 }
 
+// Only a client with a renderer gets a camera; the binder points its rig at the local player.
+void BuildCamera(engine::World& world) {
+    if (world.app.IsHeadless() || !world.FindService<engine::Renderer>()) return;
+    world.Build("Main Camera", [](engine::Object& object) {
+        object.SetTag("MainCamera");
+        object.Add<engine::Camera>();
+        object.Add<engine::CameraRig>();
+        object.Add<LocalCameraBinder>();
+    }, {0.0f, 0.0f, -10.0f});
+}
+
 }  // namespace
 
 void LobbySceneBuilder::Build(engine::World& world, const GameOptions& options) {
@@ -64,6 +79,7 @@ void LobbySceneBuilder::Build(engine::World& world, const GameOptions& options) 
     BuildWalls(world);
     world.Build("ItemDatabase", [](engine::Object& object) { object.Add<ItemDatabase>(); });
     BuildNetworkManager(world, options);
+    BuildCamera(world);
     LobbyScreens::Build(world);
 }
 

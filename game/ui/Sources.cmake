@@ -3,6 +3,7 @@ list(APPEND QV_GAME_SOURCES
   ui/KitArt.cpp
   ui/KitAssets.cpp
   ui/KitStyle.cpp
+  ui/LocalCameraBinder.cpp
   ui/UILobby.cpp
   ui/UIManager.cpp
   ui/UIMessage.cpp

@@ -144,7 +144,8 @@ TEST_F(LobbyHud, ListsThePlayersInTheLobbyWithTheirStateTheLocalRowAndEscapedNam
         std::string status;
         bool isLocal;
     };
-    const std::map<std::string, Expected> expected{{"alice", {"-", "Not Ready", true}},
+    // The local player's screens are bound once the hub exists, which sends the shown mode tab.
+    const std::map<std::string, Expected> expected{{"alice", {"DM", "Not Ready", true}},
                                                    {"bob", {"TDM", "Ready", false}},
                                                    {BotName, {"-", "Not Ready", false}}};
     // Rows follow the order in which the records started on this client.
@@ -277,7 +278,8 @@ TEST_F(LobbyHud, ARowTemplateWithoutARowComponentGetsOnePlainLineAndOneWithoutTe
     }
     std::vector<std::string> expected;
     for (const game::UILobby::Row& row : lobby.Rows()) {
-        expected.push_back((row.name == "Player" ? std::string() : row.name) + " - None - Not Ready");
+        expected.push_back((row.name == "Player" ? std::string() : row.name) + " - " +
+                           (row.mode == game::GameMode::Deathmatch ? "DM" : "None") + " - Not Ready");
     }
     EXPECT_EQ(lines, expected);
 
