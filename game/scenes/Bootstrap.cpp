@@ -1,6 +1,7 @@
 #include "game/scenes/Bootstrap.hpp"
 
 #include "engine/core/World.hpp"
+#include "game/audio/GameAudio.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/NetworkSettings.hpp"
 #include "game/network/ReadWriters.hpp"
@@ -26,6 +27,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     ApplyOverrides(world, options);
     world.AddStartupHook(engine::StartupStage::BeforeFirstScene,
                          [](engine::World& target) { InitReadWriters(net::NetworkContext::Of(target).wireTypes); });
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &GameAudio::Boot);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);
     world.RegisterScene(LobbySceneBuilder::SceneName,
                         [options](engine::World& target) { LobbySceneBuilder::Build(target, options); });
