@@ -1,5 +1,6 @@
 #include "app/scripted_client/ScriptedSession.hpp"
 
+#include "engine/core/Handle.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/log/Log.hpp"
@@ -14,6 +15,7 @@
 #include "game/network/LoginCache.hpp"
 #include "game/network/LoginManager.hpp"
 #include "game/player/NetworkEquipment.hpp"
+#include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/ui/UILobby.hpp"
 #include "game/ui/UIMessage.hpp"
@@ -114,14 +116,19 @@ public:
         Login().LoginAsClient();
     }
 
-    ~Session() { Client().onDisconnected.Unsubscribe(this); }
+    ~Session() {
+        Client().onDisconnected.Unsubscribe(this);
+        if (game::PlayerAccount* current = account.Get()) current->onAccountInitialized.Unsubscribe(this);
+    }
 
     /// One frame's look at the commands and at what changed; false once asked to quit.
     bool Observe() {
         for (const std::string& line : commands.ReadNew()) {
             if (!Run(line)) return false;
         }
+        ReportConnection();
         ReportSpawn();
+        ReportAccount();
         ReportLobby();
         ReportToast();
         ReportInvite();
@@ -215,12 +222,43 @@ private:
         options.report({{"event", "items"}, {"bag", slots}, {"equipment", worn}});
     }
 
+    /// Each time the connection comes up and each time the server accepts the token.
+    void ReportConnection() {
+        net::NetworkClient& client = Client();
+        if (client.IsConnected() && !wasConnected) options.report({{"event", "connected"}});
+        if (client.isAuthenticated && !wasAuthenticated) options.report({{"event", "authenticated"}});
+        wasConnected = client.IsConnected();
+        wasAuthenticated = client.isAuthenticated;
+    }
+
     void ReportSpawn() {
-        const net::NetworkIdentity* local = Client().LocalPlayer();
+        net::NetworkIdentity* local = Client().LocalPlayer();
         const std::uint32_t netId = local ? local->NetId() : 0;
         if (netId == spawnedNetId) return;
         spawnedNetId = netId;
-        if (netId != 0) options.report({{"event", "spawned"}, {"netId", netId}});
+        if (netId == 0) return;
+        const engine::Vec3 position = local->GetObject().Position();
+        options.report({{"event", "spawned"}, {"netId", netId}, {"x", position.x}, {"y", position.y}});
+        WatchAccount(local->GetObject().Get<game::PlayerAccount>());
+    }
+
+    /// The new player's account is reported once the server has filled it in.
+    void WatchAccount(game::PlayerAccount* spawned) {
+        account = spawned;
+        isAccountNotified = false;
+        hasReportedAccount = false;
+        if (spawned) spawned->onAccountInitialized.Subscribe(this, [this] { isAccountNotified = true; });
+    }
+
+    void ReportAccount() {
+        const game::PlayerAccount* current = account.Get();
+        if (!current || !isAccountNotified || !current->IsInitialized() || hasReportedAccount) return;
+        hasReportedAccount = true;
+        options.report({{"event", "account"},
+                        {"userId", current->userId.Get()},
+                        {"playerName", current->playerName.Get()},
+                        {"wonMatches", current->wonMatches.Get()},
+                        {"gold", current->gold.Get()}});
     }
 
     void ReportLobby() {
@@ -260,7 +298,12 @@ private:
     SessionOptions& options;
     ReportingLoginView view;
     CommandFile commands;
+    bool wasConnected = false;
+    bool wasAuthenticated = false;
     std::uint32_t spawnedNetId = 0;
+    engine::Handle<game::PlayerAccount> account;
+    bool isAccountNotified = false;
+    bool hasReportedAccount = false;
     engine::json::Value lastPlayers;
     std::string lastToast;
     std::string lastInvite;

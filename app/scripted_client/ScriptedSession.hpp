@@ -15,7 +15,7 @@ namespace scripted {
 struct SessionOptions {
     std::string name;
     std::string password;
-    /// A file the test appends commands to, one a line; read as it grows.
+    /// A file the test appends commands to, one a line; read as it grows. Empty: no commands.
     std::string commandsPath;
     std::chrono::steady_clock::time_point deadline;
     std::function<bool()> shouldStop;
@@ -23,8 +23,8 @@ struct SessionOptions {
 };
 
 /// Runs the client's own login session (login manager, heartbeat, reconnect, logout) and the
-/// lobby commands read from the command file, reporting what the screens would show. Returns
-/// the exit code.
+/// lobby commands read from the command file, reporting the connection, the spawn, the account
+/// and what the screens would show. Returns the exit code.
 int RunSession(engine::World& world, SessionOptions options);
 
 }  // namespace scripted

@@ -51,8 +51,12 @@ LobbyPlayer::LobbyPlayer() {
     RegisterCommand<&LobbyPlayer::CmdInviteToParty>("CmdInviteToParty");
     RegisterCommand<&LobbyPlayer::CmdAnswerPartyInvite>("CmdAnswerPartyInvite");
     RegisterCommand<&LobbyPlayer::CmdLeaveParty>("CmdLeaveParty");
+    RegisterCommand<&LobbyPlayer::CmdSetAppearance>("CmdSetAppearance");
+    RegisterCommand<&LobbyPlayer::CmdSetTrail>("CmdSetTrail");
+    RegisterCommand<&LobbyPlayer::CmdSetFace>("CmdSetFace");
     RegisterTarget<&LobbyPlayer::TargetPartyMessage>("TargetPartyMessage");
     RegisterTarget<&LobbyPlayer::TargetPartyInvite>("TargetPartyInvite");
+    RegisterTarget<&LobbyPlayer::TargetCosmeticResult>("TargetCosmeticResult");
 }
 
 std::vector<LobbyPlayer*> LobbyPlayer::AllPlayers(const engine::World& world) {

@@ -11,6 +11,7 @@
 #include "game/lobby/GameMode.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class World;
 
 namespace game {
 
+class CosmeticItemSO;
 class PlayerAccount;
 
 /// The networked per-player record, on every player object and bot: where the player is (lobby or
@@ -34,6 +36,8 @@ public:
     static constexpr const char* DefaultDisplayName = "Player";
     static constexpr const char* LeftDuoReason = "left the duo";
     static constexpr const char* LeftGameReason = "left the game";
+    /// The engine's web client has no unlimited wait; a cosmetics call gives up after this.
+    static constexpr int CosmeticsTimeoutSeconds = 10;
 
     LobbyPlayer();
 
@@ -98,10 +102,17 @@ public:
     void CmdInviteToParty(std::uint32_t targetNetId);
     void CmdAnswerPartyInvite(std::uint32_t inviterNetId, bool accept);
     void CmdLeaveParty();
+    /// What the owner asks to wear; the index is capped to its table, ownership decides the rest.
+    void CmdSetAppearance(std::uint8_t index);
+    void CmdSetTrail(std::uint8_t index);
+    void CmdSetFace(std::uint8_t index);
 
     // Target calls (server to the owning client)
     void TargetPartyMessage(net::NetworkConnection* target, std::string message);
     void TargetPartyInvite(net::NetworkConnection* target, std::uint32_t inviterNetId, std::string inviterName);
+    /// The outcome of a cosmetic purchase; a success is also saved as the device's choice.
+    void TargetCosmeticResult(net::NetworkConnection* target, std::string message, bool success, std::int32_t kind,
+                              std::int32_t index);
 
     /// Local player only: flips the ready state, keeping the mode.
     void ToggleReady();
@@ -111,6 +122,16 @@ public:
     void TellParty(const std::string& message);
     void LeavePartyServer(const std::string& reason);
     void SyncPartnerReady(bool ready, GameMode mode);
+
+    // Cosmetics, server only (LobbyPlayerCosmetics.cpp)
+    /// Loads the owned list from the backend (after the bag has loaded).
+    void LoadCosmeticsServer();
+    /// Replaces the owned list, dropping repeated ids.
+    void SetUnlockedServer(const std::vector<std::int32_t>& ids);
+    /// Buys the cosmetic at the backend and wears it once bought.
+    void UnlockCosmeticServer(std::shared_ptr<const CosmeticItemSO> cosmetic);
+    /// Wears what was requested where it is owned, else the free default.
+    void ApplyCosmeticsServer();
 
     // Duo
     [[nodiscard]] bool HasPartner() const { return partnerNetId.Get() != 0; }
@@ -124,6 +145,8 @@ private:
     void OnGameModeChanged(GameMode oldMode, GameMode newMode);
     void OnPartnerChanged(std::uint32_t oldValue, std::uint32_t newValue);
     engine::Task InitAccount();
+    engine::Task LoadCosmeticsRoutine();
+    engine::Task UnlockRoutine(std::shared_ptr<const CosmeticItemSO> cosmetic);
     /// The screens' side of a return to the lobby.
     void ShowLobbyAgain();
     void ApplyReady(bool ready, GameMode mode);

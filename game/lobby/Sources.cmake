@@ -2,6 +2,7 @@ list(APPEND QV_GAME_SOURCES
   lobby/LegalLinks.cpp
   lobby/LobbyManager.cpp
   lobby/LobbyPlayer.cpp
+  lobby/LobbyPlayerCosmetics.cpp
   lobby/LobbyPlayerParty.cpp
   lobby/LobbySpawn.cpp
   lobby/UILogin.cpp

@@ -12,6 +12,7 @@
 #include "game/data/ItemDatabase.hpp"
 #include "game/dto/InventoryResponse.hpp"
 #include "game/dto/SaveInventoryRequest.hpp"
+#include "game/lobby/LobbyPlayer.hpp"
 #include "game/model/BombItemSO.hpp"
 #include "game/model/CosmeticItemSO.hpp"
 #include "game/model/IItemAction.hpp"
@@ -324,7 +325,7 @@ void PlayerInventory::ApplyLoadedBag(const std::vector<dto::InventorySlotDto>& s
     }
     isLoadedFromBackend = true;
     SyncToOwner();
-    StartCosmeticsLoad(GetObject());
+    if (auto* lobby = GetObject().Get<LobbyPlayer>()) lobby->LoadCosmeticsServer();
 }
 
 engine::Task PlayerInventory::SaveInventoryRoutine() {

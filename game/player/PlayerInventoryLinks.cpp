@@ -21,8 +21,4 @@ LobbyState LobbyStateOf(const engine::Object& player) {
     return {.hasLobbyPlayer = true, .isInMatch = lobby->IsInMatch(), .currentMatchId = lobby->currentMatchId.Get()};
 }
 
-// The account's cosmetics load comes with the cosmetics ownership; until then the bag keeps what
-// the backend gave it.
-void StartCosmeticsLoad(engine::Object&) {}
-
 }  // namespace game

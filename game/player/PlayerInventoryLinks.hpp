@@ -48,7 +48,5 @@ struct LobbyState {
 };
 
 [[nodiscard]] LobbyState LobbyStateOf(const engine::Object& player);
-/// Starts the lobby record's cosmetics load (server), when the object has a lobby record.
-void StartCosmeticsLoad(engine::Object& player);
 
 }  // namespace game

@@ -1,0 +1,69 @@
+#include "game/cosmetics/Cosmetics.hpp"
+
+#include "engine/core/World.hpp"
+#include "engine/prefs/Preferences.hpp"
+
+#include "game/audio/GameSettings.hpp"
+#include "game/data/ItemDatabase.hpp"
+#include "game/lobby/LobbyPlayer.hpp"
+
+#include <algorithm>
+
+namespace game {
+namespace {
+
+const char* PrefKeyOf(Cosmetics::Kind kind) {
+    switch (kind) {
+        case Cosmetics::Kind::Look: return Cosmetics::LookPrefKey;
+        case Cosmetics::Kind::Face: return Cosmetics::FacePrefKey;
+        case Cosmetics::Kind::Trail: break;
+    }
+    return Cosmetics::TrailPrefKey;
+}
+
+}  // namespace
+
+int Cosmetics::CountOf(Kind kind) {
+    switch (kind) {
+        case Kind::Look: return static_cast<int>(Looks.size());
+        case Kind::Face: return static_cast<int>(Faces.size());
+        case Kind::Trail: break;
+    }
+    return static_cast<int>(Trails.size());
+}
+
+bool Cosmetics::IsFree(Kind kind, int index) { return kind == Kind::Look ? IsFreeLook(index) : index == 0; }
+
+std::shared_ptr<const CosmeticItemSO> Cosmetics::Find(const engine::World& world, Kind kind, int index) {
+    const ItemDatabase* database = ItemDatabase::Instance(world);
+    if (!database) return nullptr;
+    for (const ItemPtr& item : database->AllItems()) {
+        auto cosmetic = std::dynamic_pointer_cast<const CosmeticItemSO>(item);
+        if (cosmetic && cosmetic->CosmeticKind() == kind && cosmetic->Index() == index) return cosmetic;
+    }
+    return nullptr;
+}
+
+bool Cosmetics::Owns(const LobbyPlayer* player, Kind kind, int index) {
+    if (IsFree(kind, index)) return true;
+    if (!player) return false;
+    const auto cosmetic = Find(player->GetWorld(), kind, index);
+    return cosmetic && OwnsItem(player, cosmetic->ItemID);
+}
+
+bool Cosmetics::OwnsItem(const LobbyPlayer* player, int itemId) {
+    return player && player->unlockedCosmetics.Contains(itemId);
+}
+
+int Cosmetics::SavedChoice(engine::World& world, Kind kind) {
+    const int saved = GameSettings::Store(world).GetInt(PrefKeyOf(kind), 0);
+    return std::clamp(saved, 0, CountOf(kind) - 1);
+}
+
+void Cosmetics::SetSavedChoice(engine::World& world, Kind kind, int index) {
+    engine::Preferences& store = GameSettings::Store(world);
+    store.SetInt(PrefKeyOf(kind), index);
+    store.Save();
+}
+
+}  // namespace game
