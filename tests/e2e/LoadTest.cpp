@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <numeric>
 #include <thread>
@@ -127,6 +128,16 @@ TEST(LoadTest, HundredScriptedClientsAuthenticateAgainstOneServer) {
     RecordProperty("frameMeanMs", fmt::format("{:.3f}", mean));
     RecordProperty("frameP99Ms", fmt::format("{:.3f}", p99));
     RecordProperty("residentKb", static_cast<int>(residentWithPlayers));
+    // Clients say goodbye to the server when they stop, so it keeps running while they leave.
+    for (auto& client : clients) ::kill(client->Pid(), SIGTERM);
+    const auto leaving = Clock::now();
+    const auto allGone = [&clients] {
+        return std::all_of(clients.begin(), clients.end(), [](const auto& client) { return client->HasExited(); });
+    };
+    while (!allGone() && Clock::now() - leaving < 30s) {
+        std::this_thread::sleep_for(20ms);
+        world.Step(0.02);
+    }
     for (auto& client : clients) client->Terminate();
 }
 
