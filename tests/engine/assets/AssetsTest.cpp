@@ -1,6 +1,7 @@
 #include "engine/assets/Assets.hpp"
 
 #include "engine/log/Log.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -175,31 +176,7 @@ TEST_F(AssetFolder, LoaderMayLoadOtherAssets) {
     EXPECT_EQ(*outer, std::string("plain") + R"({"items": []})");
 }
 
-// Restores one environment variable when it goes out of scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) previous = old;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnvironment() {
-        if (previous) {
-            ::setenv(name, previous->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
+using testsupport::ScopedEnvironment;
 
 TEST(Assets, DefaultRootPrefersTheEnvironment) {
     {
