@@ -64,17 +64,10 @@ engine::Result<void> WriteAll(int descriptor, const std::string& text) {
 
 }  // namespace
 
-engine::Result<ServerKeyPair> LoadServerKeyFile(const std::filesystem::path& path) {
+engine::Result<ServerKeyPair> ParseServerKeyFile(std::string_view text) {
     InitSodium();
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) return engine::Failure(error.message());
-    if (size > MaxKeyFileBytes) return engine::Failure(std::string("file too large"));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return engine::Failure(std::string("cannot open file"));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() > MaxKeyFileBytes) return engine::Failure(std::string("file too large"));
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-    Wipe(text);
     if (document.is_discarded() || !document.is_object()) return engine::Failure(std::string("not a JSON object"));
     std::optional<std::string> publicText = Field(document, "publicKey");
     std::optional<std::string> privateText = Field(document, "privateKey");
@@ -84,6 +77,19 @@ engine::Result<ServerKeyPair> LoadServerKeyFile(const std::filesystem::path& pat
     Wipe(*privateText);
     if (!isDecoded) return engine::Failure(std::string("a key is not 32 bytes of base64"));
     if (!keys.IsConsistent()) return engine::Failure(std::string("publicKey does not belong to privateKey"));
+    return keys;
+}
+
+engine::Result<ServerKeyPair> LoadServerKeyFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) return engine::Failure(error.message());
+    if (size > MaxKeyFileBytes) return engine::Failure(std::string("file too large"));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return engine::Failure(std::string("cannot open file"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto keys = ParseServerKeyFile(text);
+    Wipe(text);
     return keys;
 }
 
