@@ -36,10 +36,9 @@ using Report = std::function<void(engine::json::Value)>;
 
 /// The login screen of the scripted client: the typed name and password, and every panel
 /// switch and message reported as an event.
-class ReportingLoginView final : public game::ILoginView {
+class ReportingLoginView final : public engine::Component, public game::ILoginView {
 public:
-    ReportingLoginView(engine::World& world, std::string name, std::string password, Report report)
-        : world(world), name(std::move(name)), password(std::move(password)), report(std::move(report)) {}
+    explicit ReportingLoginView(Report report) : report(std::move(report)) {}
 
     [[nodiscard]] std::string NameText() const override { return name; }
     [[nodiscard]] std::string PasswordText() const override { return password; }
@@ -47,8 +46,9 @@ public:
         name = newName;
         password = newPassword;
     }
+    void ResetFields() override { SetCredentials(std::string(), std::string()); }
     void ShowConnecting() override {
-        const game::LoginCache& cache = game::LoginCache::Of(world);
+        const game::LoginCache& cache = game::LoginCache::Of(GetWorld());
         report({{"event", "login"},
                 {"userId", cache.cachedLogin.userId},
                 {"playerName", cache.cachedLogin.playerName},
@@ -63,7 +63,6 @@ public:
     [[nodiscard]] bool HasPassword() const { return !password.empty(); }
 
 private:
-    engine::World& world;
     std::string name;
     std::string password;
     Report report;
@@ -98,12 +97,14 @@ public:
     Session(engine::World& world, SessionOptions& options)
         : world(world),
           options(options),
-          view(world, options.name, options.password, options.report),
           commands(options.commandsPath) {}
 
     void Begin() {
         world.Build("LoginManager",
-                    [this](engine::Object& object) { object.Add<game::LoginManager>().uiLogin = &view; });
+                    [this](engine::Object& object) {
+                        view = &object.Add<ReportingLoginView>(options.report);
+                        object.Add<game::LoginManager>().uiLogin = view;
+                    });
         world.Build("LobbyScreen", [](engine::Object& object) {
             object.Add<game::UILobby>();
             object.Add<game::UIMessage>();
@@ -112,7 +113,7 @@ public:
         Client().onDisconnected.Subscribe(this, [this] { options.report({{"event", "disconnected"}}); });
         // The view starts empty, as a login screen does; the name and password are typed now.
         world.Step(0.0);
-        view.SetCredentials(options.name, options.password);
+        view->SetCredentials(options.name, options.password);
         Login().LoginAsClient();
     }
 
@@ -296,7 +297,7 @@ private:
 
     engine::World& world;
     SessionOptions& options;
-    ReportingLoginView view;
+    ReportingLoginView* view = nullptr;
     CommandFile commands;
     bool wasConnected = false;
     bool wasAuthenticated = false;

@@ -162,6 +162,15 @@ void UILogin::SetCredentials(const std::string& name, const std::string& passwor
     if (passwordInput) passwordInput->SetText(password);
 }
 
+void UILogin::ResetFields() {
+    for (engine::ui::InputField* field : {nameInput.Get(), passwordInput.Get()}) {
+        if (!field) continue;
+        field->SetText("");
+        field->DeactivateInputField();
+    }
+    engine::ui::EventSystem::For(GetWorld()).SetSelectedGameObject(nullptr);
+}
+
 void UILogin::ShowConnecting() {
     StopConnecting();
     if (engine::Object* line = ObjectOf(messageText)) line->SetActive(true);

@@ -69,6 +69,7 @@ public:
     [[nodiscard]] std::string NameText() const override;
     [[nodiscard]] std::string PasswordText() const override;
     void SetCredentials(const std::string& name, const std::string& password) override;
+    void ResetFields() override;
     void ShowConnecting() override;
     void ShowMessage(const std::string& message) override;
     void HideMessage() override;

@@ -64,16 +64,14 @@ void CustomNetworkManager::SpawnLobbyPlayer(net::NetworkConnection& connection) 
     Server().AddPlayerForConnection(connection, *player);
 }
 
-// The login manager and its screen are looked up at each event; a missing one is skipped.
+// The login manager and the login screen are looked up at each event; a missing one is skipped.
 void CustomNetworkManager::OnClientConnect() {
     NetworkManager::OnClientConnect();
-    LoginManager* login = GetWorld().FindFirst<LoginManager>();
-    if (!login) return;
-    if (login->uiLogin) {
-        login->uiLogin->HideMessage();
-        login->uiLogin->ShowLobby();
+    if (ILoginView* screen = GetWorld().FindFirst<ILoginView>()) {
+        screen->HideMessage();
+        screen->ShowLobby();
     }
-    login->OnConnectedToGame();
+    if (LoginManager* login = GetWorld().FindFirst<LoginManager>()) login->OnConnectedToGame();
 }
 
 void CustomNetworkManager::OnClientDisconnect() {
@@ -89,7 +87,7 @@ void CustomNetworkManager::OnClientDisconnect() {
     } else if (login) {
         login->ConnectionFailed();
     }
-    if (login && login->uiLogin) login->uiLogin->ShowLogin();
+    if (ILoginView* screen = GetWorld().FindFirst<ILoginView>()) screen->ShowLogin();
 }
 
 void CustomNetworkManager::OnClientError(const std::string& error, const std::string& reason) {

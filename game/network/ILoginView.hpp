@@ -14,6 +14,8 @@ public:
     [[nodiscard]] virtual std::string PasswordText() const = 0;
     /// Puts a name and password back into the fields (the automatic re-login).
     virtual void SetCredentials(const std::string& name, const std::string& password) = 0;
+    /// Both fields empty and not taking keys, nothing selected.
+    virtual void ResetFields() = 0;
 
     virtual void ShowConnecting() = 0;
     virtual void ShowMessage(const std::string& text) = 0;

@@ -12,6 +12,7 @@
 #include "game/dto/MeResponse.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/ClientSession.hpp"
+#include "game/network/SaveThenLogout.hpp"
 #include "engine/web/WorldWeb.hpp"
 
 #include <algorithm>
@@ -107,6 +108,14 @@ void JwtAuthenticator::FinishVerify(net::NetworkConnection& connection, AuthData
         Reject(connection, NotVerifiedText);
         return;
     }
+    // Until the earlier connection's data is saved and the user logged out at the backend, a new
+    // connection would get a second player object, and that logout would end the new session.
+    if (const auto* chain = GetWorld().FindFirst<SaveThenLogout>(true); chain && chain->IsLeaving(data.userId)) {
+        engine::log::Warn(Tag, "[Auth] User {} meldet sich noch ab – Verbindung {} abgelehnt.", data.userId,
+                          connection.ConnectionId());
+        Reject(connection, NotVerifiedText);
+        return;
+    }
     checks.erase(connection.ConnectionId());
     engine::log::Info(Tag, "[Auth] User {0} ({1}) angemeldet.", data.userId, data.playerName);
     connection.authenticationData = std::move(data);
@@ -149,6 +158,7 @@ engine::Task JwtAuthenticator::AuthenticationDeadline(int connectionId) {
 // ---- Client ----
 
 void JwtAuthenticator::OnStartClient() {
+    rejection.clear();
     net::NetworkContext::Of(GetWorld())
         .Client()
         .RegisterHandler<AuthResponseMessage>([this](AuthResponseMessage& message) { OnAuthResponseMessage(message); },
@@ -169,7 +179,8 @@ void JwtAuthenticator::OnAuthResponseMessage(const AuthResponseMessage& message)
         ClientAccept();
         return;
     }
-    engine::log::Error(Tag, "Auth Failed: {}", message.message.value_or(std::string()));
+    rejection = message.message.value_or(std::string());
+    engine::log::Error(Tag, "Auth Failed: {}", rejection);
     ClientReject();
 }
 

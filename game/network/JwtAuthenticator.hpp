@@ -41,6 +41,8 @@ public:
     void OnAuthResponseMessage(const AuthResponseMessage& message);
     /// Answers with the failure and drops the connection after the reject delay.
     void Reject(net::NetworkConnection& connection, const std::string& message);
+    /// Client: the server's failure text for the current connection; empty unless it refused.
+    [[nodiscard]] const std::string& Rejection() const { return rejection; }
 
 private:
     enum class CheckState { Verifying, Rejecting };
@@ -53,6 +55,7 @@ private:
     [[nodiscard]] bool IsUserConnected(std::int32_t userId, int exceptConnectionId) const;
 
     std::unordered_map<int, CheckState> checks;
+    std::string rejection;
 };
 
 }  // namespace game

@@ -18,6 +18,7 @@
 #include "game/network/ClientSession.hpp"
 #include "engine/web/WorldWeb.hpp"
 #include "game/network/ILoginView.hpp"
+#include "game/network/JwtAuthenticator.hpp"
 #include "game/network/LoginCache.hpp"
 #include "game/network/NetworkSettings.hpp"
 #include "game/player/PlayerAccount.hpp"
@@ -70,14 +71,28 @@ void LogLoginFailure(const engine::web::WebRequest& request) {
 }  // namespace
 
 void LoginManager::Start() {
-    if (uiLogin) uiLogin->SetCredentials(std::string(), std::string());
+    if (uiLogin) uiLogin->ResetFields();
 }
 
 // ---- Login ----
 
-void LoginManager::LoginAsClient() { StartCoroutine(LoginCoroutine(false)); }
+void LoginManager::LoginAsClient() { StartLogin(false); }
 
-void LoginManager::LoginAsHost() { StartCoroutine(LoginCoroutine(true)); }
+void LoginManager::LoginAsHost() { StartLogin(true); }
+
+bool LoginManager::IsLoginUnderWay() const {
+    return isLoginRequestRunning || IsReconnecting() || net::NetworkContext::Of(GetWorld()).Client().IsActive();
+}
+
+// A second press while the first login runs would be refused by the backend as a second login
+// of the same account, and would show that refusal over the first login's progress.
+void LoginManager::StartLogin(bool isHost) {
+    if (IsLoginUnderWay()) {
+        engine::log::Info(Tag, "[Login] Anmeldung läuft bereits.");
+        return;
+    }
+    StartCoroutine(LoginCoroutine(isHost));
+}
 
 std::string LoginManager::LoginErrorText(const engine::web::WebRequest& request) {
     return LoginErrorText(request.Result() == engine::web::WebResult::ConnectionError, request.Status(),
@@ -101,14 +116,37 @@ std::string LoginManager::LoginErrorText(bool isConnectionError, long status, co
 
 engine::Task LoginManager::LoginCoroutine(bool isHost) {
     connectionFailed = false;
+    // A logout whose disconnect never came is over once the player logs in again.
+    intentionalDisconnect = false;
+    isLoginRequestRunning = true;
     dto::LoginRequest typed;
     if (uiLogin) typed = {uiLogin->NameText(), uiLogin->PasswordText()};
+    if (HoldsSessionOf(typed)) {
+        engine::web::WebRequestPtr check = PostHeartbeat(LoginCache::Of(GetWorld()).cachedLogin.token);
+        // GCC 12 destroys a captured handle of an awaited temporary twice: the frame keeps the
+        // request alive and the predicate holds a plain pointer.
+        const engine::web::WebRequest* pendingCheck = check.get();
+        co_await engine::WaitUntil([pendingCheck] { return pendingCheck->IsDone(); });
+        if (check->IsSuccess() && HoldsSessionOf(typed)) {
+            isLoginRequestRunning = false;
+            const dto::TokenResponse kept = LoginCache::Of(GetWorld()).cachedLogin;
+            AcceptLogin(typed, kept);
+            engine::log::Info(Tag, "[Login] Bestehende Sitzung von {} wird weiter genutzt.", kept.playerName);
+            ConnectAfterLogin(isHost);
+            co_return;
+        }
+    }
     engine::web::WebRequestPtr request = PostLogin(typed);
-    // GCC 12 destroys a captured handle of an awaited temporary twice: the frame keeps the
-    // request alive and the predicate holds a plain pointer.
     const engine::web::WebRequest* pending = request.get();
     co_await engine::WaitUntil([pending] { return pending->IsDone(); });
+    isLoginRequestRunning = false;
     FinishLogin(typed, *request, isHost);
+}
+
+bool LoginManager::HoldsSessionOf(const dto::LoginRequest& typed) const {
+    const LoginCache& cache = LoginCache::Of(GetWorld());
+    return !cache.cachedLogin.token.empty() && !cache.sessionPass.empty() && typed.username == cache.sessionUser &&
+           typed.password == cache.sessionPass;
 }
 
 engine::web::WebRequestPtr LoginManager::PostLogin(const dto::LoginRequest& typed) {
@@ -130,6 +168,7 @@ void LoginManager::FinishLogin(const dto::LoginRequest& typed, const engine::web
         return;
     }
     AcceptLogin(typed, reply.record);
+    engine::log::Info(Tag, "Successful login from player {}", reply.record.playerName);
     ConnectAfterLogin(isHost);
 }
 
@@ -145,7 +184,6 @@ void LoginManager::AcceptLogin(const dto::LoginRequest& typed, const dto::TokenR
     session.sessionId = reply.sessionId;
     StopHeartbeat();
     heartbeatCoroutine = StartCoroutine(HeartbeatRoutine());
-    engine::log::Info(Tag, "Successful login from player {}", reply.playerName);
 }
 
 void LoginManager::ConnectAfterLogin(bool isHost) {
@@ -169,7 +207,7 @@ void LoginManager::ConnectAfterLogin(bool isHost) {
 engine::Task LoginManager::HeartbeatRoutine() {
     while (true) {
         co_await engine::Seconds(HeartbeatInterval);
-        engine::web::WebRequestPtr request = PostHeartbeat();
+        engine::web::WebRequestPtr request = PostHeartbeat(ClientSession::Of(GetWorld()).Token());
         // GCC 12 destroys a captured handle of an awaited temporary twice: the frame keeps the
         // request alive and the predicate holds a plain pointer.
         const engine::web::WebRequest* pending = request.get();
@@ -178,9 +216,9 @@ engine::Task LoginManager::HeartbeatRoutine() {
     }
 }
 
-engine::web::WebRequestPtr LoginManager::PostHeartbeat() {
+engine::web::WebRequestPtr LoginManager::PostHeartbeat(const std::string& token) {
     engine::World& world = GetWorld();
-    BackendConfig::Headers headers{{"Authorization", "Bearer " + ClientSession::Of(world).Token()}};
+    BackendConfig::Headers headers{{"Authorization", "Bearer " + token}};
     return engine::web::WebClientOf(world).PostEmptyForm(BackendConfig::Of(world).Heartbeat(), headers, RequestTimeoutSeconds);
 }
 
@@ -238,10 +276,29 @@ void LoginManager::ApplyStats(const engine::web::WebRequest& request, PlayerAcco
 
 // ---- Game connection ----
 
-bool LoginManager::IsClientConnected() const { return net::NetworkContext::Of(GetWorld()).Client().IsConnected(); }
+bool LoginManager::IsClientConnected() const {
+    const net::NetworkClient& client = net::NetworkContext::Of(GetWorld()).Client();
+    return client.IsConnected() && client.isAuthenticated;
+}
+
+engine::Task LoginManager::AbandonConnectAttempt() {
+    const net::NetworkClient* client = &net::NetworkContext::Of(GetWorld()).Client();
+    if (!client->IsActive() || IsClientConnected()) co_return;
+    auto* manager = GetWorld().FindFirst<net::NetworkManager>(true);
+    if (!manager) co_return;
+    manager->StopClient();
+    // The transport reports the end at its next poll; a new attempt must not receive that report.
+    co_await engine::WaitUntil([client] { return !client->IsActive(); });
+}
+
+std::string LoginManager::ConnectRejection() const {
+    const auto* authenticator = GetWorld().FindFirst<JwtAuthenticator>(true);
+    return authenticator ? authenticator->Rejection() : std::string();
+}
 
 void LoginManager::OnConnectedToGame() {
     hadGameSession = true;
+    intentionalDisconnect = false;
     if (reconnectRoutine.IsNull()) return;
     StopCoroutine(reconnectRoutine);
     reconnectRoutine = {};
@@ -257,9 +314,14 @@ void LoginManager::ConnectionFailed() {
     ClientSession::Of(GetWorld()).Clear();
     HideMatchHud();
     if (uiLogin) uiLogin->ShowLogin();
-    if (!reconnectRoutine.IsNull()) return;
+    // A server that answered and refused is not offline: its answer is what the player needs.
+    const std::string rejection = ConnectRejection();
+    if (!reconnectRoutine.IsNull()) {
+        if (uiLogin && !rejection.empty()) uiLogin->ShowMessage(rejection);
+        return;
+    }
     if (!hadGameSession || LoginCache::Of(GetWorld()).sessionPass.empty()) {
-        if (uiLogin) uiLogin->ShowMessage("Server is offline.");
+        if (uiLogin) uiLogin->ShowMessage(rejection.empty() ? std::string("Server is offline.") : rejection);
         return;
     }
     hadGameSession = false;
@@ -285,7 +347,7 @@ void LoginManager::HideMatchHud() {
 engine::Task LoginManager::WaitWhileConnecting() {
     const net::NetworkClient& client = net::NetworkContext::Of(GetWorld()).Client();
     double waited = 0.0;
-    while (client.IsActive() && !client.IsConnected() && waited < ConnectWaitLimit) {
+    while (client.IsActive() && !IsClientConnected() && waited < ConnectWaitLimit) {
         co_await engine::NextFrame();
         waited += GetWorld().GetTime().unscaledDeltaTime;
     }
@@ -302,10 +364,14 @@ engine::Task LoginManager::ReconnectRoutine() {
         if (IsClientConnected()) break;
         co_await WaitWhileConnecting();
         if (IsClientConnected()) break;
+        // The transport may go on trying well past our wait: this try starts a connection of its own.
+        co_await AbandonConnectAttempt();
         if (uiLogin) uiLogin->SetCredentials(cache.sessionUser, cache.sessionPass);
         co_await LoginCoroutine(false);
         co_await WaitWhileConnecting();
         if (IsClientConnected()) break;
+        // The backend session this try opened stays with us: the next try takes it up again.
+        co_await AbandonConnectAttempt();
     }
     reconnectRoutine = {};
     if (IsClientConnected()) co_return;
@@ -333,7 +399,22 @@ void LoginManager::OnLogoutButtonClicked() {
         return;
     }
     SetIntentionalDisconnect(true);
+    if (uiLogin) uiLogin->SetCredentials(uiLogin->NameText(), std::string());
     record->CmdRequestLogout();
+    if (!logoutWait.IsNull()) StopCoroutine(logoutWait);
+    logoutWait = StartCoroutine(LogoutWaitRoutine());
+}
+
+// The server closes the connection once it has saved and logged the user out. A server that
+// never does must not leave the client half logged out: the client then closes it itself.
+engine::Task LoginManager::LogoutWaitRoutine() {
+    co_await engine::RealSeconds(LogoutWaitLimit);
+    logoutWait = {};
+    if (!intentionalDisconnect) co_return;
+    auto* manager = GetWorld().FindFirst<net::NetworkManager>(true);
+    if (!manager || !manager->Client().IsActive()) co_return;
+    engine::log::Warn(Tag, "[Logout] Server hat die Verbindung nicht beendet – trenne selbst.");
+    manager->StopClient();
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "net/core/NetworkManager.hpp"
 #include "net/core/NetworkServer.hpp"
 
+#include "game/network/AuthData.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/DebugSettings.hpp"
 #include "engine/web/WorldWeb.hpp"
@@ -18,6 +19,7 @@
 #include "game/player/PlayerInventoryLinks.hpp"
 
 #include <algorithm>
+#include <any>
 
 namespace game {
 namespace {
@@ -36,6 +38,13 @@ void ClearMatchGear(engine::Object& player, PlayerInventory* inventory, NetworkE
     if (equipment) equipment->ClearAll();
 }
 
+// The id the server verified for the connection; the account's own copy arrives only once the
+// client asked for it, and a player may leave before that.
+std::int32_t UserIdOf(const net::NetworkConnection& connection, const PlayerAccount& account) {
+    if (const auto* data = std::any_cast<AuthData>(&connection.authenticationData)) return data->userId;
+    return account.userId.Get();
+}
+
 BackendConfig::Headers ServerKeyHeaders() {
     BackendConfig::Headers headers;
     DebugSettings::AddServerKey(headers);
@@ -51,7 +60,7 @@ void SaveThenLogout::StartLogout(net::NetworkConnection* connection, PlayerAccou
         engine::log::Error(Tag, "[Logout] Connection oder PlayerAccount fehlt.");
         return;
     }
-    const std::int32_t userId = account->userId.Get();
+    const std::int32_t userId = UserIdOf(*connection, *account);
     if (IsLogoutRunning(connection->ConnectionId())) {
         engine::log::Warn(Tag, "[Logout] Logout läuft bereits – Anfrage ignoriert. UserId={0}", userId);
         return;
@@ -61,7 +70,6 @@ void SaveThenLogout::StartLogout(net::NetworkConnection* connection, PlayerAccou
     auto* equipment = player ? player->Get<NetworkEquipment>() : nullptr;
     if (player) ClearMatchGear(*player, inventory, equipment);
     LeavePtr leave = MakeLeave(*connection, userId, false);
-    runningLogouts.push_back(leave);
     if (inventory && equipment) {
         StartCoroutine(SaveInventoryThenDisconnect(leave, inventory, equipment));
         return;
@@ -74,12 +82,12 @@ void SaveThenLogout::OnServerDisconnect(net::NetworkConnection& connection) {
     engine::log::Info(Tag, "[Disconnect] OnServerDisconnect aufgerufen. conn=connection({0})",
                       connection.ConnectionId());
     // A requested logout of this connection is still saving: it now ends as a lost connection.
-    const auto running = std::find_if(runningLogouts.begin(), runningLogouts.end(), [&](const LeavePtr& leave) {
+    const auto requested = std::find_if(running.begin(), running.end(), [&](const LeavePtr& leave) {
         return leave->connectionId == connection.ConnectionId();
     });
-    if (running != runningLogouts.end()) {
-        (*running)->isConnectionLost = true;
-        (*running)->owned = connection.owned;
+    if (requested != running.end()) {
+        (*requested)->isConnectionLost = true;
+        (*requested)->owned = connection.owned;
         return;
     }
     net::NetworkServer& server = Manager()->Server();
@@ -91,8 +99,8 @@ void SaveThenLogout::OnServerDisconnect(net::NetworkConnection& connection) {
     auto* account = player->Get<PlayerAccount>();
     auto* inventory = player->Get<PlayerInventory>();
     auto* equipment = player->Get<NetworkEquipment>();
-    if (account && completedLogouts.erase(account->userId.Get()) > 0) {
-        engine::log::Info(Tag, "[Disconnect] UserId={0} wurde bereits ausgeloggt.", account->userId.Get());
+    if (account && completedLogouts.erase(UserIdOf(connection, *account)) > 0) {
+        engine::log::Info(Tag, "[Disconnect] UserId={0} wurde bereits ausgeloggt.", UserIdOf(connection, *account));
         server.DestroyPlayerForConnection(connection);
         return;
     }
@@ -101,7 +109,7 @@ void SaveThenLogout::OnServerDisconnect(net::NetworkConnection& connection) {
         server.DestroyPlayerForConnection(connection);
         return;
     }
-    const std::int32_t userId = account->userId.Get();
+    const std::int32_t userId = UserIdOf(connection, *account);
     engine::log::Info(Tag, "[Disconnect] Player disconnected: UserId={0}", userId);
     LeavePtr leave = MakeLeave(connection, userId, true);
     if (inventory && equipment) {
@@ -120,14 +128,19 @@ void SaveThenLogout::OnApplicationQuit() {
         engine::Object* player = PlayerObjectOf(*connection);
         const auto* account = player ? player->Get<PlayerAccount>() : nullptr;
         if (!account) continue;
-        const std::int32_t userId = account->userId.Get();
+        const std::int32_t userId = UserIdOf(*connection, *account);
         if (userId > 0 && !completedLogouts.contains(userId)) ForceLogoutBlocking(userId, QuitLogoutTimeoutSeconds);
     }
 }
 
 bool SaveThenLogout::IsLogoutRunning(int connectionId) const {
-    return std::any_of(runningLogouts.begin(), runningLogouts.end(),
-                       [connectionId](const LeavePtr& leave) { return leave->connectionId == connectionId; });
+    return std::any_of(running.begin(), running.end(), [connectionId](const LeavePtr& leave) {
+        return !leave->isConnectionLost && leave->connectionId == connectionId;
+    });
+}
+
+bool SaveThenLogout::IsLeaving(std::int32_t userId) const {
+    return std::any_of(running.begin(), running.end(), [userId](const LeavePtr& leave) { return leave->userId == userId; });
 }
 
 // ---- The chain ----
@@ -139,6 +152,7 @@ SaveThenLogout::LeavePtr SaveThenLogout::MakeLeave(net::NetworkConnection& conne
     leave->userId = userId;
     leave->isConnectionLost = isConnectionLost;
     if (isConnectionLost) leave->owned = connection.owned;
+    running.push_back(leave);
     return leave;
 }
 
@@ -240,7 +254,7 @@ void SaveThenLogout::CloseConnection(const LeavePtr& leave) {
     if (connection->isReady) connection->Disconnect();
 }
 
-void SaveThenLogout::EndRun(const LeavePtr& leave) { std::erase(runningLogouts, leave); }
+void SaveThenLogout::EndRun(const LeavePtr& leave) { std::erase(running, leave); }
 
 void SaveThenLogout::ForceLogoutBlocking(std::int32_t userId, int timeoutSeconds) {
     engine::World& world = GetWorld();

@@ -42,6 +42,8 @@ public:
 
     [[nodiscard]] bool IsLogoutCompleted(std::int32_t userId) const { return completedLogouts.contains(userId); }
     [[nodiscard]] bool IsLogoutRunning(int connectionId) const;
+    /// Whether a chain of that user (requested or after a lost connection) has not ended yet.
+    [[nodiscard]] bool IsLeaving(std::int32_t userId) const;
 
 private:
     /// One leaving player. The connection of a lost connection is gone already: what it owned
@@ -70,8 +72,8 @@ private:
     void EndRun(const LeavePtr& leave);
 
     std::set<std::int32_t> completedLogouts;
-    /// Requested logouts still running, by connection id.
-    std::vector<LeavePtr> runningLogouts;
+    /// Chains still running, requested ones and those of lost connections.
+    std::vector<LeavePtr> running;
 };
 
 }  // namespace game

@@ -1,10 +1,12 @@
 #include "engine/log/Log.hpp"
 #include "engine/web/WebRequest.hpp"
 
+#include "game/network/BackendConfig.hpp"
 #include "game/network/ClientSession.hpp"
 #include "game/network/ILoginView.hpp"
 #include "game/network/LoginCache.hpp"
 #include "game/network/LoginManager.hpp"
+#include "game/network/SaveThenLogout.hpp"
 
 #include "tests/game/lobby/LobbyGame.hpp"
 
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- The session against the real backend and server ----
 
 /// What the login logic shows, as a screen would.
-class RecordingView final : public game::ILoginView {
+class RecordingView final : public engine::Component, public game::ILoginView {
 public:
     [[nodiscard]] std::string NameText() const override { return name; }
     [[nodiscard]] std::string PasswordText() const override { return password; }
@@ -76,6 +78,7 @@ public:
         name = newName;
         password = newPassword;
     }
+    void ResetFields() override { SetCredentials(std::string(), std::string()); }
     void ShowConnecting() override { ++connectingShown; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     void HideMessage() override {}
@@ -100,12 +103,18 @@ test::BackendFixtureDef MakeBackendDef() {
     return def;
 }
 
-/// One client World with a login manager driving `view`, a server World, and the backend.
+/// Client Worlds, each with a login manager driving its view (the first: `view`), a server
+/// World, and the backend.
 class LoginSession : public ::testing::Test {
 protected:
-    LoginSession() {
-        game.ClientWorld(0).Build("LoginManager",
-                                  [this](engine::Object& object) { object.Add<LoginManager>().uiLogin = &view; });
+    explicit LoginSession(std::size_t clientCount = 1) : game{{}, MakeBackendDef(), clientCount} {
+        for (std::size_t i = 0; i < clientCount; ++i) {
+            game.ClientWorld(i).Build("LoginManager", [this](engine::Object& object) {
+                views.push_back(&object.Add<RecordingView>());
+                object.Add<LoginManager>().uiLogin = views.back();
+            });
+        }
+        view = views.front();
     }
 
     void SetUp() override {
@@ -114,12 +123,12 @@ protected:
         game.Step();
     }
 
-    LoginManager& Login() { return *game.ClientWorld(0).FindFirst<LoginManager>(); }
+    LoginManager& Login(std::size_t i = 0) { return *game.ClientWorld(i).FindFirst<LoginManager>(); }
     game::LoginCache& Cache() { return game::LoginCache::Of(game.ClientWorld(0)); }
     net::NetworkClient& Client() { return game.Manager(0).Client(); }
 
     void LogIn(const std::string& name, const std::string& password) {
-        view.SetCredentials(name, password);
+        view->SetCredentials(name, password);
         Login().LoginAsClient();
     }
 
@@ -131,8 +140,15 @@ protected:
     /// Steps the shared hand clock by `seconds`, in frames of 0.1 s.
     void Wait(double seconds) { game.Fixture().Step(static_cast<int>(seconds * 10.0 + 0.5), 0.1); }
 
-    RecordingView view;
-    lobbytest::LobbyGame game{{}, MakeBackendDef(), 1};
+    /// How many logins the backend let through so far.
+    static int Logins(const engine::log::CaptureSink& log) { return log.Count("POST /auth/login 200"); }
+    static int Count(const std::vector<std::string>& texts, const std::string& text) {
+        return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+    }
+
+    lobbytest::LobbyGame game;
+    std::vector<RecordingView*> views;
+    RecordingView* view = nullptr;
 };
 
 TEST_F(LoginSession, SuccessKeepsTheSessionStartsTheClientAndTheAccountArrives) {
@@ -145,7 +161,7 @@ TEST_F(LoginSession, SuccessKeepsTheSessionStartsTheClientAndTheAccountArrives) 
     EXPECT_EQ(game::ClientSession::Of(game.ClientWorld(0)).Token(), Cache().cachedLogin.token);
     EXPECT_FALSE(Cache().cachedLogin.sessionId.empty());
     EXPECT_EQ(game::ClientSession::Of(game.ClientWorld(0)).Session(), Cache().cachedLogin.sessionId);
-    EXPECT_EQ(view.connectingShown, 1);
+    EXPECT_EQ(view->connectingShown, 1);
     EXPECT_TRUE(Login().IsHeartbeatRunning());
     EXPECT_TRUE(log.Contains("Successful login from player mia"));
     EXPECT_FALSE(log.Contains(lobbytest::LobbyGame::Password));
@@ -169,29 +185,49 @@ TEST_F(LoginSession, FailuresShowTheirTextAndLogTheErrorBlock) {
     for (const Attempt& attempt : attempts) {
         SCOPED_TRACE(attempt.text);
         engine::log::CaptureSink log;
-        view.messages.clear();
+        view->messages.clear();
         LogIn(attempt.name, attempt.password);
-        ASSERT_TRUE(game.StepUntil([&] { return !view.messages.empty(); }, 50));
-        EXPECT_EQ(view.LastMessage(), attempt.text);
+        ASSERT_TRUE(game.StepUntil([&] { return !view->messages.empty(); }, 50));
+        EXPECT_EQ(view->LastMessage(), attempt.text);
         EXPECT_TRUE(log.Contains(engine::log::Level::Error, "========== LOGIN FEHLER =========="));
         EXPECT_TRUE(log.Contains(engine::log::Level::Error, "URL: " + game.Backend().BaseUrl() + "/auth/login"));
         EXPECT_TRUE(log.Contains(engine::log::Level::Error, "Result: ProtocolError"));
         EXPECT_TRUE(log.Contains(engine::log::Level::Error, "Response Body: "));
         EXPECT_EQ(log.Count("================================="), 1);
-        EXPECT_EQ(view.connectingShown, 0);
+        EXPECT_EQ(view->connectingShown, 0);
         EXPECT_FALSE(Login().IsHeartbeatRunning());
     }
 }
 
-TEST_F(LoginSession, SecondLoginOfALiveSessionIsToldTheAccountIsStillLoggedIn) {
+TEST_F(LoginSession, PressesWhileALoginIsUnderWayMakeOneLogin) {
+    engine::log::CaptureSink log;
+    LogIn("mia", lobbytest::LobbyGame::Password);
+    Login().LoginAsClient();  // the double click
+    game.Step(2);
+    ASSERT_TRUE(Client().IsActive());
+    Login().LoginAsClient();  // while connecting
+    ASSERT_TRUE(game.StepUntil([&] { return Client().LocalPlayer() != nullptr; }));
+    Login().LoginAsHost();  // in the game
+    game.Step(10);
+    EXPECT_EQ(Logins(log), 1);
+    EXPECT_EQ(log.Count("[Login] Anmeldung läuft bereits."), 3);
+    EXPECT_TRUE(view->messages.empty());
+    EXPECT_TRUE(Client().IsConnected());
+}
+
+/// Two client Worlds: two devices of one player.
+class TwoDevices : public LoginSession {
+protected:
+    TwoDevices() : LoginSession(2) {}
+};
+
+TEST_F(TwoDevices, SecondLoginOfALiveSessionIsToldTheAccountIsStillLoggedIn) {
     ASSERT_TRUE(LogInAndJoin());
-    RecordingView other;
-    game.ClientWorld(0).FindFirst<LoginManager>()->uiLogin = &other;
-    other.SetCredentials("mia", lobbytest::LobbyGame::Password);
-    Login().LoginAsClient();
-    ASSERT_TRUE(game.StepUntil([&] { return !other.messages.empty(); }, 50));
-    EXPECT_EQ(other.LastMessage(), "This account is still logged in.\nPlease try again in a few minutes.");
-    Login().uiLogin = &view;
+    views[1]->SetCredentials("mia", lobbytest::LobbyGame::Password);
+    Login(1).LoginAsClient();
+    ASSERT_TRUE(game.StepUntil([&] { return !views[1]->messages.empty(); }, 50));
+    EXPECT_EQ(views[1]->LastMessage(), "This account is still logged in.\nPlease try again in a few minutes.");
+    EXPECT_FALSE(game.Manager(1).Client().IsActive());
 }
 
 TEST_F(LoginSession, HeartbeatEveryThirtySecondsOfGameTimeUntilStopped) {
@@ -238,9 +274,9 @@ TEST_F(LoginSession, LossBeforeAnyGameSessionSaysServerIsOfflineAndDoesNotReconn
     game.Fixture().ServerManager().StopServer();
     engine::log::CaptureSink log;
     LogIn("mia", lobbytest::LobbyGame::Password);
-    ASSERT_TRUE(game.StepUntil([&] { return view.LastMessage() == "Server is offline."; }));
+    ASSERT_TRUE(game.StepUntil([&] { return view->LastMessage() == "Server is offline."; }));
     Wait(20.0);
-    EXPECT_EQ(std::count(view.messages.begin(), view.messages.end(), "Server is offline."), 1);
+    EXPECT_EQ(std::count(view->messages.begin(), view->messages.end(), "Server is offline."), 1);
     EXPECT_FALSE(log.Contains("[Reconnect]"));
     EXPECT_FALSE(Login().IsReconnecting());
 }
@@ -253,32 +289,94 @@ TEST_F(LoginSession, TransportErrorThenDisconnectIsHandledOnce) {
     ASSERT_TRUE(game.StepUntil([&] { return !Client().IsConnected(); }));
     game.Step(5);
     EXPECT_EQ(log.Count("[Reconnect] Verbindung verloren"), 1);
-    EXPECT_EQ(std::count(view.messages.begin(), view.messages.end(), "Connection lost. Reconnecting... (1/6)"), 1);
+    EXPECT_EQ(std::count(view->messages.begin(), view->messages.end(), "Connection lost. Reconnecting... (1/6)"), 1);
 }
 
-TEST_F(LoginSession, LostConnectionReconnectsOnTheScheduleAndLogsInAgainOnceTheServerIsBack) {
+/// How the server went away: stopped with its leaving chain, which logs the user out of the
+/// backend, or gone as in a crash, which leaves the backend session alive.
+class ServerComesBack : public LoginSession, public ::testing::WithParamInterface<bool> {
+public:
+    static constexpr bool Crashed = true;
+
+protected:
+    void TakeServerDown() {
+        engine::World& server = game.ServerWorld();
+        if (GetParam() == Crashed) server.Destroy(*server.FindFirst<game::SaveThenLogout>());
+        game.Fixture().ServerManager().StopServer();
+        game.Step();
+    }
+};
+
+TEST_P(ServerComesBack, WithinTheReconnectWindowThePlayerIsBackWithoutARefusedLogin) {
     ASSERT_TRUE(LogInAndJoin());
     engine::log::CaptureSink log;
-    game.Fixture().ServerManager().StopServer();
-    ASSERT_TRUE(game.StepUntil([&] { return view.LastMessage() == "Connection lost. Reconnecting... (1/6)"; }));
+    TakeServerDown();
+    ASSERT_TRUE(game.StepUntil([&] { return view->LastMessage() == "Connection lost. Reconnecting... (1/6)"; }));
     EXPECT_TRUE(log.Contains("[Reconnect] Verbindung verloren – verbinde neu."));
     EXPECT_EQ(game::ClientSession::Of(game.ClientWorld(0)).Token(), "");
     EXPECT_FALSE(Login().IsHeartbeatRunning());
     const double lostAt = game.Fixture().Now();
-    ASSERT_TRUE(game.StepUntil([&] { return log.Contains("POST /auth/login"); }, 200));
+    // The first try starts after 2 s, with the held session or a login.
+    ASSERT_TRUE(game.StepUntil(
+        [&] { return log.Contains("POST /auth/heartbeat") || log.Contains("POST /auth/login"); }, 200));
     EXPECT_NEAR(game.Fixture().Now() - lostAt, 2.0, 0.1);
-    // The backend still holds the live session: the first try is refused and the count goes on.
-    ASSERT_TRUE(game.StepUntil([&] { return view.LastMessage() == "Connection lost. Reconnecting... (2/6)"; }, 1000));
+    // The server is still down: the first try does not get in and the count goes on.
+    ASSERT_TRUE(game.StepUntil([&] { return view->LastMessage() == "Connection lost. Reconnecting... (2/6)"; }, 1000));
 
-    // Back: the server runs again and the old session has run out at the backend.
-    game.Backend().AdvanceClock(120);
+    // Back, with the backend's clock left alone: the session of the first try is taken up again.
     ASSERT_TRUE(game.Fixture().StartServer());
     ASSERT_TRUE(game.StepUntil([&] { return Client().LocalPlayer() != nullptr; }, 2000));
     EXPECT_FALSE(Login().IsReconnecting());
     EXPECT_TRUE(Login().IsHeartbeatRunning());
     EXPECT_FALSE(log.Contains("[Reconnect] Aufgegeben."));
-    EXPECT_EQ(view.name, "mia");
-    EXPECT_EQ(view.LastMessage(), "Connection lost. Reconnecting... (2/6)");
+    EXPECT_EQ(log.Count("POST /auth/login 409"), 0);
+    EXPECT_EQ(Count(view->messages, StillLoggedIn), 0);
+    EXPECT_LE(Logins(log), 1);
+    EXPECT_EQ(view->name, "mia");
+    EXPECT_EQ(view->LastMessage(), "Connection lost. Reconnecting... (2/6)");
+    // The player is in with a live backend session.
+    ASSERT_TRUE(game.StepUntil([&] { return game.Lobby(0).AccountName() == "MIA"; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ServerComesBack, ::testing::Values(false, ServerComesBack::Crashed),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Crashed" : "Stopped";
+                         });
+
+TEST_F(LoginSession, ServerOfflineThenJoinLogsIn) {
+    game.Fixture().ServerManager().StopServer();
+    engine::log::CaptureSink log;
+    LogIn("mia", lobbytest::LobbyGame::Password);
+    ASSERT_TRUE(game.StepUntil([&] { return view->LastMessage() == "Server is offline."; }));
+    ASSERT_TRUE(game.Fixture().StartServer());
+    // JOIN again with the fields as they are.
+    Login().LoginAsClient();
+    ASSERT_TRUE(game.StepUntil([&] { return Client().LocalPlayer() != nullptr; }));
+    EXPECT_EQ(Count(view->messages, StillLoggedIn), 0);
+    EXPECT_EQ(Logins(log), 1);
+    EXPECT_TRUE(Login().IsHeartbeatRunning());
+    ASSERT_TRUE(game.StepUntil([&] { return game.Lobby(0).AccountName() == "MIA"; }));
+}
+
+TEST_F(LoginSession, HeldSessionIsTakenUpOnlyWithTheSameNameAndPassword) {
+    game.Fixture().ServerManager().StopServer();
+    LogIn("mia", lobbytest::LobbyGame::Password);
+    ASSERT_TRUE(game.StepUntil([&] { return view->LastMessage() == "Server is offline."; }));
+    ASSERT_TRUE(game.Fixture().StartServer());
+    engine::log::CaptureSink log;
+    LogIn("mia", "not the password");
+    ASSERT_TRUE(game.StepUntil([&] { return view->LastMessage() == "Wrong name or password."; }, 50));
+    EXPECT_FALSE(Client().IsActive());
+    EXPECT_FALSE(log.Contains("POST /auth/heartbeat"));
+}
+
+TEST_F(LoginSession, RefusalByTheServerIsShownInPlaceOfServerIsOffline) {
+    // The server cannot reach the backend to verify the login: it answers, and refuses.
+    game::BackendConfig::Of(game.ServerWorld()).SetBaseUrl("http://127.0.0.1:1");
+    LogIn("mia", lobbytest::LobbyGame::Password);
+    ASSERT_TRUE(game.StepUntil([&] { return !Client().IsActive() && !view->messages.empty(); }));
+    EXPECT_EQ(view->LastMessage(), "Login could not be verified.");
+    EXPECT_EQ(Count(view->messages, "Server is offline."), 0);
 }
 
 TEST_F(LoginSession, SixFailedTriesGiveUpAndWipeThePassword) {
@@ -288,7 +386,7 @@ TEST_F(LoginSession, SixFailedTriesGiveUpAndWipeThePassword) {
     std::vector<std::string> counts;
     ASSERT_TRUE(game.StepUntil(
         [&] {
-            const std::string last = view.LastMessage();
+            const std::string last = view->LastMessage();
             if (last.rfind("Connection lost. Reconnecting...", 0) == 0 && (counts.empty() || counts.back() != last)) {
                 counts.push_back(last);
             }
@@ -300,7 +398,7 @@ TEST_F(LoginSession, SixFailedTriesGiveUpAndWipeThePassword) {
     EXPECT_EQ(counts.back(), "Connection lost. Reconnecting... (6/6)");
     EXPECT_TRUE(log.Contains("[Reconnect] Aufgegeben."));
     EXPECT_TRUE(Cache().sessionPass.empty());
-    EXPECT_TRUE(view.password.empty());
+    EXPECT_TRUE(view->password.empty());
     EXPECT_FALSE(Login().IsReconnecting());
 }
 
@@ -311,6 +409,8 @@ TEST_F(LoginSession, ChosenLogoutEmptiesTheSessionAndNeverReconnects) {
     Login().OnLogoutButtonClicked();
     Login().OnLogoutButtonClicked();
     EXPECT_TRUE(Cache().sessionPass.empty());
+    EXPECT_TRUE(view->password.empty());
+    EXPECT_EQ(view->name, "mia");
     ASSERT_TRUE(game.StepUntil([&] { return !Client().IsActive(); }));
     Wait(30.0);
     EXPECT_EQ(log.Count("[Logout] Logout-Button geklickt."), 2);
@@ -323,6 +423,32 @@ TEST_F(LoginSession, ChosenLogoutEmptiesTheSessionAndNeverReconnects) {
     // The backend let the session go: logging in again works at once.
     LogIn("mia", lobbytest::LobbyGame::Password);
     ASSERT_TRUE(game.StepUntil([&] { return Client().LocalPlayer() != nullptr; }));
+}
+
+TEST_F(LoginSession, LogoutTheServerNeverCompletesIsEndedByTheClient) {
+    // A server that takes the request and never closes the connection.
+    game.ServerWorld().Destroy(*game.ServerWorld().FindFirst<game::SaveThenLogout>());
+    ASSERT_TRUE(LogInAndJoin());
+    ASSERT_TRUE(game.StepUntil([&] { return game.Lobby(0).AccountName() == "MIA"; }));
+    engine::log::CaptureSink log;
+    Login().OnLogoutButtonClicked();
+    Wait(LoginManager::LogoutWaitLimit - 1.0);
+    EXPECT_TRUE(Client().IsConnected());
+    Wait(2.0);
+    EXPECT_FALSE(Client().IsActive());
+    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "[Logout] Server hat die Verbindung nicht beendet"));
+    EXPECT_TRUE(log.Contains("[Logout] Bewusster Disconnect."));
+    EXPECT_FALSE(Login().IntentionalDisconnect());
+    EXPECT_EQ(game::ClientSession::Of(game.ClientWorld(0)).Token(), "");
+    Wait(10.0);
+    EXPECT_FALSE(log.Contains("[Reconnect]"));
+
+    // The next session's loss is a loss again, not the old logout. The server never logged the
+    // user out at the backend: the session has to run out first.
+    game.Backend().AdvanceClock(120);
+    ASSERT_TRUE(LogInAndJoin());
+    game.Fixture().ServerManager().StopServer();
+    ASSERT_TRUE(game.StepUntil([&] { return view->LastMessage() == "Connection lost. Reconnecting... (1/6)"; }));
 }
 
 }  // namespace
