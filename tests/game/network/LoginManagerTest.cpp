@@ -9,6 +9,7 @@
 #include "game/network/SaveThenLogout.hpp"
 
 #include "tests/game/lobby/LobbyGame.hpp"
+#include "tests/game/network/RecordingView.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 namespace {
 
 using game::LoginManager;
+using testsupport::RecordingView;
 
 // ---- The error texts ----
 
@@ -68,32 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{WebResult::ProtocolError, 503, "", Trouble}));
 
 // ---- The session against the real backend and server ----
-
-/// What the login logic shows, as a screen would.
-class RecordingView final : public engine::Component, public game::ILoginView {
-public:
-    [[nodiscard]] std::string NameText() const override { return name; }
-    [[nodiscard]] std::string PasswordText() const override { return password; }
-    void SetCredentials(const std::string& newName, const std::string& newPassword) override {
-        name = newName;
-        password = newPassword;
-    }
-    void ResetFields() override { SetCredentials(std::string(), std::string()); }
-    void ShowConnecting() override { ++connectingShown; }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void HideMessage() override {}
-    void ShowLogin() override { ++loginShown; }
-    void ShowLobby() override { ++lobbyShown; }
-
-    [[nodiscard]] std::string LastMessage() const { return messages.empty() ? std::string() : messages.back(); }
-
-    std::string name;
-    std::string password;
-    std::vector<std::string> messages;
-    int connectingShown = 0;
-    int loginShown = 0;
-    int lobbyShown = 0;
-};
 
 constexpr const char* ServerKey = "test-server-key";
 
@@ -449,6 +425,26 @@ TEST_F(LoginSession, LogoutTheServerNeverCompletesIsEndedByTheClient) {
     ASSERT_TRUE(LogInAndJoin());
     game.Fixture().ServerManager().StopServer();
     ASSERT_TRUE(game.StepUntil([&] { return view->LastMessage() == "Connection lost. Reconnecting... (1/6)"; }));
+}
+
+TEST_F(LoginSession, HostsOwnLogoutStopsTheHost) {
+    game.Fixture().ServerManager().StopServer();
+    view->SetCredentials("mia", lobbytest::LobbyGame::Password);
+    Login().LoginAsHost();
+    net::NetworkManager& host = game.Manager(0);
+    ASSERT_TRUE(game.StepUntil([&] { return host.Server().IsActive() && host.Client().LocalPlayer() != nullptr; }));
+    ASSERT_TRUE(game.StepUntil([&] { return game.Lobby(0).AccountName() == "MIA"; }));
+    engine::log::CaptureSink log;
+    Login().OnLogoutButtonClicked();
+    ASSERT_TRUE(game.StepUntil([&] { return !host.Server().IsActive(); }));
+    EXPECT_TRUE(log.Contains("[Logout] Host-Logout -> StopHost()."));
+    EXPECT_FALSE(host.Client().IsActive());
+    EXPECT_TRUE(log.Contains("[Logout] Bewusster Disconnect."));
+    Wait(10.0);
+    EXPECT_FALSE(log.Contains("[Reconnect]"));
+    EXPECT_GT(view->loginShown, 0);
+    // Saved and logged out at the backend: the next login is let in.
+    EXPECT_TRUE(testsupport::LoginToBackend(game.Backend().BaseUrl(), "mia", lobbytest::LobbyGame::Password));
 }
 
 }  // namespace

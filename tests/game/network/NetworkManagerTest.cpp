@@ -5,15 +5,19 @@
 #include "net/core/NetworkIdentity.hpp"
 #include "net/core/NetworkServer.hpp"
 #include "net/crypto/EncryptedTransport.hpp"
+#include "net/transport/EnetTransport.hpp"
+#include "net/transport/MemoryNetwork.hpp"
 #include "net/transport/MemoryTransport.hpp"
 
 #include "game/lobby/LobbySpawn.hpp"
 #include "game/network/CustomNetworkManager.hpp"
 #include "game/network/JwtAuthenticator.hpp"
+#include "game/network/LoginManager.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/scenes/Bootstrap.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
 
+#include "tests/game/network/RecordingView.hpp"
 #include "tests/support/BackendFixture.hpp"
 #include "tests/support/GameFixture.hpp"
 
@@ -39,6 +43,37 @@ TEST(CustomNetworkManager, WakesWithAuthenticatorTimeoutSendRateAndEncryption) {
     ASSERT_NE(encrypted, nullptr);
     EXPECT_EQ(encrypted->Inner().TimeoutMs(), game::CustomNetworkManager::ConnectionTimeoutMs);
     EXPECT_TRUE(log.Contains("[Encryption] Verbindung zum Spielserver wird verschlüsselt."));
+}
+
+TEST(CustomNetworkManager, WakeReplacesTheSendRateAndOnlyTheUdpTransportsTimeout) {
+    struct Case {
+        const char* name;
+        bool isUdp;
+        std::uint32_t timeoutAfterWake;
+    };
+    const Case cases[] = {{"udp", true, game::CustomNetworkManager::ConnectionTimeoutMs}, {"other", false, 1234}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        net::MemoryNetwork network;
+        engine::World world;
+        world.Build("NetworkManager", [&](engine::Object& object) {
+            auto& manager = object.Add<game::CustomNetworkManager>();
+            manager.sendRate = 7;
+            std::unique_ptr<net::Transport> transport;
+            if (test.isUdp) {
+                transport = std::make_unique<net::EnetTransport>();
+            } else {
+                transport = std::make_unique<net::MemoryTransport>(network);
+            }
+            transport->SetTimeoutMs(1234);
+            manager.SetTransport(std::move(transport));
+        });
+        auto* manager = world.FindFirst<game::CustomNetworkManager>();
+        EXPECT_EQ(manager->sendRate, game::CustomNetworkManager::SendRate);
+        auto* encrypted = dynamic_cast<net::EncryptedTransport*>(manager->GetTransport());
+        ASSERT_NE(encrypted, nullptr);
+        EXPECT_EQ(encrypted->Inner().TimeoutMs(), test.timeoutAfterWake);
+    }
 }
 
 TEST(CustomNetworkManager, AuthenticatorAlreadySetLogsNothingAboutIt) {
@@ -148,6 +183,22 @@ TEST(CustomNetworkManager, LoggedInClientIsAuthenticatedSpawnedAtAFreeSpotAndGet
     fixture.Step(10);
     EXPECT_EQ(initialisedCount, 1);
     EXPECT_FALSE(log.Contains("[Account]"));
+}
+
+TEST(CustomNetworkManager, ConnectAndDisconnectFindTheLoginScreenWithoutALoginManager) {
+    test::BackendFixture backend;
+    ASSERT_GT(backend.CreateUser("mia", "correct horse"), 0);
+    const auto login = testsupport::LoginToBackend(backend.BaseUrl(), "mia", "correct horse");
+    ASSERT_TRUE(login);
+    GameFixture fixture({.clientCount = 1, .backendUrl = backend.BaseUrl()});
+    auto& screen = fixture.Client(0).CreateObject("LoginScreen").Add<testsupport::RecordingView>();
+    ASSERT_EQ(fixture.Client(0).FindFirst<game::LoginManager>(), nullptr);
+    ASSERT_TRUE(fixture.StartServer());
+    ASSERT_TRUE(fixture.StartClient(0, login->token, login->sessionId));
+    ASSERT_TRUE(fixture.StepUntil([&] { return screen.lobbyShown == 1; }));
+    EXPECT_EQ(screen.loginShown, 0);
+    fixture.ServerManager().StopServer();
+    ASSERT_TRUE(fixture.StepUntil([&] { return screen.loginShown == 1; }));
 }
 
 TEST(PlayerAccount, HostClientWithoutVerifiedDataIsDisconnectedWhenItAsksForItsAccount) {

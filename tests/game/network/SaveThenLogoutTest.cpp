@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -262,6 +263,58 @@ TEST(SaveThenLogout, ConnectionLostWhileARequestedLogoutSavesEndsItAsALostConnec
     EXPECT_EQ(game.Calls(ForceLogoutPath), 1);
     EXPECT_FALSE(game.Chain().IsLogoutCompleted(game.owner.userId));
     EXPECT_TRUE(game.fixture.game->ServerManager().Server().Connections().empty());
+}
+
+TEST(SaveThenLogout, NewConnectionOfAUserStillLeavingIsRefusedUntilTheChainEnds) {
+    LeaveGame game;
+    ASSERT_TRUE(game.Join());
+    game.fixture.proxy.Fail("/inv/save", {503, 503});  // the chain saves for two seconds
+    game.DropConnection();
+    ASSERT_TRUE(game.fixture.StepUntil([&] { return game.Chain().IsLeaving(game.owner.userId); }));
+    engine::log::CaptureSink log;
+    // The backend session is still alive: only the server can tell that its user is leaving.
+    ASSERT_TRUE(game.fixture.game->StartClient(0, game.owner.token, game.owner.sessionId));
+    int mostPlayers = 0;
+    ASSERT_TRUE(game.fixture.StepUntil([&] {
+        int players = 0;
+        for (auto* account : game.fixture.game->Server().FindAll<game::PlayerAccount>()) {
+            if (account->userId.Get() == game.owner.userId) ++players;
+        }
+        mostPlayers = std::max(mostPlayers, players);
+        return !game.Chain().IsLeaving(game.owner.userId) && !game.IsClientConnected();
+    }));
+    EXPECT_EQ(mostPlayers, 1);
+    EXPECT_TRUE(log.Contains(Level::Warning, "[Auth] User " + std::to_string(game.owner.userId) + " meldet sich noch ab"));
+    EXPECT_TRUE(log.Contains(Level::Error, "Auth Failed: Login could not be verified."));
+    EXPECT_EQ(game.Calls(ForceLogoutPath), 1);
+    // Once it ended, the user comes back with a fresh login.
+    ASSERT_TRUE(game.fixture.Relogin(game.owner));
+    ASSERT_TRUE(game.fixture.Connect(0, game.owner));
+}
+
+TEST(SaveThenLogout, LeavingBeforeTheAccountArrivedLogsOutTheVerifiedUser) {
+    for (const bool isRequested : {true, false}) {
+        SCOPED_TRACE(isRequested ? "requested" : "lost");
+        LeaveGame game;
+        net::NetworkServer& server = game.fixture.game->ServerManager().Server();
+        ASSERT_TRUE(game.fixture.game->StartClient(0, game.owner.token, game.owner.sessionId));
+        // The player object is there; the client has not asked for its account yet.
+        ASSERT_TRUE(game.fixture.StepUntil(
+            [&] { return !server.Connections().empty() && server.Connections().front()->identity.Get(); }));
+        net::NetworkConnection* connection = server.Connections().front();
+        auto* account = connection->identity->GetObject().Get<game::PlayerAccount>();
+        ASSERT_EQ(account->userId.Get(), 0);
+        if (isRequested) {
+            game.Chain().StartLogout(connection, account);
+        } else {
+            game.DropConnection();
+        }
+        ASSERT_TRUE(game.fixture.StepUntil([&] { return server.Connections().empty() && !game.IsClientConnected(); }));
+        game.fixture.Step(10);
+        EXPECT_EQ(game.Calls(ForceLogoutPath), 1);
+        // The backend let the right user go.
+        EXPECT_TRUE(game.fixture.Relogin(game.owner));
+    }
 }
 
 TEST(SaveThenLogout, QuitLogsEveryoneOutWithoutSaving) {
