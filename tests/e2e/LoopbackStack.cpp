@@ -1,6 +1,8 @@
 #include "tests/e2e/LoopbackStack.hpp"
 
 #include <chrono>
+#include <cstdio>
+#include <thread>
 
 namespace e2e {
 namespace {
@@ -8,14 +10,26 @@ namespace {
 using namespace std::chrono_literals;
 
 int RunToEnd(Process& process) {
-    while (process.ReadLine(30s)) {
+    while (process.ReadLine(LoopbackStack::StartLimit)) {
     }
-    return process.Wait(30s);
+    return process.Wait(LoopbackStack::StartLimit);
+}
+
+/// Until the file holds the text, the process has ended, or the start limit has passed.
+bool WaitForStart(Process& process, const std::string& path, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + LoopbackStack::StartLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadFile(path).find(text) != std::string::npos) return true;
+        if (process.HasExited()) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    return ReadFile(path).find(text) != std::string::npos;
 }
 
 }  // namespace
 
-LoopbackStack::LoopbackStack(const std::vector<std::string>& names, const std::string& accountPassword)
+LoopbackStack::LoopbackStack(const std::vector<std::string>& names, const std::string& accountPassword,
+                             LoopbackStackDef def)
     : password(accountPassword) {
     const std::string database = folder.Path() + "/backend.sqlite";
     const Process::Environment environment{{"QUORVANE_PASSWORD", password}};
@@ -31,30 +45,36 @@ LoopbackStack::LoopbackStack(const std::vector<std::string>& names, const std::s
         }
     }
     for (auto& process : adding) RunToEnd(*process);
-    backend = std::make_unique<Process>(
-        BinDir() + "/quorvane-backend",
-        std::vector<std::string>{"serve", "--db", database, "--port", "0", "--server-key", "e2e-server-key"},
-        Process::Environment{}, folder.Path() + "/backend.log");
-    const auto line = backend->ReadLine(10s);
+    std::vector<std::string> serve{"serve", "--db", database, "--port", "0", "--server-key", ServerKey};
+    if (def.sessionExpirySeconds > 0) {
+        serve.emplace_back("--session-expiry");
+        serve.push_back(std::to_string(def.sessionExpirySeconds));
+    }
+    backend = std::make_unique<Process>(BinDir() + "/quorvane-backend", serve, Process::Environment{},
+                                        folder.Path() + "/backend.log");
+    // The first line, once the backend listens; none when it ended first.
+    const auto line = backend->ReadLine(StartLimit);
     const std::string prefix = "listening on 127.0.0.1:";
     if (line && line->rfind(prefix, 0) == 0) backendPort = std::stoi(line->substr(prefix.size()));
 }
 
 bool LoopbackStack::MakeKeyFile() {
     Process keygen(BinDir() + "/quorvane-keygen", {"--out", KeyFile()}, {}, folder.Path() + "/keygen.log");
-    const auto line = keygen.ReadLine(10s);
+    const auto line = keygen.ReadLine(StartLimit);
     if (line) fingerprint = *line;
-    return keygen.Wait(10s) == 0 && fingerprint.size() == 64;
+    return keygen.Wait(StartLimit) == 0 && fingerprint.size() == 64;
 }
 
 bool LoopbackStack::StartServer(const std::string& keyFile, int port) {
+    previousLogs += ReadFile(ServerLog());
+    std::remove(ServerLog().c_str());
     server = std::make_unique<Process>(
         BinDir() + "/quorvane",
         std::vector<std::string>{"-batchmode", "-nographics", "--port", std::to_string(port), "--key-file", keyFile,
                                  "--backend", BackendUrl(), "--fingerprint",
                                  fingerprint.empty() ? std::string(64, '0') : fingerprint, "--log-file", ServerLog()},
-        Process::Environment{{"QUORVANE_SERVER_KEY", "e2e-server-key"}}, folder.Path() + "/server.err");
-    return WaitForFileText(ServerLog(), "headless server started", 10s);
+        Process::Environment{{"QUORVANE_SERVER_KEY", ServerKey}}, folder.Path() + "/server.err");
+    return WaitForStart(*server, ServerLog(), "headless server started");
 }
 
 std::unique_ptr<Process> LoopbackStack::StartClient(const std::string& name, int port, double seconds) {

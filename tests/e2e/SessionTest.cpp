@@ -2,13 +2,13 @@
 // dies, a chosen logout, a server that is down at login, and two players forming a duo.
 #include "engine/json/Json.hpp"
 
+#include "tests/e2e/LoopbackStack.hpp"
 #include "tests/e2e/Process.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -25,13 +25,6 @@ using Event = engine::json::Value;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* Password = "e2e session password";
-constexpr const char* ServerKey = "e2e-server-key";
-
-int RunToEnd(Process& process) {
-    while (process.ReadLine(30s)) {
-    }
-    return process.Terminate();
-}
 
 /// One scripted client in session mode: its events as they arrive, and its command file.
 class SessionClient {
@@ -120,68 +113,37 @@ private:
 /// The backend (with its session expiry), a key file, the headless server and session clients.
 class SessionStack {
 public:
-    SessionStack(const std::vector<std::string>& names, int sessionExpirySeconds) : port(e2e::FreeUdpPort()) {
-        const std::string database = folder.Path() + "/backend.sqlite";
-        for (const std::string& name : names) {
-            Process adding(e2e::BinDir() + "/quorvane-backend", {"add-user", name, "-", "--db", database},
-                           {{"QUORVANE_PASSWORD", Password}}, folder.Path() + "/add-user.log");
-            RunToEnd(adding);
-        }
-        backend = std::make_unique<Process>(
-            e2e::BinDir() + "/quorvane-backend",
-            std::vector<std::string>{"serve", "--db", database, "--port", "0", "--server-key", ServerKey,
-                                     "--session-expiry", std::to_string(sessionExpirySeconds)},
-            Process::Environment{}, folder.Path() + "/backend.log");
-        const auto line = backend->ReadLine(10s);
-        const std::string prefix = "listening on 127.0.0.1:";
-        if (line && line->rfind(prefix, 0) == 0) backendUrl = "http://127.0.0.1:" + line->substr(prefix.size());
-        Process keygen(e2e::BinDir() + "/quorvane-keygen", {"--out", KeyFile()}, {}, folder.Path() + "/keygen.log");
-        if (const auto printed = keygen.ReadLine(10s)) fingerprint = *printed;
-        keygen.Terminate();
-    }
+    SessionStack(const std::vector<std::string>& names, int sessionExpirySeconds)
+        : stack(names, Password, {.sessionExpirySeconds = sessionExpirySeconds}),
+          port(e2e::FreeUdpPort()),
+          hasKeyFile(stack.MakeKeyFile()) {}
 
-    [[nodiscard]] bool IsReady() const { return !backendUrl.empty() && fingerprint.size() == 64; }
-    [[nodiscard]] std::string KeyFile() const { return folder.Path() + "/server-keys.json"; }
-    [[nodiscard]] std::string ServerLog() const { return folder.Path() + "/server.log"; }
-    [[nodiscard]] std::string AllServerLogs() const { return previousLogs + e2e::ReadFile(ServerLog()); }
+    [[nodiscard]] bool IsReady() const { return stack.IsBackendUp() && hasKeyFile; }
+    [[nodiscard]] std::string AllServerLogs() const { return stack.AllServerLogs(); }
 
     /// Starts the headless server (again) on the stack's port; waits until it runs.
-    bool StartServer() {
-        previousLogs += e2e::ReadFile(ServerLog());
-        std::remove(ServerLog().c_str());
-        server = std::make_unique<Process>(
-            e2e::BinDir() + "/quorvane",
-            std::vector<std::string>{"-batchmode", "-nographics", "--port", std::to_string(port), "--key-file",
-                                     KeyFile(), "--backend", backendUrl, "--fingerprint", fingerprint, "--log-file",
-                                     ServerLog()},
-            Process::Environment{{"QUORVANE_SERVER_KEY", ServerKey}}, folder.Path() + "/server.err");
-        return e2e::WaitForFileText(ServerLog(), "headless server started", 10s);
-    }
+    bool StartServer() { return stack.StartServer(stack.KeyFile(), port); }
 
     /// SIGTERM: the server quits its own way.
-    int StopServer() { return server->Terminate(); }
+    int StopServer() { return stack.Server()->Terminate(); }
 
     /// SIGKILL: nothing of the server's own shutdown runs.
     void KillServer() {
-        ::kill(server->Pid(), SIGKILL);
-        while (!server->HasExited()) server->ReadLine(100ms);
+        ::kill(stack.Server()->Pid(), SIGKILL);
+        while (!stack.Server()->HasExited()) stack.Server()->ReadLine(100ms);
     }
 
     std::unique_ptr<SessionClient> StartClient(const std::string& name) {
         return std::make_unique<SessionClient>(
-            folder.Path(), name,
-            std::vector<std::string>{"--server", "127.0.0.1", "--port", std::to_string(port), "--backend", backendUrl,
-                                     "--fingerprint", fingerprint});
+            stack.Folder(), name,
+            std::vector<std::string>{"--server", "127.0.0.1", "--port", std::to_string(port), "--backend",
+                                     stack.BackendUrl(), "--fingerprint", stack.Fingerprint()});
     }
 
 private:
-    e2e::TempFolder folder;
+    e2e::LoopbackStack stack;
     int port;
-    std::unique_ptr<Process> backend;
-    std::string backendUrl;
-    std::string fingerprint;
-    std::unique_ptr<Process> server;
-    std::string previousLogs;
+    bool hasKeyFile;
 };
 
 /// A lobby list in which the client's own account name has arrived.
@@ -209,6 +171,8 @@ TEST(Session, ServerStoppedAndStartedAgainIsReconnectedToAndLoggedInAgain) {
     ASSERT_TRUE(client->WaitForEvent("disconnected"));
     ASSERT_TRUE(client->WaitForText("message", "Connection lost. Reconnecting... (1/6)"));
     EXPECT_NE(stack.AllServerLogs().find("[Shutdown] User 1 beim Backend ausgeloggt."), std::string::npos);
+    // Back only after the first try has logged in at the backend and given up on the server.
+    ASSERT_TRUE(client->WaitForText("message", "Connection lost. Reconnecting... (2/6)", 60s)) << client->Dump();
     client->Mark();
     ASSERT_TRUE(stack.StartServer());
     const auto second = client->WaitForEvent("spawned", 60s);
@@ -220,6 +184,9 @@ TEST(Session, ServerStoppedAndStartedAgainIsReconnectedToAndLoggedInAgain) {
     EXPECT_TRUE((*state)["heartbeat"].get<bool>());
     const std::vector<std::string> messages = client->Messages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "Connection lost. Please log in again."), 0);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         "This account is still logged in.\nPlease try again in a few minutes."),
+              0);
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(), IsReconnectCount) > 0, true);
     EXPECT_EQ(client->Quit(), 0);
 }
