@@ -270,19 +270,27 @@ TEST(SaveThenLogout, NewConnectionOfAUserStillLeavingIsRefusedUntilTheChainEnds)
     ASSERT_TRUE(game.Join());
     game.fixture.proxy.Fail("/inv/save", {503, 503});  // the chain saves for two seconds
     game.DropConnection();
-    ASSERT_TRUE(game.fixture.StepUntil([&] { return game.Chain().IsLeaving(game.owner.userId); }));
+    ASSERT_TRUE(game.fixture.StepUntil([&] { return game.Calls("/inv/save") == 1; }));
     engine::log::CaptureSink log;
     // The backend session is still alive: only the server can tell that its user is leaving.
     ASSERT_TRUE(game.fixture.game->StartClient(0, game.owner.token, game.owner.sessionId));
     int mostPlayers = 0;
-    ASSERT_TRUE(game.fixture.StepUntil([&] {
+    const auto countPlayers = [&] {
         int players = 0;
         for (auto* account : game.fixture.game->Server().FindAll<game::PlayerAccount>()) {
             if (account->userId.Get() == game.owner.userId) ++players;
         }
         mostPlayers = std::max(mostPlayers, players);
-        return !game.Chain().IsLeaving(game.owner.userId) && !game.IsClientConnected();
+    };
+    ASSERT_TRUE(game.fixture.StepUntil([&] {
+        countPlayers();
+        return game.Calls(ForceLogoutPath) == 1;
     }));
+    for (int frame = 0; frame < 20; ++frame) {
+        game.fixture.Step();
+        countPlayers();
+    }
+    EXPECT_FALSE(game.IsClientConnected());
     EXPECT_EQ(mostPlayers, 1);
     EXPECT_TRUE(log.Contains(Level::Warning, "[Auth] User " + std::to_string(game.owner.userId) + " meldet sich noch ab"));
     EXPECT_TRUE(log.Contains(Level::Error, "Auth Failed: Login could not be verified."));
