@@ -82,6 +82,9 @@ TEST(LoginScreenEndToEnd, TypedLoginReachesTheLobbyPanelAndASecondClientAppearsI
     world.Service<engine::input::Input>().ReleaseKey(engine::input::KeyCode::Tab);
     events.SendText(Password);
     ASSERT_TRUE(RunUntil(world, [login] { return login->PasswordText() == Password; }));
+    // A double click on join: one login.
+    screentest::ClickAt(world, screentest::CentreOf(login->joinButton->GetObject()));
+    ASSERT_TRUE(RunUntil(world, [] { return true; }));
     screentest::ClickAt(world, screentest::CentreOf(login->joinButton->GetObject()));
 
     ASSERT_TRUE(RunUntil(world, [login, lobby] { return login->lobbyPanel->IsActiveSelf() && Lists(*lobby, "mia"); }))
@@ -90,6 +93,10 @@ TEST(LoginScreenEndToEnd, TypedLoginReachesTheLobbyPanelAndASecondClientAppearsI
         << e2e::ReadFile(stack.ServerLog());
     EXPECT_FALSE(login->loginPanel->IsActiveSelf());
     EXPECT_EQ(lobby->AccountName(), "MIA");
+    const std::string backendLog = e2e::ReadFile(stack.Folder() + "/backend.log");
+    EXPECT_NE(backendLog.find("POST /auth/login 200"), std::string::npos);
+    EXPECT_EQ(backendLog.find("POST /auth/login 409"), std::string::npos);
+    EXPECT_EQ(backendLog.find("POST /auth/login 200"), backendLog.rfind("POST /auth/login 200"));
 
     auto bob = stack.StartClient("bob", port, 30.0);
     ASSERT_TRUE(RunUntil(world, [lobby] { return Lists(*lobby, "bob"); }));
