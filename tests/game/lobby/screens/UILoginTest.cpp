@@ -237,6 +237,22 @@ TEST(UILoginScreen, LobbyAndLoginPanelsReplaceEachOther) {
     EXPECT_FALSE(login.lobbyPanel->IsActiveSelf());
 }
 
+TEST(UILoginScreen, FieldsStartEmptyAndInactiveWithNothingSelected) {
+    // Whatever the scene left in the fields, the login session starts from clean ones.
+    LoginScreenWorld screen(2, engine::Platform::Desktop, [](game::LobbyScreenObjects& screens) {
+        engine::ui::InputField& name = *screens.login->nameInput.Get();
+        name.SetText("left over");
+        screens.login->passwordInput->SetText("left over");
+        engine::ui::EventSystem::For(name.GetWorld()).SetSelectedGameObject(&name.GetObject());
+    });
+    UILogin& login = screen.Login();
+    EXPECT_EQ(login.NameText(), "");
+    EXPECT_EQ(login.PasswordText(), "");
+    EXPECT_FALSE(login.nameInput->IsFocused());
+    EXPECT_FALSE(login.passwordInput->IsFocused());
+    EXPECT_EQ(screen.Selected(), nullptr);
+}
+
 TEST(UILoginScreen, OnPhonesTheBoxScalesAndCompactsWhileAFieldTypes) {
     LoginScreenWorld screen(3, engine::Platform::Android);
     UILogin& login = screen.Login();
