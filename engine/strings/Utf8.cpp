@@ -9,6 +9,7 @@ namespace {
 struct Decoded {
     char32_t codePoint = ReplacementCharacter;
     std::size_t byteCount = 1;
+    bool isWellFormed = false;
 };
 
 unsigned Byte(std::string_view text, std::size_t index) {
@@ -28,7 +29,7 @@ bool IsValidSecond(unsigned lead, unsigned second) {
 // Reads one code point at offset; a malformed sequence consumes its maximal ill-formed subpart.
 Decoded DecodeAt(std::string_view text, std::size_t offset) {
     const unsigned lead = Byte(text, offset);
-    if (lead < 0x80) return {lead, 1};
+    if (lead < 0x80) return {lead, 1, true};
     std::size_t length = 0;
     char32_t value = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -44,13 +45,13 @@ Decoded DecodeAt(std::string_view text, std::size_t offset) {
         return {};
     }
     for (std::size_t index = 1; index < length; ++index) {
-        if (offset + index >= text.size()) return {ReplacementCharacter, index};
+        if (offset + index >= text.size()) return {ReplacementCharacter, index, false};
         const unsigned next = Byte(text, offset + index);
         const bool isValid = index == 1 ? IsValidSecond(lead, next) : (next >= 0x80 && next <= 0xBF);
-        if (!isValid) return {ReplacementCharacter, index};
+        if (!isValid) return {ReplacementCharacter, index, false};
         value = (value << 6U) | (next & 0x3FU);
     }
-    return {value, length};
+    return {value, length, true};
 }
 
 std::size_t Utf16Units(char32_t codePoint) {
@@ -87,6 +88,15 @@ void AppendUtf8(std::string& text, char32_t codePoint) {
         put(0x80U | ((codePoint >> 6U) & 0x3FU));
         put(0x80U | (codePoint & 0x3FU));
     }
+}
+
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t offset = 0; offset < text.size();) {
+        const Decoded decoded = DecodeAt(text, offset);
+        if (!decoded.isWellFormed) return false;
+        offset += decoded.byteCount;
+    }
+    return true;
 }
 
 std::string EncodeUtf8(std::u32string_view codePoints) {

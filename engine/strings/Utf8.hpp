@@ -13,6 +13,9 @@ constexpr char32_t ReplacementCharacter = U'\uFFFD';
 
 /// Code points of the text, malformed parts as U+FFFD.
 [[nodiscard]] std::u32string DecodeUtf8(std::string_view text);
+/// True when the text is well-formed UTF-8: no overlong forms, no encoded surrogates, nothing
+/// above U+10FFFF, no stray or missing continuation bytes.
+[[nodiscard]] bool IsValidUtf8(std::string_view text);
 /// UTF-8 of the code points; surrogates and values above U+10FFFF become U+FFFD.
 [[nodiscard]] std::string EncodeUtf8(std::u32string_view codePoints);
 /// Appends one code point (with the same replacement as EncodeUtf8).

@@ -52,8 +52,34 @@ TEST(Utf8, MalformedBytesCountAsReplacementCharacters) {
         SCOPED_TRACE(testing::PrintToString(example.text));
         EXPECT_EQ(Utf16Length(example.text), example.units);
         EXPECT_EQ(DecodeUtf8(example.text).size(), example.units);
+        EXPECT_FALSE(IsValidUtf8(example.text));
     }
     EXPECT_EQ(DecodeUtf8("\xE2\x82" "a"), (std::u32string{ReplacementCharacter, U'a'}));
+}
+
+TEST(Utf8, ValidatorAcceptsWellFormedTextOnly) {
+    struct Case {
+        std::string text;
+        bool isValid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"zo\xC3\xAB", true},
+        {Replacement, true},  // an encoded U+FFFD is well formed
+        {"\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF", true},
+        {std::string("a\0b", 3), true},   // NUL is a character; whether it is allowed is the caller's rule
+        {"\xC1\xBF", false},              // overlong U+007F
+        {"\xE0\x9F\xBF", false},          // overlong U+07FF
+        {"\xF0\x8F\xBF\xBF", false},      // overlong U+FFFF
+        {"\xED\xBF\xBF", false},          // low surrogate
+        {"\xF0\x9F\x98\x41", false},      // last byte not a continuation
+        {"\xBF", false},                  // continuation without a lead
+        {"\xF8\x88\x80\x80\x80", false},  // five-byte form
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(testing::PrintToString(example.text));
+        EXPECT_EQ(IsValidUtf8(example.text), example.isValid);
+    }
 }
 
 TEST(Utf8, DecodeAndEncodeRoundTrip) {
