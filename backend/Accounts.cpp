@@ -1,39 +1,37 @@
 #include "backend/Accounts.hpp"
 
 #include "engine/log/Log.hpp"
+#include "engine/strings/CaseMapping.hpp"
+#include "engine/strings/CharacterClass.hpp"
+#include "engine/strings/Utf8.hpp"
+#include "engine/strings/WhiteSpace.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 namespace backend {
 namespace {
 
-// Code points of valid UTF-8 without control characters; nothing when the text is not that.
-std::optional<int> CountCharacters(std::string_view text) {
-    int count = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-        if (length == 0 || i + length > text.size()) return std::nullopt;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) return std::nullopt;
-        }
-        if (length == 1 && (lead < 0x20 || lead == 0x7F)) return std::nullopt;
-        i += length;
-        ++count;
+using engine::strings::DecodeUtf8;
+
+// More marks than this on one letter pile up over the lines around the name.
+constexpr int MaxMarksOnOneLetter = 2;
+
+// What a name may not hold: invisible and control characters, piles of marks and a mark with no
+// letter under it.
+bool HasRefusedCharacters(const std::u32string& name) {
+    int marksInARow = 0;
+    for (char32_t codePoint : name) {
+        if (engine::strings::IsControl(codePoint) || engine::strings::IsInvisible(codePoint)) return true;
+        bool isMark = engine::strings::IsCombiningMark(codePoint);
+        marksInARow = isMark ? marksInARow + 1 : 0;
+        if (marksInARow > MaxMarksOnOneLetter) return true;
     }
-    return count;
+    return !name.empty() && engine::strings::IsCombiningMark(name.front());
 }
 
-std::string LimiterKey(std::string_view name) {
-    std::string key(name);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return key;
+bool IsNameTaken(Database& database, std::string_view name) {
+    Database::Access access = database.Lock();
+    return FindAccount(access, name).has_value();
 }
 
 Account ReadAccount(const Statement& row) {
@@ -52,28 +50,34 @@ constexpr const char* AccountColumns =
 }  // namespace
 
 std::optional<std::string> CheckName(std::string_view name) {
-    auto characters = CountCharacters(name);
-    if (!characters) return "Name contains invalid characters.";
-    if (*characters < MinNameLength || *characters > MaxNameLength) {
+    if (!engine::strings::IsValidUtf8(name)) return "Name contains invalid characters.";
+    std::u32string characters = DecodeUtf8(name);
+    if (HasRefusedCharacters(characters)) return "Name contains invalid characters.";
+    if (characters.size() < MinNameLength || characters.size() > MaxNameLength) {
         return "Name: 3 to 16 characters.";
     }
-    if (std::isspace(static_cast<unsigned char>(name.front())) ||
-        std::isspace(static_cast<unsigned char>(name.back()))) {
+    if (engine::strings::IsWhiteSpace(characters.front()) || engine::strings::IsWhiteSpace(characters.back())) {
         return "Name must not start or end with a space.";
     }
     return std::nullopt;
 }
 
 std::optional<std::string> CheckNewPassword(std::string_view password) {
-    auto characters = CountCharacters(password);
-    if (!characters || *characters < MinPasswordLength || *characters > MaxPasswordLength) {
+    if (!engine::strings::IsValidUtf8(password)) return "Password: 8 to 64 characters.";
+    std::u32string characters = DecodeUtf8(password);
+    bool hasControl = std::any_of(characters.begin(), characters.end(), &engine::strings::IsControl);
+    if (hasControl || characters.size() < MinPasswordLength || characters.size() > MaxPasswordLength) {
         return "Password: 8 to 64 characters.";
     }
     return std::nullopt;
 }
 
+std::string NameKey(std::string_view name) { return engine::strings::FoldCase(name); }
+
 std::optional<Account> FindAccount(Database::Access& access, std::string_view name) {
-    Statement row = access.Bound(std::string(AccountColumns) + "WHERE name = ?", name);
+    // Names stored before keys folded beyond ASCII may share a key; the one spelt as typed wins.
+    Statement row = access.Bound(std::string(AccountColumns) + "WHERE name_key = ? ORDER BY name = ? DESC, id LIMIT 1",
+                                 NameKey(name), name);
     if (!row.Step()) return std::nullopt;
     return ReadAccount(row);
 }
@@ -88,11 +92,14 @@ engine::Result<std::int64_t> AddUser(Database& database, std::string_view name, 
                                      PasswordParams params, std::int64_t now) {
     if (auto reason = CheckName(name)) return engine::Failure(*reason);
     if (auto reason = CheckNewPassword(password)) return engine::Failure(*reason);
+    // Checked before the costly hash too, so that taken names cost nothing.
+    if (IsNameTaken(database, name)) return engine::Failure(std::string("Name is already taken."));
     auto hash = HashPassword(password, params);
     if (!hash) return engine::Failure(std::string("Password could not be stored."));
     Database::Access access = database.Lock();
     if (FindAccount(access, name)) return engine::Failure(std::string("Name is already taken."));
-    if (!access.Run("INSERT INTO users (name, password_hash, created_at) VALUES (?, ?, ?)", name, *hash, now)) {
+    if (!access.Run("INSERT INTO users (name, name_key, password_hash, created_at) VALUES (?, ?, ?, ?)", name,
+                    NameKey(name), *hash, now)) {
         return engine::Failure(std::string("Account could not be created."));
     }
     std::int64_t id = access.LastInsertId();
@@ -120,8 +127,15 @@ Verified VerifyCredentials(Context& context, const std::string& typedName, const
     if (first == std::string::npos || password.empty()) return verified;
     std::string name = typedName.substr(first, typedName.find_last_not_of(" \t\r\n") - first + 1);
     std::int64_t now = context.Now();
-    std::string nameKey = LimiterKey(name);
-    if (context.nameLimiter.IsBlocked(nameKey, now) || context.addressLimiter.IsBlocked(address, now)) {
+    std::string nameKey = NameKey(name);
+    // Each attempt counts before its password is checked, so attempts made at once stop at the
+    // limit too; the ones that turn out right are taken back.
+    if (!context.nameLimiter.TryRecord(nameKey, now)) {
+        verified.outcome = CredentialCheck::Limited;
+        return verified;
+    }
+    if (!context.addressLimiter.TryRecord(address, now)) {
+        context.nameLimiter.Forgive(nameKey);
         verified.outcome = CredentialCheck::Limited;
         return verified;
     }
@@ -132,12 +146,11 @@ Verified VerifyCredentials(Context& context, const std::string& typedName, const
     }
     bool isMatch = VerifyPassword(account ? account->passwordHash : context.dummyHash, password);
     if (!account || !isMatch) {
-        context.nameLimiter.RecordFailure(nameKey, now);
-        context.addressLimiter.RecordFailure(address, now);
         verified.outcome = CredentialCheck::Wrong;
         return verified;
     }
     context.nameLimiter.Clear(nameKey);
+    context.addressLimiter.Forgive(address);
     verified.outcome = CredentialCheck::Ok;
     verified.account = std::move(*account);
     return verified;

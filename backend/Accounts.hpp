@@ -26,11 +26,14 @@ constexpr int MaxNameLength = 16;
 constexpr int MinPasswordLength = 8;
 constexpr int MaxPasswordLength = 64;
 
-/// Why a name cannot be registered (3 to 16 characters of valid UTF-8, no control characters,
-/// no blank at either end), or nothing when it can.
+/// Why a name cannot be registered, or nothing when it can: 3 to 16 characters of valid UTF-8,
+/// no control or invisible characters, at most two marks on a letter, no blank at either end.
 [[nodiscard]] std::optional<std::string> CheckName(std::string_view name);
-/// Why a new password is refused (8 to 64 characters), or nothing.
+/// Why a new password is refused (8 to 64 characters of valid UTF-8 without controls), or nothing.
 [[nodiscard]] std::optional<std::string> CheckNewPassword(std::string_view password);
+/// The key under which names are compared: equal for names that differ only in case, beyond
+/// ASCII too ("Zoë" and "ZOË").
+[[nodiscard]] std::string NameKey(std::string_view name);
 
 std::optional<Account> FindAccount(Database::Access& access, std::string_view name);
 std::optional<Account> FindAccount(Database::Access& access, std::int64_t userId);

@@ -138,6 +138,18 @@ void ReplyPage(httplib::Response& response, int status, std::string_view message
         "text/html; charset=utf-8");
 }
 
+// Holds one of the few places for a password hash while it lives.
+class HashingSlot {
+public:
+    explicit HashingSlot(HashingSlots& slots) : slots(slots) { slots.acquire(); }
+    ~HashingSlot() { slots.release(); }
+    HashingSlot(const HashingSlot&) = delete;
+    HashingSlot& operator=(const HashingSlot&) = delete;
+
+private:
+    HashingSlots& slots;
+};
+
 // The form of /register.html: name, password and its repeat as an urlencoded form.
 void Register(Context& context, const httplib::Request& request, httplib::Response& response) {
     std::string name = request.get_param_value("username");
@@ -147,14 +159,20 @@ void Register(Context& context, const httplib::Request& request, httplib::Respon
         return;
     }
     std::string address = RemoteAddress(request);
-    if (context.addressLimiter.IsBlocked(address, context.Now())) {
+    std::int64_t now = context.Now();
+    if (context.addressLimiter.IsBlocked(address, now) || !context.signUpLimiter.TryRecord(address, now)) {
         ReplyPage(response, 429, "Too many attempts. Try again later.");
         return;
     }
-    auto created = AddUser(*context.database, name, password, context.config.passwordParams, context.Now());
+    auto created = [&] {
+        HashingSlot slot(context.signUpHashing);
+        return AddUser(*context.database, name, password, context.config.passwordParams, now);
+    }();
     if (!created) {
-        // Refused sign-ups count like failed logins, so names cannot be probed quickly.
-        context.addressLimiter.RecordFailure(address, context.Now());
+        // Refused sign-ups count like failed logins, so names cannot be probed quickly; only
+        // accounts made count against the sign-ups of the address.
+        context.signUpLimiter.Forgive(address);
+        context.addressLimiter.RecordFailure(address, now);
         ReplyPage(response, 400, created.error());
         return;
     }

@@ -5,10 +5,14 @@
 #include "backend/ServerConfig.hpp"
 
 #include <cstdint>
+#include <semaphore>
 #include <string>
 #include <unordered_map>
 
 namespace backend {
+
+/// Places for password hashes of sign-ups.
+using HashingSlots = std::counting_semaphore<2>;
 
 /// What every route handler shares: settings, storage, attempt limits and the cosmetic prices.
 struct Context {
@@ -21,6 +25,10 @@ struct Context {
     std::unique_ptr<Database> database;
     RateLimiter nameLimiter;
     RateLimiter addressLimiter;
+    RateLimiter signUpLimiter;  // per address
+    RateLimiter reportLimiter;  // per user id
+    // Each sign-up hashes its password with the full memory cost; a few at a time bound the memory.
+    HashingSlots signUpHashing{2};
     std::unordered_map<int, int> cosmeticPrices;
     std::string dummyHash;  // verified against when a name is unknown, so timing tells nothing
 };

@@ -1,16 +1,21 @@
 #include "backend/Database.hpp"
 
 #include "engine/log/Log.hpp"
+#include "engine/strings/CaseMapping.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 namespace backend {
 namespace {
 
 // Append only: the database's user_version counts the steps already applied.
-constexpr std::array<const char*, 1> Migrations = {
+constexpr std::array<const char*, 2> Migrations = {
     R"sql(
     CREATE TABLE users (
         id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -63,7 +68,37 @@ constexpr std::array<const char*, 1> Migrations = {
         created_at INTEGER NOT NULL
     );
     )sql",
+    // Names compare without case beyond ASCII through a folded key. Accounts stored before may
+    // share a key; they keep logging in under their own spelling.
+    R"sql(
+    ALTER TABLE users ADD COLUMN name_key TEXT NOT NULL DEFAULT '';
+    UPDATE users SET name_key = fold_case(name);
+    CREATE INDEX users_by_name_key ON users(name_key);
+    CREATE INDEX reports_by_reporter ON reports(reporter_id, reported_name);
+    )sql",
 };
+
+// fold_case(text): the case-folded key of a text, for the migration that stores name keys.
+void FoldCaseFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const auto* text = sqlite3_value_text(arguments[0]);
+    int bytes = sqlite3_value_bytes(arguments[0]);
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    std::string folded =
+        engine::strings::FoldCase(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes)));
+    sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+// SQLite gives its journal and WAL files the permissions of the database file, so creating that
+// file for the owner alone keeps all of them private.
+bool CreatePrivately(const std::string& path) {
+    int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (file < 0) return false;
+    ::close(file);
+    return true;
+}
 
 }  // namespace
 
@@ -111,12 +146,19 @@ std::string Statement::Text(int column) const {
 
 engine::Result<std::unique_ptr<Database>> Database::Open(const std::string& path) {
     std::unique_ptr<Database> database(new Database());
+    if (!CreatePrivately(path)) {
+        return engine::Failure(fmt::format("cannot open database {}: {}", path, std::strerror(errno)));
+    }
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(path.c_str(), &database->connection, flags, nullptr) != SQLITE_OK) {
         std::string reason = database->connection ? sqlite3_errmsg(database->connection) : "out of memory";
         return engine::Failure(fmt::format("cannot open database {}: {}", path, reason));
     }
     sqlite3_busy_timeout(database->connection, 5000);
+    if (sqlite3_create_function(database->connection, "fold_case", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                &FoldCaseFunction, nullptr, nullptr) != SQLITE_OK) {
+        return engine::Failure(std::string("cannot configure database ") + path);
+    }
     if (!database->ExecScript("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; "
                               "PRAGMA synchronous=NORMAL;")) {
         return engine::Failure(std::string("cannot configure database ") + path);

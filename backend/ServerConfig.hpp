@@ -27,6 +27,10 @@ struct ServerConfig {
     int maxFailuresPerName = 5;
     int maxFailuresPerAddress = 30;
     int failureWindowSeconds = 300;
+    int maxSignUpsPerAddress = 10;  // accounts created from one address within the sign-up window
+    int signUpWindowSeconds = 3600;
+    int maxReportsPerAccount = 10;  // reports stored for one account within the report window
+    int reportWindowSeconds = 3600;
     std::size_t maxBodyBytes = 64 * 1024;
     int threadCount = 32;  // each kept-alive connection holds a worker while it stays open
     Clock clock;           // empty: the system clock

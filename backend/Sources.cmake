@@ -17,4 +17,4 @@ add_library(qv_backend STATIC
 target_include_directories(qv_backend PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(qv_backend
   PUBLIC qv_engine_log qv_engine_json qv_game_dto tl::expected
-  PRIVATE qv_warnings PkgConfig::HTTPLIB PkgConfig::SQLITE PkgConfig::SODIUM Threads::Threads)
+  PRIVATE qv_warnings qv_engine_strings PkgConfig::HTTPLIB PkgConfig::SQLITE PkgConfig::SODIUM Threads::Threads)

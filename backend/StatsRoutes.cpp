@@ -199,6 +199,22 @@ void Leaderboard(Context& context, const httplib::Request& request, httplib::Res
     ReplyRecord(response, board);
 }
 
+// One report per reporter and reported player is kept: a new one replaces the one before, so
+// reporting a player again brings their latest lines without piling up copies.
+bool StoreReport(Database::Access& access, std::int64_t reporterId, const std::string& reportedName,
+                 const game::dto::ReportBody& body, std::int64_t now) {
+    Transaction transaction(access);
+    auto earlier = access.QueryInt("SELECT MAX(id) FROM reports WHERE reporter_id = ? AND reported_name = ?",
+                                   reporterId, reportedName);
+    bool isStored = earlier && *earlier > 0
+                        ? access.Run("UPDATE reports SET reason = ?, context = ?, created_at = ? WHERE id = ?",
+                                     body.Reason, body.Context, now, *earlier)
+                        : access.Run("INSERT INTO reports (reporter_id, reported_name, reason, context, created_at) "
+                                     "VALUES (?, ?, ?, ?, ?)",
+                                     reporterId, reportedName, body.Reason, body.Context, now);
+    return isStored && transaction.Commit();
+}
+
 void Report(Context& context, const httplib::Request& request, httplib::Response& response) {
     auto caller = Authenticate(context, request, response);
     if (!caller) return;
@@ -222,9 +238,13 @@ void Report(Context& context, const httplib::Request& request, httplib::Response
         ReplyText(response, 400, "You cannot report yourself.");
         return;
     }
-    if (!access.Run("INSERT INTO reports (reporter_id, reported_name, reason, context, created_at) "
-                    "VALUES (?, ?, ?, ?, ?)",
-                    caller->userId, body->Name, body->Reason, body->Context, context.Now())) {
+    std::string reporterKey = std::to_string(caller->userId);
+    if (!context.reportLimiter.TryRecord(reporterKey, context.Now())) {
+        ReplyText(response, 429, "Too many reports. Try again later.");
+        return;
+    }
+    if (!StoreReport(access, caller->userId, reported->name, *body, context.Now())) {
+        context.reportLimiter.Forgive(reporterKey);
         ReplyText(response, 500, "Report could not be stored.");
         return;
     }

@@ -1,5 +1,8 @@
 #include "engine/log/Log.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -59,7 +62,11 @@ bool SetOutputFile(const std::string& path) {
     if (state.file) std::fclose(state.file);
     state.file = nullptr;
     if (path.empty()) return true;
-    state.file = std::fopen(path.c_str(), "a");
+    // Log lines name accounts and addresses: the file is for its owner alone.
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (descriptor < 0) return false;
+    state.file = ::fdopen(descriptor, "a");
+    if (!state.file) ::close(descriptor);
     return state.file != nullptr;
 }
 

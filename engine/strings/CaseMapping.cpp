@@ -112,4 +112,13 @@ std::string ToUpperInvariant(std::string_view text) {
     return result;
 }
 
+std::string FoldCase(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char32_t codePoint : DecodeUtf8(text)) {
+        AppendUtf8(result, ToLowerInvariant(ToUpperInvariant(codePoint)));
+    }
+    return result;
+}
+
 }  // namespace engine::strings

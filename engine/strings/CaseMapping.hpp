@@ -14,5 +14,9 @@ namespace engine::strings {
 [[nodiscard]] char32_t ToUpperInvariant(char32_t codePoint);
 [[nodiscard]] std::string ToLowerInvariant(std::string_view text);
 [[nodiscard]] std::string ToUpperInvariant(std::string_view text);
+/// A key under which texts that differ only in case are equal: each code point mapped to upper
+/// case and back to lower, so that variants such as final sigma, micro sign and long s meet
+/// their letter.
+[[nodiscard]] std::string FoldCase(std::string_view text);
 
 }  // namespace engine::strings

@@ -27,7 +27,9 @@ BackendFixture::BackendFixture(BackendFixtureDef def)
     config.sessionExpirySeconds = this->def.sessionExpirySeconds;
     config.maxFailuresPerName = this->def.maxFailuresPerName;
     config.maxFailuresPerAddress = this->def.maxFailuresPerAddress;
-    config.passwordParams = backend::PasswordParams::Fastest();
+    config.maxSignUpsPerAddress = this->def.maxSignUpsPerAddress;
+    config.maxReportsPerAccount = this->def.maxReportsPerAccount;
+    config.passwordParams = this->def.passwordParams;
     config.clock = [clock = now] { return clock->load(); };
     if (this->def.hasDownloads) {
         std::filesystem::create_directories(DownloadsFolder());
@@ -45,6 +47,7 @@ BackendFixture::BackendFixture(BackendFixtureDef def)
         prices << "}";
         config.cosmeticPricesFile = (folder / "cosmetics.json").string();
     }
+    if (this->def.prepareDatabase) this->def.prepareDatabase(DatabasePath());
     auto created = backend::Server::Create(std::move(config));
     if (!created) {
         engine::log::Error("test", "backend not created: {}", created.error());

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,11 @@ struct BackendFixtureDef {
     int sessionExpirySeconds = 90;
     int maxFailuresPerName = 5;
     int maxFailuresPerAddress = 1000;   // every test client shares 127.0.0.1
+    int maxSignUpsPerAddress = 10;
+    int maxReportsPerAccount = 10;
+    backend::PasswordParams passwordParams = backend::PasswordParams::Fastest();
+    // Called with the database path before the backend opens it, to lay down an earlier database.
+    std::function<void(const std::filesystem::path&)> prepareDatabase;
     std::map<int, int> cosmeticPrices;  // item id -> price
     std::string cosmeticPricesFile;     // instead: a prices file or the item catalogue
     bool hasDownloads = false;          // a downloads folder inside the temporary folder

@@ -57,6 +57,29 @@ TEST(CaseMapping, PairRunsAlternate) {
     }
 }
 
+TEST(CaseMapping, FoldedTextsMatchWhenTheyDifferOnlyInCase) {
+    struct Case {
+        std::string first;
+        std::string second;
+        bool isSame;
+    };
+    const Case cases[] = {
+        {"Victim1", "vICTIM1", true},
+        {"zo\u00eb", "ZO\u00cb", true},
+        {"\u039f\u0394\u03a5\u03a3\u03a3\u0395\u03a5\u03a3",  // ending in final sigma
+         "\u03bf\u03b4\u03c5\u03c3\u03c3\u03b5\u03c5\u03c2", true},
+        {"\u0411\u043e\u0440\u0438\u0441", "\u0431\u041e\u0420\u0418\u0421", true},
+        {"\u00b5", "\u03bc", true},  // micro sign and mu
+        {"zoe", "zo\u00eb", false},
+        {"stra\u00dfe", "strasse", false},  // no one-letter capital: left as it is
+    };
+    for (const Case& example : cases) {
+        SCOPED_TRACE(example.first + " / " + example.second);
+        EXPECT_EQ(FoldCase(example.first) == FoldCase(example.second), example.isSame);
+    }
+    EXPECT_EQ(FoldCase("Zo\u00cb"), "zo\u00eb");
+}
+
 TEST(CaseMapping, MalformedTextBecomesReplacementCharacters) {
     EXPECT_EQ(ToUpperInvariant("a\xFF" "b"), "A\xEF\xBF\xBD" "B");
 }
