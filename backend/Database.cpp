@@ -86,8 +86,8 @@ void FoldCaseFunction(sqlite3_context* context, int, sqlite3_value** arguments) 
         sqlite3_result_null(context);
         return;
     }
-    std::string folded =
-        engine::strings::FoldCase(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes)));
+    std::string folded = engine::strings::FoldCase(
+        std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes)));
     sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 

@@ -86,6 +86,29 @@ TEST(BackendLogin, TooManyFailuresPerAddressAnswer429ForEveryName) {
     EXPECT_EQ(client.LoginRequest("Mia", "correct horse")->Status(), 429);
 }
 
+TEST(BackendLogin, WrongPasswordsSentAtOnceStopAtTheLimit) {
+    struct Case {
+        const char* what;
+        bool isOneName;  // else each attempt names another account
+    };
+    for (const Case& example : {Case{"one name", true}, Case{"one address", false}}) {
+        SCOPED_TRACE(example.what);
+        test::BackendFixtureDef def;
+        def.maxFailuresPerAddress = example.isOneName ? 1000 : 5;
+        // Checks that take a while, so that the attempts overlap.
+        def.passwordParams = {.opsLimit = 3, .memLimitBytes = 8 * 1024 * 1024};
+        BackendFixture backend(def);
+        backend.CreateUser("Mia", "correct horse");
+        std::vector<int> statuses = test::StatusesAtOnce(16, [&](int index) {
+            std::string name = example.isOneName ? "Mia" : "Guess" + std::to_string(index);
+            return static_cast<int>(BackendClient(backend).LoginRequest(name, "guess")->Status());
+        });
+        EXPECT_EQ(test::CountOf(statuses, 401), 5);
+        EXPECT_EQ(test::CountOf(statuses, 429), 11);
+        EXPECT_EQ(BackendClient(backend).LoginRequest("Mia", "correct horse")->Status(), 429);
+    }
+}
+
 TEST(BackendSession, OneLoginAtATimeUntilHeartbeatSilenceEndsIt) {
     BackendFixture backend;
     backend.CreateUser("Mia", "correct horse");

@@ -8,8 +8,17 @@
 
 #include "tests/support/BackendFixture.hpp"
 
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <functional>
+#include <latch>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace test {
 
@@ -76,6 +85,50 @@ private:
 template <class T>
 T Read(const engine::web::WebRequestPtr& request) {
     return engine::json::FromJson<T>(request->Body()).record;
+}
+
+struct FormAnswer {
+    int status = 0;
+    std::string body;
+};
+
+/// The sign-up page's own form: an urlencoded POST, as a browser sends it.
+inline FormAnswer PostRegisterForm(const BackendFixture& backend, const std::string& form) {
+    httplib::Client web(backend.BaseUrl());
+    auto result = web.Post("/auth/register", form, "application/x-www-form-urlencoded");
+    if (!result) return {};
+    return {result->status, result->body};
+}
+
+/// The sign-up form for a name and a password typed twice, every byte percent-encoded, so that
+/// any bytes at all reach the backend as they are.
+inline std::string SignUpForm(std::string_view name, std::string_view password) {
+    auto encode = [](std::string_view text) {
+        std::string encoded;
+        for (unsigned char byte : text) encoded += fmt::format("%{:02X}", byte);
+        return encoded;
+    };
+    return "username=" + encode(name) + "&password=" + encode(password) + "&password2=" + encode(password);
+}
+
+/// Runs `send(index)` on `count` threads released together, so that the requests overlap; the
+/// answers' statuses in index order.
+inline std::vector<int> StatusesAtOnce(int count, const std::function<int(int)>& send) {
+    std::vector<int> statuses(static_cast<std::size_t>(count));
+    std::latch start(count);
+    std::vector<std::thread> threads;
+    for (int index = 0; index < count; ++index) {
+        threads.emplace_back([&, index] {
+            start.arrive_and_wait();
+            statuses[static_cast<std::size_t>(index)] = send(index);
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    return statuses;
+}
+
+inline int CountOf(const std::vector<int>& statuses, int status) {
+    return static_cast<int>(std::count(statuses.begin(), statuses.end(), status));
 }
 
 }  // namespace test

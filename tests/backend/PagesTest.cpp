@@ -9,6 +9,7 @@ namespace {
 
 using test::BackendClient;
 using test::BackendFixture;
+using test::PostRegisterForm;
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary);
@@ -26,24 +27,11 @@ TEST(BackendPages, ServesTheThreeStaticPages) {
     EXPECT_NE(client.Get("/register.html")->Body().find("action=\"/auth/register\""), std::string::npos);
 }
 
-struct Answer {
-    int status = 0;
-    std::string body;
-};
-
-// The page's own form: an urlencoded POST, as a browser sends it.
-Answer RegisterForm(const BackendFixture& backend, const std::string& form) {
-    httplib::Client web(backend.BaseUrl());
-    auto result = web.Post("/auth/register", form, "application/x-www-form-urlencoded");
-    if (!result) return {};
-    return {result->status, result->body};
-}
-
 TEST(BackendPages, RegisterFormCreatesAnAccountAndEscapesWhatItShows) {
     BackendFixture backend;
     BackendClient client(backend);
     auto created =
-        RegisterForm(backend, "username=%3Cb%3EMia%3C%2Fb%3E&password=correct+horse&password2=correct+horse");
+        PostRegisterForm(backend, "username=%3Cb%3EMia%3C%2Fb%3E&password=correct+horse&password2=correct+horse");
     ASSERT_EQ(created.status, 200) << created.body;
     EXPECT_NE(created.body.find("&lt;b&gt;Mia&lt;/b&gt;"), std::string::npos);
     EXPECT_EQ(created.body.find("<b>Mia"), std::string::npos);
@@ -51,13 +39,13 @@ TEST(BackendPages, RegisterFormCreatesAnAccountAndEscapesWhatItShows) {
     ASSERT_TRUE(login);
     EXPECT_EQ(login->playerName, "<b>Mia</b>");
 
-    EXPECT_EQ(
-        RegisterForm(backend, "username=%3Cb%3EMIA%3C%2Fb%3E&password=correct+horse&password2=correct+horse").status,
-        400);
-    EXPECT_EQ(RegisterForm(backend, "username=Ona&password=correct+horse&password2=other+horse").status, 400);
-    EXPECT_EQ(RegisterForm(backend, "username=Ona&password=short&password2=short").status, 400);
-    EXPECT_EQ(RegisterForm(backend, "username=On&password=correct+horse&password2=correct+horse").status, 400);
-    EXPECT_EQ(RegisterForm(backend, "username=%01Ona&password=correct+horse&password2=correct+horse").status, 400);
+    EXPECT_EQ(PostRegisterForm(backend, "username=%3Cb%3EMIA%3C%2Fb%3E&password=correct+horse&password2=correct+horse")
+                  .status,
+              400);
+    EXPECT_EQ(PostRegisterForm(backend, "username=Ona&password=correct+horse&password2=other+horse").status, 400);
+    EXPECT_EQ(PostRegisterForm(backend, "username=Ona&password=short&password2=short").status, 400);
+    EXPECT_EQ(PostRegisterForm(backend, "username=On&password=correct+horse&password2=correct+horse").status, 400);
+    EXPECT_EQ(PostRegisterForm(backend, "username=%01Ona&password=correct+horse&password2=correct+horse").status, 400);
 }
 
 TEST(BackendPages, DownloadsServeFilesOfTheFolderOnly) {

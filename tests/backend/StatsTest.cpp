@@ -199,4 +199,36 @@ TEST(BackendStats, ReportIsStoredVerbatim) {
     EXPECT_FALSE(row.Step());
 }
 
+TEST(BackendStats, ReportsAreLimitedPerAccountAndOnePerPlayerIsKept) {
+    test::BackendFixtureDef def;
+    def.maxReportsPerAccount = 3;
+    BackendFixture backend(def);
+    BackendClient client(backend);
+    LoggedIn mia = Player(backend, client, "Mia");
+    for (const char* name : {"Ona", "Bob", "Cyd"}) backend.CreateUser(name, "correct horse");
+    using Report = game::dto::ReportBody;
+    auto headers = BackendClient::Player(mia.login);
+    const std::string fullContext(8 * 1024, 'x');
+    EXPECT_EQ(client.Post("/stats/report", Report{"Ona", "chat", fullContext + "x"}, headers)->Status(), 400);
+    EXPECT_EQ(client.Post("/stats/report", Report{"Ona", "chat", fullContext}, headers)->Status(), 200);
+    EXPECT_EQ(client.Post("/stats/report", Report{"ona", "cheating", "latest lines"}, headers)->Status(), 200);
+    EXPECT_EQ(client.Post("/stats/report", Report{"Bob", "other", ""}, headers)->Status(), 200);
+    auto limited = client.Post("/stats/report", Report{"Cyd", "chat", ""}, headers);
+    EXPECT_EQ(limited->Status(), 429);
+    EXPECT_LT(limited->Body().size(), 80u);
+    EXPECT_NE(limited->Body().find("Too many reports"), std::string::npos) << limited->Body();
+    backend.AdvanceClock(3600);
+    auto later = client.Login("Mia", "correct horse");  // the first session ended in the silence
+    ASSERT_TRUE(later);
+    EXPECT_EQ(client.Post("/stats/report", Report{"Cyd", "chat", ""}, BackendClient::Player(*later))->Status(), 200);
+
+    auto database = backend::Database::Open(backend.DatabasePath().string());
+    ASSERT_TRUE(database);
+    auto access = (*database)->Lock();
+    auto rows = access.Bound("SELECT reported_name, reason, context FROM reports ORDER BY id");
+    std::vector<std::string> stored;
+    while (rows.Step()) stored.push_back(rows.Text(0) + "/" + rows.Text(1) + "/" + rows.Text(2));
+    EXPECT_EQ(stored, (std::vector<std::string>{"Ona/cheating/latest lines", "Bob/other/", "Cyd/chat/"}));
+}
+
 }  // namespace
