@@ -94,6 +94,7 @@ void FoldCaseFunction(sqlite3_context* context, int, sqlite3_value** arguments) 
 // SQLite gives its journal and WAL files the permissions of the database file, so creating that
 // file for the owner alone keeps all of them private.
 bool CreatePrivately(const std::string& path) {
+    if (path.empty() || path == ":memory:") return true;  // no file of its own
     int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (file < 0) return false;
     ::close(file);
