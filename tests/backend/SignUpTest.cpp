@@ -172,19 +172,22 @@ std::int64_t PeakResidentBytes() {
 void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 TEST(BackendSignUp, SignUpsAtOnceHashAFewAtATimeSoMemoryStaysBounded) {
+    constexpr std::int64_t HashBytes = 64ll * 1024 * 1024;
+    constexpr int HashesAtOnce = 2;  // the backend's places for sign-up hashes
+    constexpr int SignUps = 12;
     test::BackendFixtureDef def;
     def.maxSignUpsPerAddress = 100;
-    def.passwordParams = {.opsLimit = 4, .memLimitBytes = 64 * 1024 * 1024};  // a while and 64 MiB a hash
+    def.passwordParams = {.opsLimit = 4, .memLimitBytes = HashBytes};  // hashes that overlap
     BackendFixture backend(def);
     ResetPeakResident();
     std::int64_t before = PeakResidentBytes();
     ASSERT_GT(before, 0);
-    std::vector<int> statuses = test::StatusesAtOnce(12, [&backend](int index) {
+    std::vector<int> statuses = test::StatusesAtOnce(SignUps, [&backend](int index) {
         return PostRegisterForm(backend, SignUpForm("Many" + std::to_string(index), Password)).status;
     });
-    EXPECT_EQ(test::CountOf(statuses, 200), 12);
-    // Twelve hashes at once would need 768 MiB; a few at a time stay far below.
-    EXPECT_LT(PeakResidentBytes() - before, 300ll * 1024 * 1024);
+    EXPECT_EQ(test::CountOf(statuses, 200), SignUps);
+    // All at once would take 768 MiB; the few that run at a time, with some slack, stay far below.
+    EXPECT_LT(PeakResidentBytes() - before, (HashesAtOnce + 2) * HashBytes);
 }
 
 }  // namespace
