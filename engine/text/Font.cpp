@@ -7,6 +7,22 @@
 
 namespace engine::text {
 
+Glyph ThickenedGlyph(const Glyph& glyph) {
+    Glyph thick = glyph;
+    thick.width = glyph.width + 1;
+    thick.advance = glyph.advance + 1;
+    thick.coverage.assign(static_cast<std::size_t>(thick.width) * static_cast<std::size_t>(thick.height), 0);
+    const auto at = [&glyph](int x, int y) { return x >= 0 && x < glyph.width ? glyph.At(x, y) : std::uint8_t{0}; };
+    for (int y = 0; y < thick.height; ++y) {
+        for (int x = 0; x < thick.width; ++x) {
+            const bool isOneWideGap = at(x, y) == 0 && at(x + 1, y) > 0;
+            const std::uint8_t spread = isOneWideGap ? std::uint8_t{0} : at(x - 1, y);
+            thick.coverage[static_cast<std::size_t>(y * thick.width + x)] = std::max(at(x, y), spread);
+        }
+    }
+    return thick;
+}
+
 Font::Font(std::string fontName, int size, std::unordered_map<char32_t, Glyph> drawn)
     : name(std::move(fontName)), nativeSize(size), glyphs(std::move(drawn)) {}
 
@@ -17,7 +33,14 @@ int Font::ScaleFor(int size) const {
     return std::max(1, (size + nativeSize / 2) / nativeSize);
 }
 
-const Glyph& Font::GlyphFor(char32_t codePoint, int size) const {
+const Glyph& Font::GlyphFor(char32_t codePoint, int size, bool isThickened) const {
+    const Glyph& glyph = Unthickened(codePoint, size);
+    if (!isThickened) return glyph;
+    if (auto cached = thickenedGlyphs.find(&glyph); cached != thickenedGlyphs.end()) return cached->second;
+    return thickenedGlyphs.emplace(&glyph, ThickenedGlyph(glyph)).first->second;
+}
+
+const Glyph& Font::Unthickened(char32_t codePoint, int size) const {
     const int scale = ScaleFor(size);
     if (auto found = glyphs.find(codePoint); found != glyphs.end()) return Scaled(codePoint, found->second, scale);
     if (fallback) {

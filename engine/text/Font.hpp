@@ -25,6 +25,10 @@ struct Glyph {
     }
 };
 
+/// The glyph one pixel heavier: ink spreads one pixel to the right, except into a gap one pixel
+/// wide, so strokes never merge (the stems of "m", the dots of "…" and "ë" stay apart).
+[[nodiscard]] Glyph ThickenedGlyph(const Glyph& glyph);
+
 /// A pixel font at its native size with a TrueType fallback for code points it does not draw.
 /// Sizes are in pixels; a size above the native one scales the pixel glyphs by a whole factor.
 class Font {
@@ -37,8 +41,11 @@ public:
     [[nodiscard]] int Ascent(int size) const;
     /// Whole-number scale of the pixel glyphs for a requested size (at least 1).
     [[nodiscard]] int ScaleFor(int size) const;
-    /// The glyph at the requested size: our drawing, else the fallback's, else the box.
-    [[nodiscard]] const Glyph& GlyphFor(char32_t codePoint, int size) const;
+    /// Blank pixels between two lines of one text: a quarter of the line height.
+    [[nodiscard]] int LineGap(int size) const { return LineHeight(size) / 4; }
+    /// The glyph at the requested size: our drawing, else the fallback's, else the box;
+    /// `isThickened` gives it one pixel more weight (bold in a face without a bold twin).
+    [[nodiscard]] const Glyph& GlyphFor(char32_t codePoint, int size, bool isThickened = false) const;
     [[nodiscard]] bool HasPixelGlyph(char32_t codePoint) const { return glyphs.contains(codePoint); }
 
     void SetFallback(const TrueTypeFont* font) { fallback = font; }
@@ -47,6 +54,7 @@ public:
     [[nodiscard]] const Font* BoldFace() const { return boldFace; }
 
 private:
+    [[nodiscard]] const Glyph& Unthickened(char32_t codePoint, int size) const;
     [[nodiscard]] const Glyph& Scaled(char32_t codePoint, const Glyph& glyph, int scale) const;
 
     std::string name;
@@ -56,6 +64,8 @@ private:
     const Font* boldFace = nullptr;
     // Scaled copies, made on first use; keyed by scale then code point.
     mutable std::unordered_map<std::uint64_t, Glyph> scaledGlyphs;
+    // Thickened copies, keyed by the glyph they thicken.
+    mutable std::unordered_map<const Glyph*, Glyph> thickenedGlyphs;
 };
 
 }  // namespace engine::text

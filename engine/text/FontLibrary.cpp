@@ -6,23 +6,21 @@
 namespace engine::text {
 namespace {
 
-// A drawing at a whole scale, thickened by `weight` extra pixels to the right for bold faces.
+// A drawing at a whole scale, made `weight` pixels heavier for bold faces.
 Glyph ToGlyph(const GlyphRows& drawing, int scale, int weight) {
     Glyph glyph;
-    glyph.width = drawing.width * scale + weight;
+    glyph.width = drawing.width * scale;
     glyph.height = static_cast<int>(drawing.rows.size()) * scale;
     glyph.top = drawing.top * scale;
-    glyph.advance = (drawing.width + 1) * scale + weight;
+    glyph.advance = (drawing.width + 1) * scale;
     glyph.coverage.assign(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.height), 0);
     for (int y = 0; y < glyph.height; ++y) {
         const std::string& row = drawing.rows[static_cast<std::size_t>(y / scale)];
-        for (int x = 0; x < drawing.width * scale; ++x) {
-            if (row[static_cast<std::size_t>(x / scale)] != '#') continue;
-            for (int extra = 0; extra <= weight; ++extra) {
-                glyph.coverage[static_cast<std::size_t>(y * glyph.width + x + extra)] = 255;
-            }
+        for (int x = 0; x < glyph.width; ++x) {
+            if (row[static_cast<std::size_t>(x / scale)] == '#') glyph.coverage[static_cast<std::size_t>(y * glyph.width + x)] = 255;
         }
     }
+    for (int pass = 0; pass < weight; ++pass) glyph = ThickenedGlyph(glyph);
     return glyph;
 }
 

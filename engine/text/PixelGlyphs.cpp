@@ -252,13 +252,13 @@ int FirstInkRow(const GlyphRows& glyph) {
     return glyph.top;
 }
 
-// Puts the mark centred over the base's first ink row (or under its last row for a cedilla),
-// growing the drawing upwards or downwards as needed.
+// Puts the mark centred over the base with one blank row between them (or under its last row for
+// a cedilla), growing the drawing upwards or downwards as needed.
 GlyphRows Compose(const GlyphRows& base, Mark mark) {
     const GlyphRows markGlyph = FromDrawing(MarkRows(mark));
     const int markHeight = static_cast<int>(markGlyph.rows.size());
     const int baseBottom = base.top + static_cast<int>(base.rows.size());
-    const int markTop = mark == Mark::Cedilla ? baseBottom : FirstInkRow(base) - 1 - markHeight + 1;
+    const int markTop = mark == Mark::Cedilla ? baseBottom : FirstInkRow(base) - 1 - markHeight;
     const int top = std::min(base.top, markTop);
     const int bottom = std::max(baseBottom, markTop + markHeight);
     const int width = std::max(base.width, markGlyph.width);

@@ -17,7 +17,8 @@ struct OutlineStyle {
 };
 
 /// Laid-out text drawn into straight-alpha RGBA8 pixels, first row on top. The image holds the
-/// box and any glyph drawn beyond it; the box's top-left corner is at (boxX, boxY).
+/// box and any glyph drawn beyond it; the box's top-left corner is at (boxX, boxY). Sizes and
+/// positions are image pixels: layout pixels times the scale it was drawn at.
 struct TextImage {
     int width = 0;
     int height = 0;
@@ -28,6 +29,11 @@ struct TextImage {
     [[nodiscard]] Color PixelAt(int x, int y) const;
 };
 
-[[nodiscard]] TextImage RenderTextImage(const TextLayout& layout, Vec2 boxSize, const OutlineStyle& outline = {});
+/// `pixelScale`: image pixels per layout pixel (the target's pixels per canvas unit). Each glyph
+/// pixel takes the image pixels whose centres it covers, counted from the glyph's pen position:
+/// at a scale of 1 or more no glyph pixel is lost, so no gap closes, and a letter looks the same
+/// wherever it stands. The outline width and underline thickness scale with it.
+[[nodiscard]] TextImage RenderTextImage(const TextLayout& layout, Vec2 boxSize, const OutlineStyle& outline = {},
+                                        float pixelScale = 1.0f);
 
 }  // namespace engine::text

@@ -27,8 +27,8 @@ Face FaceFor(const TextLayoutSettings& settings, const TextStyle& style) {
 
 float Advance(const TextLayoutSettings& settings, const StyledChar& c) {
     const Face face = FaceFor(settings, c.style);
-    const Glyph& glyph = face.font->GlyphFor(c.codePoint, c.style.size);
-    return static_cast<float>(glyph.advance + (face.isThickened ? 1 : 0)) +
+    const Glyph& glyph = face.font->GlyphFor(c.codePoint, c.style.size, face.isThickened);
+    return static_cast<float>(glyph.advance) +
            settings.characterSpacing * static_cast<float>(c.style.size) / 100.0f;
 }
 
@@ -91,8 +91,15 @@ std::vector<Line> BreakLines(const std::vector<StyledChar>& text, const TextLayo
     return lines;
 }
 
+// Space from the bottom of one line box to the top of the next: the font's gap plus the text's
+// own line spacing.
+float LineGap(const TextLayoutSettings& settings, int baseSize) {
+    return static_cast<float>(settings.font->LineGap(baseSize)) +
+           settings.lineSpacing * static_cast<float>(baseSize) / 100.0f;
+}
+
 float TotalHeight(const TextLayoutSettings& settings, const std::vector<Line>& lines, int baseSize) {
-    const float gap = settings.lineSpacing * static_cast<float>(baseSize) / 100.0f;
+    const float gap = LineGap(settings, baseSize);
     float height = 0.0f;
     for (const Line& line : lines) height += static_cast<float>(LineHeight(settings, line, baseSize));
     return height + gap * static_cast<float>(lines.size() - 1);
@@ -149,11 +156,11 @@ void PlaceLine(const TextLayoutSettings& settings, const Line& line, float lineX
     for (std::size_t i = 0; i < line.size(); ++i) {
         const StyledChar& c = line[i];
         const Face face = FaceFor(settings, c.style);
-        const Glyph& glyph = face.font->GlyphFor(c.codePoint, c.style.size);
+        const Glyph& glyph = face.font->GlyphFor(c.codePoint, c.style.size, face.isThickened);
         const int x = static_cast<int>(std::floor(pen));
         const int y = lineY + ascent - face.font->Ascent(c.style.size);
         const float advance = Advance(settings, c);
-        if (!IsSpace(c.codePoint)) layout.glyphs.push_back({&glyph, x, y, c.style.color, face.isThickened});
+        if (!IsSpace(c.codePoint)) layout.glyphs.push_back({&glyph, x, y, c.style.color});
         if (c.style.isUnderline) {
             const int scale = face.font->ScaleFor(c.style.size);
             const int width = static_cast<int>(std::floor(pen + advance)) - x;
@@ -202,7 +209,7 @@ TextLayout LayOutText(const std::vector<StyledChar>& text, const TextLayoutSetti
     float top = 0.0f;
     if (settings.vertical == VerticalAlignment::Middle) top = (boxSize.y - totalHeight) * 0.5f;
     if (settings.vertical == VerticalAlignment::Bottom) top = boxSize.y - totalHeight;
-    const float gap = settings.lineSpacing * static_cast<float>(baseSize) / 100.0f;
+    const float gap = LineGap(settings, baseSize);
 
     float y = std::floor(top);
     float minX = std::numeric_limits<float>::max();
@@ -231,6 +238,13 @@ Vec2 MeasureText(const std::vector<StyledChar>& text, const TextLayoutSettings& 
     float width = 0.0f;
     for (const Line& line : lines) width = std::max(width, LineWidth(settings, line));
     return {width, TotalHeight(settings, lines, settings.fontSize)};
+}
+
+float PenAdvance(const std::vector<StyledChar>& text, const TextLayoutSettings& settings) {
+    if (!settings.font) return 0.0f;
+    float width = 0.0f;
+    for (const StyledChar& c : text) width += Advance(settings, c);
+    return width;
 }
 
 float PreferredHeight(const std::vector<StyledChar>& text, const TextLayoutSettings& settings, float width) {

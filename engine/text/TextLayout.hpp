@@ -26,7 +26,8 @@ struct TextLayoutSettings {
     TextOverflow overflow = TextOverflow::Overflow;
     HorizontalAlignment horizontal = HorizontalAlignment::Left;
     VerticalAlignment vertical = VerticalAlignment::Top;
-    /// Extra space between lines and after each character, in hundredths of the font size.
+    /// Extra space between lines (beyond the font's own gap) and after each character, in
+    /// hundredths of the font size.
     float lineSpacing = 0.0f;
     float characterSpacing = 0.0f;
 };
@@ -38,7 +39,6 @@ struct PlacedGlyph {
     int x = 0;
     int y = 0;
     Color color;
-    bool isThickened = false;  // bold drawn by doubling, for a face without a bold twin
 };
 
 struct UnderlineSpan {
@@ -63,6 +63,9 @@ struct TextLayout {
                                     Vec2 boxSize);
 /// Width of the longest line without wrapping and the height of all lines.
 [[nodiscard]] Vec2 MeasureText(const std::vector<StyledChar>& text, const TextLayoutSettings& settings);
+/// How far the pen moves over the characters, trailing blanks included (where a caret after
+/// them stands); line feeds are not looked at.
+[[nodiscard]] float PenAdvance(const std::vector<StyledChar>& text, const TextLayoutSettings& settings);
 /// Height of the text wrapped at `width` (as `settings` wraps it).
 [[nodiscard]] float PreferredHeight(const std::vector<StyledChar>& text, const TextLayoutSettings& settings,
                                     float width);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using engine::text::Font;
 using engine::text::FontLibrary;
@@ -89,4 +91,85 @@ TEST(FontLibrary, MissingFallbackGivesBoxes) {
     EXPECT_FALSE(library.HasFallback());
     const Font& font = library.Default();
     EXPECT_EQ(&font.GlyphFor(U'\u0416', 8), &font.GlyphFor(U'\uFFFD', 8));
+}
+
+namespace {
+
+// Glyph rows as '#' and '.', for tables of cases.
+Glyph FromRows(const std::vector<std::string>& rows) {
+    Glyph glyph;
+    glyph.height = static_cast<int>(rows.size());
+    glyph.width = static_cast<int>(rows.front().size());
+    glyph.advance = glyph.width + 1;
+    for (const std::string& row : rows) {
+        for (char c : row) glyph.coverage.push_back(c == '#' ? 255 : 0);
+    }
+    return glyph;
+}
+
+std::vector<std::string> ToRows(const Glyph& glyph) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < glyph.height; ++y) {
+        std::string row;
+        for (int x = 0; x < glyph.width; ++x) row += glyph.At(x, y) > 0 ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Separate strokes in each row: thickening must never join two of them.
+std::vector<int> StrokesPerRow(const Glyph& glyph) {
+    std::vector<int> strokes;
+    for (const std::string& row : ToRows(glyph)) {
+        int count = 0;
+        for (std::size_t x = 0; x < row.size(); ++x) count += row[x] == '#' && (x == 0 || row[x - 1] == '.');
+        strokes.push_back(count);
+    }
+    return strokes;
+}
+
+}  // namespace
+
+TEST(ThickenedGlyph, SpreadsRightButNeverFillsAOnePixelGap) {
+    const struct {
+        std::string row;
+        std::string thick;
+    } cases[] = {
+        {"#.#.#", "#.#.##"},  // the stems of "m" and the dots of "…" stay apart
+        {"#..#", "##.##"},    // a wider gap narrows to one pixel
+        {"##", "###"},
+        {"#..", "##.."},
+        {".#.", ".##."},
+    };
+    for (const auto& c : cases) {
+        const Glyph thick = engine::text::ThickenedGlyph(FromRows({c.row}));
+        EXPECT_EQ(ToRows(thick).front(), c.thick) << c.row;
+        EXPECT_EQ(thick.advance, static_cast<int>(c.row.size()) + 2) << c.row;
+    }
+}
+
+TEST(FontLibrary, EveryFaceKeepsTheGapsOfTheDrawings) {
+    FontLibrary library;
+    const Font& regular = library.Default();
+    const std::u32string table = U"mwM\u2026\u00EB\u00F6\u00E4\u00FC\u00C4\u00D6\u00DF\u00E9\u00E7ijg%#&@";
+    for (const std::string_view name :
+         {FontLibrary::Regular8, FontLibrary::Bold8, FontLibrary::Heading16, FontLibrary::Bold16}) {
+        const Font& face = *library.Find(name);
+        for (const bool isThickened : {false, true}) {  // <b> in a face without a bold twin thickens it
+            for (const char32_t c : table) {
+                SCOPED_TRACE(std::string(name) + " U+" + std::to_string(static_cast<int>(c)) +
+                             (isThickened ? " thickened" : ""));
+                const Glyph& drawn = regular.GlyphFor(c, face.NativeSize());
+                const Glyph& glyph = face.GlyphFor(c, face.NativeSize(), isThickened);
+                EXPECT_EQ(glyph.top, drawn.top);
+                EXPECT_EQ(StrokesPerRow(glyph), StrokesPerRow(drawn));
+            }
+        }
+    }
+    // A mark sits one blank row above its letter, so it survives the bold faces.
+    const Glyph& eDiaeresis = library.Find(FontLibrary::Bold8)->GlyphFor(U'\u00EB', 8);
+    const std::vector<int> strokes = StrokesPerRow(eDiaeresis);
+    const auto markRow = std::find(strokes.begin(), strokes.end(), 2);
+    ASSERT_NE(markRow, strokes.end());
+    EXPECT_EQ(*(markRow + 1), 0);
 }

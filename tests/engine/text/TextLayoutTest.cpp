@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ TEST_F(TextLayoutTest, MeasuresAdvancesSizesAndSpacing) {
         Vec2 expected;
     } cases[] = {
         {"AB", 8, 0.0f, {12.0f, 8.0f}},     {"AB ", 8, 0.0f, {12.0f, 8.0f}},  // trailing blanks do not count
-        {"A\nBB", 8, 0.0f, {12.0f, 16.0f}}, {"il", 8, 0.0f, {6.0f, 8.0f}},   {"AB", 16, 0.0f, {24.0f, 16.0f}},
+        {"A\nBB", 8, 0.0f, {12.0f, 18.0f}}, {"il", 8, 0.0f, {6.0f, 8.0f}},   {"AB", 16, 0.0f, {24.0f, 16.0f}},
         {"AB", 8, 50.0f, {20.0f, 8.0f}},  // +4 pixels after each character at size 8
         {"", 8, 0.0f, {0.0f, 8.0f}},
     };
@@ -62,8 +63,8 @@ TEST_F(TextLayoutTest, MeasuresAdvancesSizesAndSpacing) {
         EXPECT_FLOAT_EQ(size.y, c.expected.y) << c.text << " " << c.size;
     }
     TextLayoutSettings spaced = Settings();
-    spaced.lineSpacing = 50.0f;  // 4 pixels more between lines at size 8
-    EXPECT_FLOAT_EQ(MeasureText(Chars("a\nb\nc"), spaced).y, 8.0f * 3 + 4.0f * 2);
+    spaced.lineSpacing = 50.0f;  // 4 pixels more than the font's 2 between lines at size 8
+    EXPECT_FLOAT_EQ(MeasureText(Chars("a\nb\nc"), spaced).y, 8.0f * 3 + 6.0f * 2);
 }
 
 TEST_F(TextLayoutTest, WrapsAtSpacesAndBreaksLongWords) {
@@ -81,7 +82,7 @@ TEST_F(TextLayoutTest, WrapsAtSpacesAndBreaksLongWords) {
         EXPECT_EQ(Lines(layout), c.lines) << c.text;
         EXPECT_LE(layout.bounds.width, c.width) << c.text;
     }
-    EXPECT_FLOAT_EQ(PreferredHeight(Chars("hello world"), Settings(), 40.0f), 16.0f);
+    EXPECT_FLOAT_EQ(PreferredHeight(Chars("hello world"), Settings(), 40.0f), 18.0f);
 }
 
 TEST_F(TextLayoutTest, EllipsisCutsWhatDoesNotFit) {
@@ -91,11 +92,11 @@ TEST_F(TextLayoutTest, EllipsisCutsWhatDoesNotFit) {
     EXPECT_LE(oneLine.bounds.width, 40.0f);
 
     const TextLayout wrapped =
-        LayOutText(Chars("one two three four"), Settings(true, TextOverflow::Ellipsis), {40.0f, 16.0f});
+        LayOutText(Chars("one two three four"), Settings(true, TextOverflow::Ellipsis), {40.0f, 18.0f});
     EXPECT_EQ(Lines(wrapped), (std::vector<std::string>{"one two", "three\u2026"}));
 
     const TextLayout truncated =
-        LayOutText(Chars("one two three four"), Settings(true, TextOverflow::Truncate), {40.0f, 16.0f});
+        LayOutText(Chars("one two three four"), Settings(true, TextOverflow::Truncate), {40.0f, 18.0f});
     EXPECT_EQ(Lines(truncated), (std::vector<std::string>{"one two", "three"}));
 
     const TextLayout fits = LayOutText(Chars("one"), Settings(false, TextOverflow::Ellipsis), {40.0f, 8.0f});
@@ -169,6 +170,88 @@ TEST_F(TextLayoutTest, BoldUsesTheBoldTwinOrThickens) {
     boldFace.fontSize = 16;
     auto big = ParseRichText("<b>A</b>", TextStyle{Color::White, 16, false, false});
     const TextLayout thickened = LayOutText(big, boldFace, {50.0f, 16.0f});
-    EXPECT_TRUE(thickened.glyphs[0].isThickened);
+    EXPECT_EQ(thickened.glyphs[0].glyph, &boldFace.font->GlyphFor(U'A', 16, true));
     EXPECT_FLOAT_EQ(MeasureText(big, boldFace).x, 15.0f);
+}
+
+namespace {
+
+// Groups of rows with ink, parted by blank rows.
+int InkBands(const TextImage& image) {
+    int bands = 0;
+    bool wasInk = false;
+    for (int y = 0; y < image.height; ++y) {
+        bool isInk = false;
+        for (int x = 0; x < image.width && !isInk; ++x) isInk = image.PixelAt(x, y).a > 0.0f;
+        bands += isInk && !wasInk;
+        wasInk = isInk;
+    }
+    return bands;
+}
+
+// Ink runs along one image row.
+int InkRuns(const TextImage& image, int y, int fromX, int toX) {
+    int runs = 0;
+    bool wasInk = false;
+    for (int x = fromX; x < toX; ++x) {
+        const bool isInk = image.PixelAt(x, y).a > 0.0f;
+        runs += isInk && !wasInk;
+        wasInk = isInk;
+    }
+    return runs;
+}
+
+}  // namespace
+
+TEST_F(TextLayoutTest, LinesOfOneTextHaveBlankRowsBetweenThem) {
+    // Descenders over capitals are where lines touch first.
+    for (const std::string_view font : {FontLibrary::Regular8, FontLibrary::Bold8, FontLibrary::Heading16}) {
+        for (const char* text : {"Hg\nHg", "gyp\nTHE\nqyp"}) {
+            SCOPED_TRACE(std::string(font) + ": " + text);
+            TextLayoutSettings settings = Settings(false);
+            settings.font = library.Find(font);
+            settings.fontSize = settings.font->NativeSize();
+            const auto chars = Chars(text, settings.fontSize);
+            const Vec2 size = MeasureText(chars, settings);
+            const TextLayout layout = LayOutText(chars, settings, size);
+            EXPECT_EQ(InkBands(RenderTextImage(layout, size)), static_cast<int>(layout.lines.size()));
+            EXPECT_LE(layout.bounds.height, size.y);
+        }
+    }
+}
+
+TEST_F(TextLayoutTest, ImageAtAScaleDrawsEveryGlyphAtThatScaleAlike) {
+    const auto chars = Chars("mHmHm");
+    const TextLayout layout = LayOutText(chars, Settings(false), {30.0f, 8.0f});
+    for (const float scale : {1.0f, 1.5625f, 2.0f, 3.75f}) {
+        SCOPED_TRACE(scale);
+        const TextImage image = RenderTextImage(layout, {30.0f, 8.0f}, {}, scale);
+        EXPECT_EQ(image.width, static_cast<int>(std::ceil(30.0f * scale)));
+        // "H" is 7 rows high: 7 × scale, to the pixel.
+        int top = image.height;
+        int bottom = 0;
+        for (int y = 0; y < image.height; ++y) {
+            if (InkRuns(image, y, 0, image.width) == 0) continue;
+            top = std::min(top, y);
+            bottom = y + 1;
+        }
+        EXPECT_NEAR(bottom - top, 7.0f * scale, 0.5f);
+        // Each "m" keeps its three stems apart and looks like every other "m".
+        const int middle = static_cast<int>(4.5f * scale);
+        std::vector<std::vector<bool>> looks;
+        for (const PlacedGlyph& placed : layout.glyphs) {
+            if (placed.glyph != &library.Default().GlyphFor(U'm', 8)) continue;
+            const int left = static_cast<int>(std::lround(static_cast<float>(placed.x) * scale));
+            const int right = left + static_cast<int>(std::lround(5.0f * scale));
+            EXPECT_EQ(InkRuns(image, middle, left, right), 3);
+            std::vector<bool> look;
+            for (int y = 0; y < image.height; ++y) {
+                for (int x = left; x < right; ++x) look.push_back(image.PixelAt(x, y).a > 0.0f);
+            }
+            looks.push_back(std::move(look));
+        }
+        ASSERT_EQ(looks.size(), 3u);
+        EXPECT_EQ(looks[0], looks[1]);
+        EXPECT_EQ(looks[0], looks[2]);
+    }
 }
