@@ -4,8 +4,10 @@
 #include "engine/strings/Utf8.hpp"
 #include "engine/text/RichText.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::ui {
@@ -132,14 +134,32 @@ void InputField::OnKeyDown(input::KeyCode key) {
 }
 
 void InputField::Refresh() const {
-    if (Graphic* hint = placeholder.Get()) hint->SetEnabled(text.empty());
+    if (Graphic* hint = placeholder.Get()) {
+        hint->SetEnabled(text.empty());
+        if (auto* hintText = dynamic_cast<Text*>(hint)) hintText->isClippedToRect = true;
+    }
     Text* shown = textComponent.Get();
     if (!shown) return;
     const std::string displayed = DisplayedText();
     shown->text = shown->richText ? text::EscapeRichText(displayed) : displayed;
+    shown->enableWordWrapping = false;
+    shown->isClippedToRect = true;
     const double sinceFocus = GetWorld().GetTime().unscaledTime - focusTime;
     const bool isCaretOn = isFocused && std::fmod(sinceFocus, CaretBlinkSeconds) < CaretBlinkSeconds * 0.5;
     shown->caretIndex = isCaretOn ? caret : -1;
+    ScrollToCaret(*shown);
+}
+
+void InputField::ScrollToCaret(Text& shown) const {
+    const float visible = std::max(0.0f, shown.Rect().Size().x - Text::CaretWidth);
+    const float caretX = shown.CaretOffset(caret);
+    const engine::Rect bounds = shown.Layout().bounds;
+    const float end = std::max(caretX, bounds.x + bounds.width);
+    float scroll = shown.horizontalScroll;
+    scroll = std::min(scroll, caretX);                                 // the caret went left of the view
+    scroll = std::max(scroll, caretX - visible);                       // or right of it
+    scroll = std::min(scroll, std::max(0.0f, end - visible));          // no blank space after a shortened text
+    shown.horizontalScroll = std::max(0.0f, scroll);
 }
 
 }  // namespace engine::ui

@@ -15,7 +15,8 @@ class Text;
 /// A one-line text box. Selecting it focuses it for typing (text from the event system's
 /// typing, or SendText/SendKey); Return submits and ends the edit, Escape puts back the text it
 /// had when focused and ends the edit, losing the selection ends it too. The character limit
-/// counts UTF-16 units, as the backend does.
+/// counts UTF-16 units, as the backend does. Its text component draws on one line, clipped to
+/// its rect and scrolled sideways so that the caret stays inside.
 class InputField : public Selectable, public IPointerClickHandler, public ITextInputHandler {
 public:
     enum class ContentType { Standard, Password };
@@ -62,6 +63,7 @@ public:
 private:
     [[nodiscard]] std::string Limited(std::string_view value) const;
     void Refresh() const;
+    void ScrollToCaret(Text& shown) const;
 
     std::string text;
     std::string textAtFocus;

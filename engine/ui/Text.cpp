@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiPainter.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine::ui {
@@ -34,6 +35,8 @@ struct Text::Cache {
     Key key;
     bool isValid = false;
     text::TextLayout layout;
+    // Drawn at `imageScale` image pixels a canvas unit; 0 until drawn for the current layout.
+    float imageScale = 0.0f;
     text::TextImage image;
     TexturePtr texture;
 };
@@ -100,7 +103,7 @@ void Text::Refresh() const {
     cache->key = std::move(key);
     cache->isValid = true;
     cache->layout = text::LayOutText(Styled(), Settings(), cache->key.box);
-    cache->image = text::RenderTextImage(cache->layout, cache->key.box, {hasOutline, outlineColor, outlineWidth});
+    cache->imageScale = 0.0f;
     cache->texture.reset();
 }
 
@@ -116,35 +119,55 @@ engine::Rect Text::TextBounds() const {
                         bounds.height};
 }
 
+float Text::CaretOffset(int index) const {
+    const auto styled = Styled();
+    const std::size_t count = std::min(styled.size(), static_cast<std::size_t>(std::max(index, 0)));
+    const std::vector<text::StyledChar> prefix(styled.begin(), styled.begin() + static_cast<long>(count));
+    return Layout().bounds.x + text::PenAdvance(prefix, Settings());
+}
+
 void Text::Draw(UiPainter& painter) const {
     Refresh();
-    const text::TextImage& image = cache->image;
-    const engine::Rect rect = Rect().GetRect();
-    if (image.width > 0 && image.height > 0) {
-        if (!cache->texture) {
-            std::vector<Color32> pixels(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-            for (std::size_t i = 0; i < pixels.size(); ++i) {
-                pixels[i] = {image.rgba[i * 4], image.rgba[i * 4 + 1], image.rgba[i * 4 + 2], image.rgba[i * 4 + 3]};
-            }
-            cache->texture = Texture::FromPixels(image.width, image.height, std::move(pixels));
-        }
-        const engine::Rect local{
-            rect.x - static_cast<float>(image.boxX),
-            rect.y + rect.height + static_cast<float>(image.boxY) - static_cast<float>(image.height),
-            static_cast<float>(image.width), static_cast<float>(image.height)};
-        const UiPainter::Quad quad = painter.Project(Rect(), local);
-        if (cache->texture) {
-            painter.Context().DrawTexture(*cache->texture, {}, quad.destination, painter.StyleFor(quad, Color::White));
-        }
+    // Drawn at the target's own pixels; below one pixel a unit the image is shrunk instead.
+    const float pixelScale = std::max(1.0f, painter.PixelsPerUnit(Rect()));
+    if (isClippedToRect) painter.PushMask(Rect());
+    DrawImage(painter, pixelScale);
+    if (caretIndex >= 0) DrawCaret(painter);
+    if (isClippedToRect) painter.PopMask();
+}
+
+void Text::DrawImage(UiPainter& painter, float pixelScale) const {
+    if (cache->imageScale != pixelScale) {
+        cache->image = text::RenderTextImage(cache->layout, cache->key.box, {hasOutline, outlineColor, outlineWidth},
+                                             pixelScale);
+        cache->imageScale = pixelScale;
+        cache->texture.reset();
     }
-    if (caretIndex < 0) return;
-    const auto styled = Styled();
-    const std::size_t count = std::min(styled.size(), static_cast<std::size_t>(caretIndex));
-    const std::vector<text::StyledChar> prefix(styled.begin(), styled.begin() + static_cast<long>(count));
-    const float x = cache->layout.bounds.x + text::MeasureText(prefix, Settings()).x;
+    const text::TextImage& image = cache->image;
+    if (image.width <= 0 || image.height <= 0) return;
+    if (!cache->texture) {
+        std::vector<Color32> pixels(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = {image.rgba[i * 4], image.rgba[i * 4 + 1], image.rgba[i * 4 + 2], image.rgba[i * 4 + 3]};
+        }
+        cache->texture = Texture::FromPixels(image.width, image.height, std::move(pixels));
+    }
+    const engine::Rect rect = Rect().GetRect();
+    const float width = static_cast<float>(image.width) / pixelScale;
+    const float height = static_cast<float>(image.height) / pixelScale;
+    const engine::Rect local{rect.x - horizontalScroll - static_cast<float>(image.boxX) / pixelScale,
+                             rect.y + rect.height + static_cast<float>(image.boxY) / pixelScale - height, width,
+                             height};
+    const UiPainter::Quad quad = painter.Project(Rect(), local);
+    painter.Context().DrawTexture(*cache->texture, {}, quad.destination, painter.StyleFor(quad, Color::White));
+}
+
+void Text::DrawCaret(UiPainter& painter) const {
+    const engine::Rect rect = Rect().GetRect();
+    const float x = CaretOffset(caretIndex) - horizontalScroll;
     const float height = static_cast<float>(ResolvedFont().LineHeight(fontSize));
     const float top = rect.y + rect.height - cache->layout.bounds.y;
-    const UiPainter::Quad caret = painter.Project(Rect(), {rect.x + x, top - height, 1.0f, height});
+    const UiPainter::Quad caret = painter.Project(Rect(), {rect.x + x, top - height, CaretWidth, height});
     const Color caretColor = DrawColor();
     painter.Context().FillRect(caret.destination, caretColor.WithAlpha(caretColor.a * painter.Alpha()));
 }

@@ -37,6 +37,11 @@ public:
     bool isBold = false;
     /// A caret before this character of the shown text (input fields); -1 for none.
     int caretIndex = -1;
+    /// Canvas units the text and caret are moved left by (an input field scrolling to its caret).
+    float horizontalScroll = 0.0f;
+    /// Draws only inside its own rect.
+    bool isClippedToRect = false;
+    static constexpr float CaretWidth = 1.0f;
 
     Text();
     ~Text() override;
@@ -53,6 +58,9 @@ public:
     [[nodiscard]] const text::TextLayout& Layout() const;
     /// The union of the lines' boxes, in the rect's local space.
     [[nodiscard]] engine::Rect TextBounds() const;
+    /// Canvas units from the rect's left edge to a caret before character `index` of the first
+    /// line, before any scroll.
+    [[nodiscard]] float CaretOffset(int index) const;
 
     void Draw(UiPainter& painter) const override;
 
@@ -61,6 +69,8 @@ private:
     [[nodiscard]] std::vector<text::StyledChar> Styled() const;
     [[nodiscard]] text::TextLayoutSettings Settings() const;
     void Refresh() const;
+    void DrawImage(UiPainter& painter, float pixelScale) const;
+    void DrawCaret(UiPainter& painter) const;
 
     std::unique_ptr<Cache> cache;
 };
