@@ -88,6 +88,13 @@ public:
     virtual void OnDeselect() = 0;
 };
 
+/// Return or Space on the selected object (a keyboard press of a button).
+class ISubmitHandler {
+public:
+    virtual ~ISubmitHandler() = default;
+    virtual void OnSubmit() = 0;
+};
+
 /// Typing, delivered to the selected object.
 class ITextInputHandler {
 public:

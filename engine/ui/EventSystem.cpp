@@ -59,6 +59,8 @@ std::vector<Object*> Chain(Object* target) {
 
 bool IsMouse(int pointerId) { return pointerId < 0; }
 
+bool IsSubmitKey(input::KeyCode key) { return key == input::KeyCode::Return || key == input::KeyCode::Space; }
+
 }  // namespace
 
 EventSystem::EventSystem(World& owner) : world(owner) {
@@ -141,7 +143,7 @@ void EventSystem::ReadInput() {
     }
     if (!input->TypedText().empty()) queue.emplace_back(Typed{input->TypedText()});
     for (input::KeyCode key : {input::KeyCode::Backspace, input::KeyCode::Return, input::KeyCode::Escape,
-                               input::KeyCode::LeftArrow, input::KeyCode::RightArrow}) {
+                               input::KeyCode::LeftArrow, input::KeyCode::RightArrow, input::KeyCode::Space}) {
         if (input->GetKeyDown(key)) queue.emplace_back(Key{key});
     }
 }
@@ -159,6 +161,7 @@ void EventSystem::Deliver(const Queued& event) {
         Execute<ITextInputHandler>(selected.Get(), [&](ITextInputHandler& h) { h.OnTextInput(typed->text); });
     } else if (const auto* key = std::get_if<Key>(&event)) {
         Execute<ITextInputHandler>(selected.Get(), [&](ITextInputHandler& h) { h.OnKeyDown(key->key); });
+        if (IsSubmitKey(key->key)) Execute<ISubmitHandler>(selected.Get(), [](ISubmitHandler& h) { h.OnSubmit(); });
     }
 }
 

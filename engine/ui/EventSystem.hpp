@@ -23,7 +23,7 @@ class Graphic;
 /// Update, it brings every canvas's layout up to date, reads the input service (mouse, touches,
 /// wheel, typed text) and the events queued by code, and delivers them to the handler
 /// interfaces: enter, exit, down, up, click, begin drag, drag, drop, end drag, scroll; it also
-/// keeps the selected object, which receives typing.
+/// keeps the selected object, which receives typing and keys, and Return or Space as a submit.
 class EventSystem {
 public:
     static constexpr int MouseLeftId = -1;

@@ -99,7 +99,8 @@ void Selectable::ApplyTransition() {
             image->overrideSprite = spriteState.pressedSprite;
             break;
         case SelectionState::Selected:
-            image->overrideSprite = spriteState.selectedSprite;
+            // Without a sprite of its own the selection looks like the hover, so it shows.
+            image->overrideSprite = spriteState.selectedSprite ? spriteState.selectedSprite : spriteState.highlightedSprite;
             break;
         case SelectionState::Disabled:
             image->overrideSprite = spriteState.disabledSprite;

@@ -20,7 +20,8 @@ struct ColorBlock {
     float colorMultiplier = 1.0f;
 };
 
-/// Sprites of a sprite-swap transition; a missing one shows the image's own sprite.
+/// Sprites of a sprite-swap transition; a missing one shows the image's own sprite, except that
+/// a missing selected sprite shows the highlighted one.
 struct SpriteState {
     SpritePtr highlightedSprite;
     SpritePtr pressedSprite;

@@ -254,6 +254,64 @@ TEST_F(EventSystemTest, ButtonShowsItsStateBySpriteSwap) {
     EXPECT_EQ(image.ActiveSprite()->name, "disabled");
 }
 
+TEST_F(EventSystemTest, ASelectedButtonWithoutASelectedSpriteLooksHovered) {
+    engine::Object& object = Target("Button", {100.0f, 100.0f});
+    auto& button = object.Add<engine::ui::Button>();
+    auto& image = *object.Get<engine::ui::Image>();
+    auto normal = std::make_shared<engine::Sprite>();
+    auto hover = std::make_shared<engine::Sprite>();
+    image.sprite = normal;
+    button.transition = engine::ui::Selectable::Transition::SpriteSwap;
+    button.spriteState.highlightedSprite = hover;
+    events->SetSelectedGameObject(&object);  // as the keyboard selects it: no pointer over it
+    Step();
+    EXPECT_EQ(image.ActiveSprite(), hover);
+    events->SetSelectedGameObject(nullptr);
+    Step();
+    EXPECT_EQ(image.ActiveSprite(), normal);
+}
+
+TEST_F(EventSystemTest, ReturnAndSpacePressTheSelectedButtonFromTheInputService) {
+    using engine::input::KeyCode;
+    engine::Object& selectedObject = Target("Selected", {100.0f, 100.0f});
+    engine::Object& otherObject = Target("Other", {200.0f, 100.0f});
+    auto& selected = selectedObject.Add<engine::ui::Button>();
+    auto& other = otherObject.Add<engine::ui::Button>();
+    int selectedPresses = 0;
+    int otherPresses = 0;
+    selected.onClick.AddListener([&] { ++selectedPresses; });
+    other.onClick.AddListener([&] { ++otherPresses; });
+    auto& input = world.Service<engine::input::Input>();
+    events->isReadingInput = true;
+    const auto press = [&](KeyCode key) {
+        input.BeginFrame(0.02f);
+        input.PressKey(key);
+        Step();
+        input.BeginFrame(0.02f);
+        input.ReleaseKey(key);
+        Step();
+    };
+
+    press(KeyCode::Return);  // nothing selected
+    EXPECT_EQ(selectedPresses + otherPresses, 0);
+    events->SetSelectedGameObject(&selectedObject);
+    const struct {
+        KeyCode key;
+        int presses;
+    } cases[] = {{KeyCode::Return, 1}, {KeyCode::Space, 1}, {KeyCode::Escape, 0}, {KeyCode::Tab, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        selectedPresses = 0;
+        press(c.key);
+        EXPECT_EQ(selectedPresses, c.presses);
+        EXPECT_EQ(otherPresses, 0);
+    }
+    selected.interactable = false;
+    selectedPresses = 0;
+    press(KeyCode::Return);
+    EXPECT_EQ(selectedPresses, 0);
+}
+
 TEST_F(EventSystemTest, ToggleFlipsAndSliderFollowsThePointer) {
     engine::Object& toggleObject = Target("Toggle", {100.0f, 100.0f});
     auto& toggle = toggleObject.Add<engine::ui::Toggle>();

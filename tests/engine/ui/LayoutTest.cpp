@@ -175,8 +175,8 @@ TEST_F(LayoutTest, WrappedTextGrowsDownwardsInAVerticalGroup) {
     engine::Object& after = Child("After", &column.GetObject());
     after.Add<LayoutElement>().preferredHeight = 5.0f;
     Layout();
-    EXPECT_NEAR(label.Get<RectTransform>()->Size().y, 24.0f, Tolerance);  // three lines of 8
-    ExpectBox(*after.Get<RectTransform>(), {0.0f, 24.0f, 40.0f, 5.0f});
+    EXPECT_NEAR(label.Get<RectTransform>()->Size().y, 28.0f, Tolerance);  // three lines of 8, 2 apart
+    ExpectBox(*after.Get<RectTransform>(), {0.0f, 28.0f, 40.0f, 5.0f});
 }
 
 TEST_F(LayoutTest, ImageSizesComeFromTheSpriteAtTheReferencePixelsPerUnit) {
