@@ -161,7 +161,9 @@ void EventSystem::Deliver(const Queued& event) {
         Execute<ITextInputHandler>(selected.Get(), [&](ITextInputHandler& h) { h.OnTextInput(typed->text); });
     } else if (const auto* key = std::get_if<Key>(&event)) {
         Execute<ITextInputHandler>(selected.Get(), [&](ITextInputHandler& h) { h.OnKeyDown(key->key); });
-        if (IsSubmitKey(key->key)) Execute<ISubmitHandler>(selected.Get(), [](ISubmitHandler& h) { h.OnSubmit(); });
+        if (IsSubmitKey(key->key) && !isSelectionByPointer) {
+            Execute<ISubmitHandler>(selected.Get(), [](ISubmitHandler& h) { h.OnSubmit(); });
+        }
     }
 }
 
@@ -212,8 +214,10 @@ void EventSystem::HandleDown(PointerState& state, Vec2 position, PointerButton b
     if (data.pointerId >= MouseLeftId) UpdateHover(state, hit);
 
     if (HandlerObject<ISelectHandler>(hit) != selected.Get()) SetSelectedGameObject(nullptr);
+    isDeliveringPointerDown = true;
     Object* pressed =
         ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    isDeliveringPointerDown = false;
     if (!pressed) pressed = HandlerObject<IPointerClickHandler>(hit);
     const double now = Now();
     if (pressed && pressed == state.lastPress.Get() && now - data.clickTime < MultiClickSeconds) {
@@ -287,6 +291,7 @@ void EventSystem::UpdateHover(PointerState& state, Object* target) {
 
 void EventSystem::SetSelectedGameObject(Object* object) {
     Object* current = selected.Get();
+    isSelectionByPointer = isDeliveringPointerDown && object;
     if (current == object) return;
     selected.Reset();
     Execute<IDeselectHandler>(current, [](IDeselectHandler& h) { h.OnDeselect(); });

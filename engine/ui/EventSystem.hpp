@@ -58,6 +58,10 @@ public:
     [[nodiscard]] Object* CurrentSelectedGameObject() const { return selected.Get(); }
     /// Deselects the current object (OnDeselect), then selects this one (OnSelect).
     void SetSelectedGameObject(Object* object);
+    /// Whether a pointer press made the current selection (rather than the keyboard or code).
+    /// Such a selection is not drawn as selected and takes no submit, so that Space, a game key
+    /// too, never presses again the button last clicked.
+    [[nodiscard]] bool IsSelectionByPointer() const { return isSelectionByPointer; }
     /// Whether the pointer's last position is over a graphic that takes pointer hits.
     [[nodiscard]] bool IsPointerOverUI(int pointerId = MouseLeftId) const;
     [[nodiscard]] const PointerEventData* Pointer(int pointerId) const;
@@ -117,6 +121,8 @@ private:
     std::vector<Queued> queue;
     std::map<int, PointerState> pointers;
     Handle<Object> selected;
+    bool isSelectionByPointer = false;
+    bool isDeliveringPointerDown = false;
     Vec2 lastMousePosition{-1.0f, -1.0f};
 };
 

@@ -1,6 +1,7 @@
 #include "engine/ui/Selectable.hpp"
 
 #include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Graphic.hpp"
@@ -60,6 +61,13 @@ void Selectable::OnDeselect() {
     ApplyTransition();
 }
 
+// Without a sprite of its own a selection made by the keyboard looks like the hover, so it shows.
+SpritePtr Selectable::KeyboardSelectionSprite() const {
+    const EventSystem* events = GetWorld().FindService<EventSystem>();
+    const bool isByPointer = events && events->IsSelectionByPointer();
+    return isByPointer ? nullptr : spriteState.highlightedSprite;
+}
+
 void Selectable::ApplyTransition() {
     Graphic* graphic = targetGraphic.Get();
     if (!graphic) return;
@@ -99,8 +107,7 @@ void Selectable::ApplyTransition() {
             image->overrideSprite = spriteState.pressedSprite;
             break;
         case SelectionState::Selected:
-            // Without a sprite of its own the selection looks like the hover, so it shows.
-            image->overrideSprite = spriteState.selectedSprite ? spriteState.selectedSprite : spriteState.highlightedSprite;
+            image->overrideSprite = spriteState.selectedSprite ? spriteState.selectedSprite : KeyboardSelectionSprite();
             break;
         case SelectionState::Disabled:
             image->overrideSprite = spriteState.disabledSprite;

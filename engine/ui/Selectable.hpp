@@ -21,7 +21,7 @@ struct ColorBlock {
 };
 
 /// Sprites of a sprite-swap transition; a missing one shows the image's own sprite, except that
-/// a missing selected sprite shows the highlighted one.
+/// a selection made by the keyboard without a selected sprite shows the highlighted one.
 struct SpriteState {
     SpritePtr highlightedSprite;
     SpritePtr pressedSprite;
@@ -71,6 +71,8 @@ public:
     void ApplyTransition();
 
 private:
+    [[nodiscard]] SpritePtr KeyboardSelectionSprite() const;
+
     bool isPointerInside = false;
     bool isPointerDown = false;
     bool isSelected = false;

@@ -254,7 +254,7 @@ TEST_F(EventSystemTest, ButtonShowsItsStateBySpriteSwap) {
     EXPECT_EQ(image.ActiveSprite()->name, "disabled");
 }
 
-TEST_F(EventSystemTest, ASelectedButtonWithoutASelectedSpriteLooksHovered) {
+TEST_F(EventSystemTest, AKeyboardSelectionWithoutASelectedSpriteLooksHovered) {
     engine::Object& object = Target("Button", {100.0f, 100.0f});
     auto& button = object.Add<engine::ui::Button>();
     auto& image = *object.Get<engine::ui::Image>();
@@ -268,6 +268,14 @@ TEST_F(EventSystemTest, ASelectedButtonWithoutASelectedSpriteLooksHovered) {
     EXPECT_EQ(image.ActiveSprite(), hover);
     events->SetSelectedGameObject(nullptr);
     Step();
+    EXPECT_EQ(image.ActiveSprite(), normal);
+
+    // A click selects it too, but once the pointer has left it looks as before.
+    Click({100.0f, 100.0f});
+    events->PointerMove(EventSystem::MouseLeftId, {300.0f, 300.0f});
+    Step();
+    EXPECT_EQ(events->CurrentSelectedGameObject(), &object);
+    EXPECT_TRUE(events->IsSelectionByPointer());
     EXPECT_EQ(image.ActiveSprite(), normal);
 }
 
@@ -310,6 +318,20 @@ TEST_F(EventSystemTest, ReturnAndSpacePressTheSelectedButtonFromTheInputService)
     selectedPresses = 0;
     press(KeyCode::Return);
     EXPECT_EQ(selectedPresses, 0);
+
+    // Space is a game key too: it never presses again the button last clicked.
+    input.BeginFrame(0.02f);
+    input.MoveMouse({200.0f, 100.0f});
+    input.PressMouse(engine::input::MouseButton::Left);
+    Step();
+    input.BeginFrame(0.02f);
+    input.ReleaseMouse(engine::input::MouseButton::Left);
+    Step();
+    ASSERT_EQ(events->CurrentSelectedGameObject(), &otherObject);
+    ASSERT_EQ(otherPresses, 1);
+    press(KeyCode::Space);
+    press(KeyCode::Return);
+    EXPECT_EQ(otherPresses, 1);
 }
 
 TEST_F(EventSystemTest, ToggleFlipsAndSliderFollowsThePointer) {
