@@ -17,7 +17,8 @@ Glyph ToGlyph(const GlyphRows& drawing, int scale, int weight) {
     for (int y = 0; y < glyph.height; ++y) {
         const std::string& row = drawing.rows[static_cast<std::size_t>(y / scale)];
         for (int x = 0; x < glyph.width; ++x) {
-            if (row[static_cast<std::size_t>(x / scale)] == '#') glyph.coverage[static_cast<std::size_t>(y * glyph.width + x)] = 255;
+            if (row[static_cast<std::size_t>(x / scale)] == '#')
+                glyph.coverage[static_cast<std::size_t>(y * glyph.width + x)] = 255;
         }
     }
     for (int pass = 0; pass < weight; ++pass) glyph = ThickenedGlyph(glyph);

@@ -31,7 +31,9 @@ class PixelMap {
 public:
     explicit PixelMap(float pixelScale) : scale(pixelScale) {}
 
-    [[nodiscard]] int Origin(int layoutPixel) const { return static_cast<int>(std::lround(static_cast<float>(layoutPixel) * scale)); }
+    [[nodiscard]] int Origin(int layoutPixel) const {
+        return static_cast<int>(std::lround(static_cast<float>(layoutPixel) * scale));
+    }
     /// The image pixels (from an origin) that pixels [first, first + count) of a glyph cover.
     [[nodiscard]] std::pair<int, int> Span(int first, int count) const {
         return {static_cast<int>(std::ceil(static_cast<float>(first) * scale - 0.5f)),

@@ -28,8 +28,7 @@ Face FaceFor(const TextLayoutSettings& settings, const TextStyle& style) {
 float Advance(const TextLayoutSettings& settings, const StyledChar& c) {
     const Face face = FaceFor(settings, c.style);
     const Glyph& glyph = face.font->GlyphFor(c.codePoint, c.style.size, face.isThickened);
-    return static_cast<float>(glyph.advance) +
-           settings.characterSpacing * static_cast<float>(c.style.size) / 100.0f;
+    return static_cast<float>(glyph.advance) + settings.characterSpacing * static_cast<float>(c.style.size) / 100.0f;
 }
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t'; }

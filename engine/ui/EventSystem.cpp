@@ -160,9 +160,11 @@ void EventSystem::Deliver(const Queued& event) {
     } else if (const auto* typed = std::get_if<Typed>(&event)) {
         Execute<ITextInputHandler>(selected.Get(), [&](ITextInputHandler& h) { h.OnTextInput(typed->text); });
     } else if (const auto* key = std::get_if<Key>(&event)) {
-        Execute<ITextInputHandler>(selected.Get(), [&](ITextInputHandler& h) { h.OnKeyDown(key->key); });
-        if (IsSubmitKey(key->key) && !isSelectionByPointer) {
-            Execute<ISubmitHandler>(selected.Get(), [](ISubmitHandler& h) { h.OnSubmit(); });
+        Object* target = selected.Get();
+        Execute<ITextInputHandler>(target, [&](ITextInputHandler& h) { h.OnKeyDown(key->key); });
+        // A key that moved the selection (a field's submit selecting the next control) is spent.
+        if (IsSubmitKey(key->key) && target && selected.Get() == target && !isSelectionByPointer) {
+            Execute<ISubmitHandler>(target, [](ISubmitHandler& h) { h.OnSubmit(); });
         }
     }
 }

@@ -156,9 +156,9 @@ void InputField::ScrollToCaret(Text& shown) const {
     const engine::Rect bounds = shown.Layout().bounds;
     const float end = std::max(caretX, bounds.x + bounds.width);
     float scroll = shown.horizontalScroll;
-    scroll = std::min(scroll, caretX);                                 // the caret went left of the view
-    scroll = std::max(scroll, caretX - visible);                       // or right of it
-    scroll = std::min(scroll, std::max(0.0f, end - visible));          // no blank space after a shortened text
+    scroll = std::min(scroll, caretX);                         // the caret went left of the view
+    scroll = std::max(scroll, caretX - visible);               // or right of it
+    scroll = std::min(scroll, std::max(0.0f, end - visible));  // no blank space after a shortened text
     shown.horizontalScroll = std::max(0.0f, scroll);
 }
 

@@ -138,8 +138,8 @@ void Text::Draw(UiPainter& painter) const {
 
 void Text::DrawImage(UiPainter& painter, float pixelScale) const {
     if (cache->imageScale != pixelScale) {
-        cache->image = text::RenderTextImage(cache->layout, cache->key.box, {hasOutline, outlineColor, outlineWidth},
-                                             pixelScale);
+        cache->image =
+            text::RenderTextImage(cache->layout, cache->key.box, {hasOutline, outlineColor, outlineWidth}, pixelScale);
         cache->imageScale = pixelScale;
         cache->texture.reset();
     }

@@ -137,9 +137,7 @@ TEST(ThickenedGlyph, SpreadsRightButNeverFillsAOnePixelGap) {
     } cases[] = {
         {"#.#.#", "#.#.##"},  // the stems of "m" and the dots of "…" stay apart
         {"#..#", "##.##"},    // a wider gap narrows to one pixel
-        {"##", "###"},
-        {"#..", "##.."},
-        {".#.", ".##."},
+        {"##", "###"},       {"#..", "##.."}, {".#.", ".##."},
     };
     for (const auto& c : cases) {
         const Glyph thick = engine::text::ThickenedGlyph(FromRows({c.row}));

@@ -47,7 +47,9 @@ struct Screen {
     int height;
 };
 
-std::string Describe(const Screen& screen) { return std::to_string(screen.width) + "x" + std::to_string(screen.height); }
+std::string Describe(const Screen& screen) {
+    return std::to_string(screen.width) + "x" + std::to_string(screen.height);
+}
 
 /// Target pixels, y down: left and top inclusive, right and bottom exclusive.
 struct PixelBox {
@@ -330,8 +332,7 @@ TEST_P(TextOnScreen, LongTypedNameStaysInsideItsFieldWithTheCaretVisible) {
     for (int i = 0; i < 20; ++i) field.SendKey(engine::input::KeyCode::Backspace);
     Draw();
     const float textWidth = shown.CaretOffset(field.CaretPosition());
-    EXPECT_FLOAT_EQ(shown.horizontalScroll,
-                    std::max(0.0f, textWidth + Text::CaretWidth - shown.Rect().Size().x));
+    EXPECT_FLOAT_EQ(shown.horizontalScroll, std::max(0.0f, textWidth + Text::CaretWidth - shown.Rect().Size().x));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TextOnScreen,

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/web/WorldWeb.hpp"
+
 #include "game/lobby/UILogin.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/LoginCache.hpp"
@@ -73,9 +74,7 @@ public:
 
     [[nodiscard]] engine::input::Input& input() { return world.Service<engine::input::Input>(); }
     [[nodiscard]] game::UILogin& Login() { return *screens.login; }
-    [[nodiscard]] engine::Object* Selected() {
-        return engine::ui::EventSystem::For(world).CurrentSelectedGameObject();
-    }
+    [[nodiscard]] engine::Object* Selected() { return engine::ui::EventSystem::For(world).CurrentSelectedGameObject(); }
     [[nodiscard]] std::string Save(std::string_view name) {
         return renderer ? screentest::SaveScreen(*renderer, name) : std::string();
     }
@@ -180,11 +179,10 @@ TEST_P(LongNameOnScreen, StaysInsideTheNameFieldWithTheCaret) {
     EXPECT_GT(shown.horizontalScroll, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, LongNameOnScreen,
-    ::testing::Values(ScreenCase{"640x360_x2", 1280, 720, engine::Platform::Desktop},
-                      ScreenCase{"1000x562", 1000, 562, engine::Platform::Desktop},
-                      ScreenCase{"2400x1080_phone", 2400, 1080, engine::Platform::Android}),
-    [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, LongNameOnScreen,
+                         ::testing::Values(ScreenCase{"640x360_x2", 1280, 720, engine::Platform::Desktop},
+                                           ScreenCase{"1000x562", 1000, 562, engine::Platform::Desktop},
+                                           ScreenCase{"2400x1080_phone", 2400, 1080, engine::Platform::Android}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
