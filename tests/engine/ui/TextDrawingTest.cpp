@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,22 @@ public:
             }
         }
         return false;
+    }
+    /// Each letter's ink, letters parted by blank columns, as rows of '#' and '.'.
+    [[nodiscard]] std::vector<std::string> Letters() const {
+        std::vector<std::string> letters;
+        std::string letter;
+        for (int x = area.left; x <= area.right; ++x) {
+            std::string column;
+            for (int y = area.top; y < area.bottom; ++y) column += At(x, y) ? '#' : '.';
+            if (column.find('#') != std::string::npos) {
+                letter += column + "|";
+            } else if (!letter.empty()) {
+                letters.push_back(letter);
+                letter.clear();
+            }
+        }
+        return letters;
     }
     /// The longest vertical run of ink in one column.
     [[nodiscard]] int TallestColumn(int fromX, int toX) const {
@@ -250,6 +267,15 @@ TEST_P(TextOnScreen, GlyphTableKeepsItsGapsInEveryFaceAtTheCanvasScale) {
         paragraphs.push_back(&Label(box, "Hg Wiese\nTypo gyp\nTHE END", face));
         y += isLarge ? 70.0f : 40.0f;
     }
+    // Beside the small rows and below the large ones, inside the shortest canvas (288 units at 3.75).
+    std::vector<Text*> repeats;
+    float repeatY = y;
+    for (std::size_t i = 0; i < std::size(faces); ++i) {
+        const bool isLarge = i >= 2;
+        const Vec2 at = isLarge ? Vec2{6.0f, repeatY} : Vec2{190.0f, 6.0f + 40.0f * static_cast<float>(i)};
+        repeats.push_back(&Label(Box("Repeat", at.x, at.y, 140.0f, isLarge ? 20.0f : 10.0f), "mmmmmmmmm", faces[i]));
+        if (isLarge) repeatY += 24.0f;
+    }
     Draw();
     Save("glyph_table");
     const FontLibrary& library = world.Service<FontLibrary>();
@@ -271,6 +297,13 @@ TEST_P(TextOnScreen, GlyphTableKeepsItsGapsInEveryFaceAtTheCanvasScale) {
         EXPECT_EQ(ink.Bands(), 3);  // three lines with blank rows between them
         EXPECT_EQ(text->Layout().lines.size(), 3u);
         EXPECT_LE(text->Layout().bounds.height, text->Rect().Size().y);
+    }
+    for (const Text* text : repeats) {
+        SCOPED_TRACE(text->ResolvedFont().Name());
+        // At a fractional scale too, a letter looks the same wherever it stands.
+        const std::vector<std::string> letters = InkMask(*renderer, PixelsOf(text->Rect()), Background).Letters();
+        ASSERT_EQ(letters.size(), 9u);
+        for (const std::string& letter : letters) EXPECT_EQ(letter, letters.front());
     }
 }
 
