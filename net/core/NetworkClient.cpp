@@ -179,7 +179,7 @@ void NetworkClient::RegisterBuiltInHandlers() {
     RegisterHandler<ObjectDestroyMessage>([this](ObjectDestroyMessage& message) { OnObjectDestroy(message); });
     RegisterHandler<EntityStateMessage>([this](EntityStateMessage& message) { OnEntityState(message); });
     RegisterHandler<RpcMessage>([this](RpcMessage& message) { OnRpc(message); });
-    RegisterHandler<PongMessage>([this](PongMessage& message) { OnPong(message); }, false);
+    RegisterHandler<PongMessage>([this](PongMessage& message) { OnPong(message); });
     RegisterHandler<TransformBatchMessage>([this](TransformBatchMessage& message) { OnTransformBatch(message); });
 }
 
@@ -362,7 +362,8 @@ double NetworkClient::NetworkTime() const {
 }
 
 void NetworkClient::SendPingIfDue() {
-    if (!isActive || !isConnected || isLocal) return;
+    // The server answers nothing but the authentication before it accepted us.
+    if (!isActive || !isConnected || isLocal || !isAuthenticated) return;
     const double now = LocalTime();
     if (now - lastPingTime < pingIntervalSeconds) return;
     lastPingTime = now;

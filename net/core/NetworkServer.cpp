@@ -9,6 +9,7 @@
 #include "net/core/NetworkIdentity.hpp"
 #include "net/core/NetworkTransform.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace net {
@@ -22,6 +23,9 @@ std::vector<std::uint8_t> ToBytes(std::span<const std::byte> bytes) {
 std::span<const std::byte> AsBytes(const std::vector<std::uint8_t>& bytes) {
     return std::as_bytes(std::span(bytes));
 }
+
+// The source under which a peer's repeated warnings are counted.
+std::string Peer(const NetworkConnection& connection) { return fmt::format("connection={}", connection.ConnectionId()); }
 
 }  // namespace
 
@@ -110,6 +114,7 @@ void NetworkServer::RemoveConnection(int connectionId) {
     const auto again = connections.find(connectionId);
     if (again == connections.end()) return;
     byTransportId.erase(again->second->TransportId());
+    received.Forget(connectionId);
     connections.erase(again);
 }
 
@@ -124,21 +129,25 @@ void NetworkServer::SendBytesTo(NetworkConnection& connection, std::span<const s
     if (transport) transport->ServerSend(connection.TransportId(), channel, bytes);
 }
 
+// Messages that waited from earlier frames go first; they arrived before anything new.
 void NetworkServer::Poll() {
     if (!isActive || !transport) return;
-    for (const TransportEvent& event : transport->Poll()) HandleTransportEvent(event);
+    received.StartFrame();
+    HandleWaitingMessages();
+    std::vector<TransportEvent> events = transport->Poll();
+    for (TransportEvent& event : events) HandleTransportEvent(event);
+    DropOverfullBacklogs();
+    warnings.Flush(Time());
 }
 
-void NetworkServer::HandleTransportEvent(const TransportEvent& event) {
+void NetworkServer::HandleTransportEvent(TransportEvent& event) {
     if (event.side != TransportSide::Server) return;
     switch (event.type) {
         case TransportEventType::Connected: OnTransportConnected(event.connectionId); break;
         case TransportEventType::Data: {
             const auto found = byTransportId.find(event.connectionId);
             if (found == byTransportId.end()) return;
-            if (NetworkConnection* connection = FindConnection(found->second)) {
-                HandleMessage(*connection, event.data, event.channel);
-            }
+            if (NetworkConnection* connection = FindConnection(found->second)) ReceiveData(*connection, event);
             break;
         }
         case TransportEventType::Disconnected: {
@@ -153,8 +162,15 @@ void NetworkServer::HandleTransportEvent(const TransportEvent& event) {
 }
 
 void NetworkServer::OnTransportConnected(TransportConnectionId transportId) {
-    const int id = nextConnectionId++;
     const std::string address = transport ? transport->ServerAddress(transportId) : std::string();
+    if (UnauthenticatedFrom(address) >= limits.maxUnauthenticatedPerAddress) {
+        warnings.Warn(Time(), "too many unauthenticated", address,
+                      "refused connection address={}: {} connections of it are not authenticated yet", address,
+                      limits.maxUnauthenticatedPerAddress);
+        transport->ServerDrop(transportId);
+        return;
+    }
+    const int id = nextConnectionId++;
     auto connection = std::make_unique<NetworkConnection>(*this, id, transportId, address);
     connection->connectedAtTime = Time();
     NetworkConnection& added = *connection;
@@ -163,66 +179,130 @@ void NetworkServer::OnTransportConnected(TransportConnectionId transportId) {
     onConnected.Invoke(added);
 }
 
+void NetworkServer::ReceiveData(NetworkConnection& connection, TransportEvent& event) {
+    if (received.TryCount(connection.ConnectionId(), limits.messagesPerFrame)) {
+        HandleMessage(connection, event.data, event.channel);
+        return;
+    }
+    const std::size_t waiting =
+        received.Wait(connection.ConnectionId(), {.bytes = std::move(event.data), .channel = event.channel});
+    if (waiting > limits.maxWaitingMessages) {
+        Drop(connection, fmt::format("more than {} messages waiting", limits.maxWaitingMessages));
+    }
+}
+
+void NetworkServer::HandleWaitingMessages() {
+    for (const int connectionId : received.WaitingConnections()) {
+        while (auto message = received.NextDue(connectionId, limits.messagesPerFrame)) {
+            NetworkConnection* connection = FindConnection(connectionId);
+            if (!connection) break;
+            HandleMessage(*connection, message->bytes, message->channel);
+        }
+    }
+}
+
+// Checked after the poll flushed the last frame's sends: what is left is what the peer has not
+// taken. A peer that stops reading would otherwise hold the server's memory without bound.
+void NetworkServer::DropOverfullBacklogs() {
+    std::vector<int> ids;
+    for (const auto& [id, connection] : connections) {
+        if (!connection->IsBot() && !connection->IsHostClient()) ids.push_back(id);
+    }
+    for (const int id : ids) {
+        NetworkConnection* connection = FindConnection(id);
+        if (!connection) continue;
+        const std::size_t backlog = transport->ServerBacklogBytes(connection->TransportId());
+        if (backlog > limits.maxBacklogBytes) {
+            Drop(*connection, fmt::format("{} bytes sent and not yet received, over the limit of {}", backlog,
+                                          limits.maxBacklogBytes));
+        }
+    }
+}
+
+void NetworkServer::Drop(NetworkConnection& connection, std::string_view reason) {
+    engine::log::Warn("net", "dropped connection={} address={}: {}", connection.ConnectionId(), connection.Address(),
+                      reason);
+    const int connectionId = connection.ConnectionId();
+    if (transport && !connection.IsBot() && !connection.IsHostClient()) transport->ServerDrop(connection.TransportId());
+    RemoveConnection(connectionId);
+}
+
+std::size_t NetworkServer::UnauthenticatedFrom(const std::string& address) const {
+    return static_cast<std::size_t>(std::count_if(connections.begin(), connections.end(), [&](const auto& entry) {
+        return !entry.second->isAuthenticated && entry.second->Address() == address;
+    }));
+}
+
 void NetworkServer::HandleMessage(NetworkConnection& connection, std::span<const std::byte> bytes, Channel) {
     NetworkReader reader(bytes);
     const std::uint64_t id = reader.ReadVarUInt();
+    const double now = Time();
     if (!reader.Ok() || id > 0xffff) {
-        engine::log::Warn("net", "dropped unreadable message from connection={}", connection.ConnectionId());
+        warnings.Warn(now, "unreadable message", Peer(connection), "dropped unreadable message from connection={}",
+                      connection.ConnectionId());
         return;
     }
     const auto found = handlers.find(static_cast<std::uint16_t>(id));
     if (found == handlers.end()) {
-        engine::log::Warn("net", "dropped message type={} from connection={}: no handler", id, connection.ConnectionId());
+        warnings.Warn(now, "no handler", Peer(connection), "dropped message type={} from connection={}: no handler", id,
+                      connection.ConnectionId());
         return;
     }
     if (found->second.requiresAuthentication && !connection.isAuthenticated) {
-        engine::log::Warn("net", "dropped message type={} from connection={}: not authenticated", id,
-                          connection.ConnectionId());
+        warnings.Warn(now, "not authenticated", Peer(connection),
+                      "dropped message type={} from connection={}: not authenticated", id, connection.ConnectionId());
         return;
     }
     found->second.handler(connection, reader);
     if (!reader.Ok()) {
-        engine::log::Warn("net", "dropped malformed message type={} from connection={}", id, connection.ConnectionId());
+        warnings.Warn(now, "malformed message", Peer(connection), "dropped malformed message type={} from connection={}",
+                      id, connection.ConnectionId());
     }
 }
 
 void NetworkServer::RegisterBuiltInHandlers() {
-    RegisterHandler<ReadyMessage>([this](NetworkConnection& connection, ReadyMessage&) { onReady.Invoke(connection); });
+    RegisterHandler<ReadyMessage>([this](NetworkConnection& connection, ReadyMessage&) {
+        if (connection.isReady) {
+            warnings.Warn(Time(), "repeated ready", Peer(connection), "ignored repeated Ready from connection={}",
+                          connection.ConnectionId());
+            return;
+        }
+        onReady.Invoke(connection);
+    });
     RegisterHandler<AddPlayerMessage>(
         [this](NetworkConnection& connection, AddPlayerMessage&) { onAddPlayer.Invoke(connection); });
     RegisterHandler<CommandMessage>(
         [this](NetworkConnection& connection, CommandMessage& message) { HandleCommand(connection, message); });
-    RegisterHandler<PingMessage>(
-        [this](NetworkConnection& connection, PingMessage& message) {
-            connection.Send(PongMessage{message.clientTime, Time()});
-        },
-        false);
+    RegisterHandler<PingMessage>([this](NetworkConnection& connection, PingMessage& message) {
+        connection.Send(PongMessage{message.clientTime, Time()});
+    });
 }
 
 void NetworkServer::HandleCommand(NetworkConnection& connection, CommandMessage& message) {
     NetworkIdentity* identity = FindIdentity(message.netId);
+    const double now = Time();
     if (!identity) {
-        engine::log::Warn("net", "command for unknown object netId={} from connection={}", message.netId,
-                          connection.ConnectionId());
+        warnings.Warn(now, "command for unknown object", Peer(connection),
+                      "command for unknown object netId={} from connection={}", message.netId, connection.ConnectionId());
         return;
     }
     NetworkBehaviour* behaviour = identity->BehaviourAt(message.componentIndex);
     const NetworkBehaviour::RegisteredCall* call = behaviour ? behaviour->FindCall(message.callId) : nullptr;
     if (!call || call->kind != CallKind::Command) {
-        engine::log::Warn("net", "unknown command netId={} component={} from connection={}", message.netId,
-                          message.componentIndex, connection.ConnectionId());
+        warnings.Warn(now, "unknown command", Peer(connection), "unknown command netId={} component={} from connection={}",
+                      message.netId, message.componentIndex, connection.ConnectionId());
         return;
     }
     const bool isOwner = identity->hasOwner && identity->ownerConnectionId == connection.ConnectionId();
     if (call->requiresAuthority && !isOwner) {
-        engine::log::Warn("net", "Command {} refused: connection={} does not own netId={}", call->name,
-                          connection.ConnectionId(), message.netId);
+        warnings.Warn(now, "command refused", Peer(connection), "Command {} refused: connection={} does not own netId={}",
+                      call->name, connection.ConnectionId(), message.netId);
         return;
     }
     NetworkReader arguments(AsBytes(message.arguments));
     if (!behaviour->InvokeReceived(*call, arguments, &connection)) {
-        engine::log::Warn("net", "Command {} with malformed arguments from connection={}", call->name,
-                          connection.ConnectionId());
+        warnings.Warn(now, "malformed arguments", Peer(connection), "Command {} with malformed arguments from connection={}",
+                      call->name, connection.ConnectionId());
     }
 }
 
@@ -322,6 +402,7 @@ void NetworkServer::AddPlayerForConnection(NetworkConnection& connection, engine
 }
 
 void NetworkServer::SetClientReady(NetworkConnection& connection) {
+    if (connection.isReady) return;
     connection.isReady = true;
     for (auto& [netId, handle] : spawned) {
         if (NetworkIdentity* identity = handle.Get()) SendSpawn(*identity, connection);

@@ -2,8 +2,10 @@
 
 #include "engine/core/Event.hpp"
 #include "engine/core/Handle.hpp"
+#include "engine/log/RepeatedWarnings.hpp"
 #include "net/core/Messages.hpp"
 #include "net/core/NetworkConnection.hpp"
+#include "net/core/ReceiveQueue.hpp"
 #include "net/transport/Transport.hpp"
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +26,19 @@ namespace net {
 
 class NetworkContext;
 class NetworkIdentity;
+
+/// What one connection may cost the server before the others notice. A connection past a
+/// limit is dropped with a log line.
+struct ServerLimits {
+    /// Messages handled per connection and frame; the rest wait, in order, for later frames.
+    int messagesPerFrame = 200;
+    /// Messages a connection may have waiting behind its budget.
+    std::size_t maxWaitingMessages = 2000;
+    /// Bytes sent to a connection that it has not received yet.
+    std::size_t maxBacklogBytes = 4 * 1024 * 1024;
+    /// Connections of one address that are not authenticated yet; a further one is refused.
+    std::size_t maxUnauthenticatedPerAddress = 16;
+};
 
 /// The server side of a World: connections, message handlers, spawned objects and their state.
 /// Driven by the World's network phases once Listen() (or ListenLocal() for a host) succeeded.
@@ -43,6 +59,8 @@ public:
 
     /// Send rate of synchronised state, per second.
     void SetSendRate(int perSecond) { sendIntervalSeconds = perSecond > 0 ? 1.0 / perSecond : 0.0; }
+    void SetLimits(const ServerLimits& newLimits) { limits = newLimits; }
+    [[nodiscard]] const ServerLimits& Limits() const { return limits; }
 
     // Connections
     [[nodiscard]] NetworkConnection* FindConnection(int connectionId) const;
@@ -77,6 +95,8 @@ public:
     /// Sends the object's destruction to clients (called when an identity goes away on the server).
     void Unspawn(NetworkIdentity& identity);
     void AddPlayerForConnection(NetworkConnection& connection, engine::Object& player);
+    /// Sends the connection every spawned object, once: a connection that is ready already
+    /// gets nothing more.
     void SetClientReady(NetworkConnection& connection);
     /// Destroys the objects the connection owns and detaches them; the connection stays.
     void DestroyPlayerForConnection(NetworkConnection& connection);
@@ -99,8 +119,14 @@ private:
         bool requiresAuthentication;
     };
 
-    void HandleTransportEvent(const TransportEvent& event);
+    void HandleTransportEvent(TransportEvent& event);
     void OnTransportConnected(TransportConnectionId transportId);
+    void ReceiveData(NetworkConnection& connection, TransportEvent& event);
+    void HandleWaitingMessages();
+    void DropOverfullBacklogs();
+    /// Closes a connection that broke a limit at once and runs its disconnect handling.
+    void Drop(NetworkConnection& connection, std::string_view reason);
+    [[nodiscard]] std::size_t UnauthenticatedFrom(const std::string& address) const;
     void RegisterBuiltInHandlers();
     void HandleCommand(NetworkConnection& connection, CommandMessage& message);
     void StartOnServer(NetworkIdentity& identity);
@@ -117,6 +143,9 @@ private:
     int nextConnectionId = 1;
     int nextBotConnectionId = -1;
     std::uint32_t nextNetId = 1;
+    ServerLimits limits;
+    ReceiveQueue received;
+    engine::log::RepeatedWarnings warnings{"net"};
     double sendIntervalSeconds = 1.0 / 50.0;
     double lastSendTime = -1.0;
     std::uint32_t transformSequence = 0;

@@ -1,9 +1,11 @@
 #include "net/crypto/EncryptedTransport.hpp"
 
 #include "engine/log/Log.hpp"
+#include "engine/log/RepeatedWarnings.hpp"
 #include "net/crypto/Handshake.hpp"
 #include "net/crypto/SecureSession.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <unordered_map>
 
@@ -18,7 +20,9 @@ constexpr const char* Tag = "encryption";
 struct ServerPeer {
     enum class State : std::uint8_t { AwaitHello, AwaitConfirm, Established };
     State state = State::AwaitHello;
+    double connectedTime = 0.0;
     double deadline = 0.0;
+    std::string address;
     std::unique_ptr<SecureSession> session;
 };
 
@@ -43,7 +47,10 @@ struct EncryptedTransport::Impl {
     std::optional<ServerKeyPair> activeKeys;
     ServerKeyValidator validator;
     double handshakeTimeoutSeconds = 10.0;
+    double helloTimeoutSeconds = 3.0;
+    std::size_t maxHandshakesPerAddress = 16;
     std::function<double()> clock;
+    engine::log::RepeatedWarnings warnings{Tag};
 
     std::unordered_map<TransportConnectionId, ServerPeer> peers;
 
@@ -61,6 +68,8 @@ struct EncryptedTransport::Impl {
     double Now() const { return clock ? clock() : SteadySeconds(); }
 
     void OnServerEvent(TransportEvent& event, std::vector<TransportEvent>& out);
+    void OnServerConnected(TransportConnectionId connection);
+    [[nodiscard]] std::size_t HandshakesFrom(const std::string& address) const;
     void OnServerData(TransportConnectionId connection, ServerPeer& peer, TransportEvent& event, std::vector<TransportEvent>& out);
     void OnClientHello(TransportConnectionId connection, ServerPeer& peer, const TransportEvent& event, std::vector<TransportEvent>& out);
     void DropPeer(TransportConnectionId connection, std::string_view reason, std::vector<TransportEvent>& out);
@@ -79,6 +88,8 @@ EncryptedTransport::EncryptedTransport(EncryptedTransportDef def) : impl(std::ma
     impl->configuredKeys = std::move(def.serverKeys);
     impl->validator = std::move(def.validateServerKey);
     impl->handshakeTimeoutSeconds = def.handshakeTimeoutSeconds;
+    impl->helloTimeoutSeconds = def.helloTimeoutSeconds;
+    impl->maxHandshakesPerAddress = def.maxHandshakesPerAddress;
     impl->clock = std::move(def.clock);
 }
 
@@ -142,6 +153,19 @@ void EncryptedTransport::ServerDisconnect(TransportConnectionId connection) {
     if (wasEstablished) impl->pending.push_back(MakeEvent(TransportSide::Server, TransportEventType::Disconnected, connection));
 }
 
+void EncryptedTransport::ServerDrop(TransportConnectionId connection) {
+    const auto peer = impl->peers.find(connection);
+    if (peer == impl->peers.end()) return;
+    const bool wasEstablished = peer->second.state == ServerPeer::State::Established;
+    impl->peers.erase(peer);
+    impl->inner->ServerDrop(connection);
+    if (wasEstablished) impl->pending.push_back(MakeEvent(TransportSide::Server, TransportEventType::Disconnected, connection));
+}
+
+std::size_t EncryptedTransport::ServerBacklogBytes(TransportConnectionId connection) const {
+    return impl->inner->ServerBacklogBytes(connection);
+}
+
 std::string EncryptedTransport::ServerAddress(TransportConnectionId connection) const {
     return impl->inner->ServerAddress(connection);
 }
@@ -181,6 +205,7 @@ std::vector<TransportEvent> EncryptedTransport::Poll() {
         }
     }
     impl->CheckDeadlines(out);
+    impl->warnings.Flush(impl->Now());
     impl->inner->Flush();
     return out;
 }
@@ -197,7 +222,7 @@ void EncryptedTransport::SetTimeoutMs(std::uint32_t milliseconds) {
 void EncryptedTransport::Impl::OnServerEvent(TransportEvent& event, std::vector<TransportEvent>& out) {
     const TransportConnectionId connection = event.connectionId;
     if (event.type == TransportEventType::Connected) {
-        peers[connection] = ServerPeer{.state = ServerPeer::State::AwaitHello, .deadline = Now() + handshakeTimeoutSeconds, .session = nullptr};
+        OnServerConnected(connection);
         return;
     }
     if (event.type == TransportEventType::Error) {
@@ -213,6 +238,30 @@ void EncryptedTransport::Impl::OnServerEvent(TransportEvent& event, std::vector<
         return;
     }
     OnServerData(connection, peer->second, event, out);
+}
+
+// Peers in the handshake cost a slot and a key exchange each; one address gets only a few at a
+// time, and each must say hello soon.
+void EncryptedTransport::Impl::OnServerConnected(TransportConnectionId connection) {
+    std::string address = inner->ServerAddress(connection);
+    if (HandshakesFrom(address) >= maxHandshakesPerAddress) {
+        warnings.Warn(Now(), "too many handshakes", address, "refused connection={} address={}: {} handshakes from it already",
+                      connection, address, maxHandshakesPerAddress);
+        inner->ServerDrop(connection);
+        return;
+    }
+    const double now = Now();
+    peers[connection] = ServerPeer{.state = ServerPeer::State::AwaitHello,
+                                   .connectedTime = now,
+                                   .deadline = now + std::min(helloTimeoutSeconds, handshakeTimeoutSeconds),
+                                   .address = std::move(address),
+                                   .session = nullptr};
+}
+
+std::size_t EncryptedTransport::Impl::HandshakesFrom(const std::string& address) const {
+    return static_cast<std::size_t>(std::count_if(peers.begin(), peers.end(), [&](const auto& entry) {
+        return entry.second.state != ServerPeer::State::Established && entry.second.address == address;
+    }));
 }
 
 void EncryptedTransport::Impl::OnServerData(TransportConnectionId connection, ServerPeer& peer, TransportEvent& event,
@@ -236,7 +285,8 @@ void EncryptedTransport::Impl::OnServerData(TransportConnectionId connection, Se
     switch (peer.session->Open(*type, event.channel, event.data, plaintext)) {
         case Result::Ok: break;
         case Result::Replayed:
-            engine::log::Warn(Tag, "dropped replayed packet connection={} counter={}", connection, peer.session->LastCounter());
+            warnings.Warn(Now(), "replayed packet", peer.address, "dropped replayed packet connection={} counter={}",
+                          connection, peer.session->LastCounter());
             return;
         case Result::Malformed:
         case Result::Forged: DropPeer(connection, "packet did not decrypt", out); return;
@@ -267,17 +317,19 @@ void EncryptedTransport::Impl::OnClientHello(TransportConnectionId connection, S
     }
     peer.session = std::make_unique<SecureSession>(keys->serverToClient, keys->clientToServer);
     peer.state = ServerPeer::State::AwaitConfirm;
+    peer.deadline = peer.connectedTime + handshakeTimeoutSeconds;
     inner->ServerSend(connection, Channel::Reliable,
                       handshake::MakeServerHello({activeKeys->publicKey, ephemeral.publicKey, keys->proof}));
 }
 
 void EncryptedTransport::Impl::DropPeer(TransportConnectionId connection, std::string_view reason,
                                         std::vector<TransportEvent>& out) {
-    engine::log::Warn(Tag, "dropped connection={} address={}: {}", connection, inner->ServerAddress(connection), reason);
+    const std::string address = inner->ServerAddress(connection);
+    warnings.Warn(Now(), reason, address, "dropped connection={} address={}: {}", connection, address, reason);
     const auto peer = peers.find(connection);
     const bool wasEstablished = peer != peers.end() && peer->second.state == ServerPeer::State::Established;
     if (peer != peers.end()) peers.erase(peer);
-    inner->ServerDisconnect(connection);
+    inner->ServerDrop(connection);
     if (wasEstablished) out.push_back(MakeEvent(TransportSide::Server, TransportEventType::Disconnected, connection));
 }
 

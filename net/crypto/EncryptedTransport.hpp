@@ -23,6 +23,11 @@ struct EncryptedTransportDef {
     ServerKeyValidator validateServerKey = nullptr;
     /// A peer that has not finished the handshake by then is dropped.
     double handshakeTimeoutSeconds = 10.0;
+    /// A client sends its hello as soon as its link is up; a server peer silent for longer is
+    /// dropped, so that idle sockets cannot keep the peer slots.
+    double helloTimeoutSeconds = 3.0;
+    /// Server peers of one address still in the handshake; a further one is dropped at once.
+    std::size_t maxHandshakesPerAddress = 16;
     /// Seconds, for the handshake time-out; the steady clock when empty.
     std::function<double()> clock = nullptr;
 };
@@ -52,6 +57,8 @@ public:
     [[nodiscard]] std::uint16_t ServerPort() const override;
     bool ServerSend(TransportConnectionId connection, Channel channel, std::span<const std::byte> data) override;
     void ServerDisconnect(TransportConnectionId connection) override;
+    void ServerDrop(TransportConnectionId connection) override;
+    [[nodiscard]] std::size_t ServerBacklogBytes(TransportConnectionId connection) const override;
     [[nodiscard]] std::string ServerAddress(TransportConnectionId connection) const override;
 
     [[nodiscard]] bool ClientConnect(std::string_view host, std::uint16_t port) override;

@@ -76,6 +76,17 @@ bool SendOn(ENetPeer* peer, Channel channel, std::span<const std::byte> data) {
     return true;
 }
 
+// Each fragment of a large packet is a command of its own, so fragment lengths add up to the
+// bytes still to be delivered.
+std::size_t QueuedBytes(ENetList& commands) {
+    std::size_t bytes = 0;
+    for (ENetListIterator node = enet_list_begin(&commands); node != enet_list_end(&commands);
+         node = enet_list_next(node)) {
+        bytes += reinterpret_cast<const ENetOutgoingCommand*>(node)->fragmentLength;
+    }
+    return bytes;
+}
+
 TransportEvent DataEvent(TransportSide side, TransportConnectionId connection, const ENetEvent& event) {
     TransportEvent result;
     result.side = side;
@@ -170,6 +181,22 @@ void EnetTransport::ServerDisconnect(TransportConnectionId connection) {
     enet_peer_disconnect_later(peer->second, 0);
     impl->peers.erase(peer);
     impl->pending.push_back(MakeEvent(TransportSide::Server, TransportEventType::Disconnected, connection));
+}
+
+void EnetTransport::ServerDrop(TransportConnectionId connection) {
+    const auto peer = impl->peers.find(connection);
+    if (peer == impl->peers.end()) return;
+    SetId(peer->second, 0);
+    // Resets the peer after one unacknowledged notice: the slot is free at once.
+    enet_peer_disconnect_now(peer->second, 0);
+    impl->peers.erase(peer);
+    impl->pending.push_back(MakeEvent(TransportSide::Server, TransportEventType::Disconnected, connection));
+}
+
+std::size_t EnetTransport::ServerBacklogBytes(TransportConnectionId connection) const {
+    const auto peer = impl->peers.find(connection);
+    if (peer == impl->peers.end()) return 0;
+    return QueuedBytes(peer->second->outgoingCommands) + QueuedBytes(peer->second->sentReliableCommands);
 }
 
 std::string EnetTransport::ServerAddress(TransportConnectionId connection) const {

@@ -23,6 +23,8 @@ public:
     [[nodiscard]] std::uint16_t ServerPort() const override;
     bool ServerSend(TransportConnectionId connection, Channel channel, std::span<const std::byte> data) override;
     void ServerDisconnect(TransportConnectionId connection) override;
+    void ServerDrop(TransportConnectionId connection) override;
+    [[nodiscard]] std::size_t ServerBacklogBytes(TransportConnectionId connection) const override;
     [[nodiscard]] std::string ServerAddress(TransportConnectionId connection) const override;
 
     [[nodiscard]] bool ClientConnect(std::string_view host, std::uint16_t port) override;

@@ -8,10 +8,15 @@ double MemoryNetwork::Now() const {
     return def.clock ? def.clock() : 0.0;
 }
 
-MemoryNetwork::EndpointId MemoryNetwork::AddEndpoint() {
+MemoryNetwork::EndpointId MemoryNetwork::AddEndpoint(std::string address) {
     const EndpointId endpoint = nextEndpoint++;
-    queues[endpoint];
+    queues[endpoint].address = address.empty() ? "memory-" + std::to_string(endpoint) : std::move(address);
     return endpoint;
+}
+
+std::string MemoryNetwork::AddressOf(EndpointId endpoint) const {
+    const auto queue = queues.find(endpoint);
+    return queue == queues.end() ? std::string() : queue->second.address;
 }
 
 void MemoryNetwork::RemoveEndpoint(EndpointId endpoint) {
@@ -44,7 +49,8 @@ void MemoryNetwork::Send(Packet packet) {
         return;
     }
     packet.deliverAt = Now() + def.latencySeconds;
-    queue->second.push_back(std::move(packet));
+    queue->second.dataBytes += packet.data.size();
+    queue->second.packets.push_back(std::move(packet));
 }
 
 std::vector<MemoryNetwork::Packet> MemoryNetwork::Receive(EndpointId endpoint) {
@@ -53,11 +59,18 @@ std::vector<MemoryNetwork::Packet> MemoryNetwork::Receive(EndpointId endpoint) {
     if (queue == queues.end()) return due;
     const double now = Now();
     // Head of line: a later packet never overtakes an earlier one, even if latency shrank.
-    while (!queue->second.empty() && queue->second.front().deliverAt <= now) {
-        due.push_back(std::move(queue->second.front()));
-        queue->second.pop_front();
+    std::deque<Packet>& packets = queue->second.packets;
+    while (!packets.empty() && packets.front().deliverAt <= now) {
+        queue->second.dataBytes -= packets.front().data.size();
+        due.push_back(std::move(packets.front()));
+        packets.pop_front();
     }
     return due;
+}
+
+std::size_t MemoryNetwork::QueuedBytes(EndpointId endpoint) const {
+    const auto queue = queues.find(endpoint);
+    return queue == queues.end() ? 0 : queue->second.dataBytes;
 }
 
 }  // namespace net

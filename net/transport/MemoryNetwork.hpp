@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -47,7 +48,9 @@ public:
     [[nodiscard]] double Now() const;
 
     // Used by MemoryTransport.
-    [[nodiscard]] EndpointId AddEndpoint();
+    /// A new endpoint that others see coming from the address ("memory-<id>" when empty).
+    [[nodiscard]] EndpointId AddEndpoint(std::string address = {});
+    [[nodiscard]] std::string AddressOf(EndpointId endpoint) const;
     /// Drops the endpoint's queue and any listening port it holds.
     void RemoveEndpoint(EndpointId endpoint);
     /// Binds a port (0 picks a free one) to the endpoint; false when the port is taken.
@@ -58,12 +61,20 @@ public:
     void Send(Packet packet);
     /// The packets for the endpoint whose time has come, in send order.
     [[nodiscard]] std::vector<Packet> Receive(EndpointId endpoint);
+    /// Data bytes on their way to the endpoint that it has not received yet.
+    [[nodiscard]] std::size_t QueuedBytes(EndpointId endpoint) const;
 
 private:
+    struct Queue {
+        std::deque<Packet> packets;
+        std::size_t dataBytes = 0;
+        std::string address;
+    };
+
     MemoryNetworkDef def;
     std::mt19937 random;
     EndpointId nextEndpoint = 1;
-    std::unordered_map<EndpointId, std::deque<Packet>> queues;
+    std::unordered_map<EndpointId, Queue> queues;
     std::map<std::uint16_t, EndpointId> listeners;
 };
 

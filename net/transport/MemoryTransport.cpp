@@ -13,7 +13,8 @@ std::vector<std::byte> Copy(std::span<const std::byte> data) {
 
 }  // namespace
 
-MemoryTransport::MemoryTransport(MemoryNetwork& hub) : network(hub) {}
+MemoryTransport::MemoryTransport(MemoryNetwork& hub, MemoryTransportDef definition)
+    : network(hub), def(std::move(definition)) {}
 
 MemoryTransport::~MemoryTransport() {
     ServerStop();
@@ -60,14 +61,19 @@ void MemoryTransport::ServerDisconnect(TransportConnectionId connection) {
     pending.push_back(MakeEvent(TransportSide::Server, TransportEventType::Disconnected, connection));
 }
 
+std::size_t MemoryTransport::ServerBacklogBytes(TransportConnectionId connection) const {
+    const auto peer = peers.find(connection);
+    return peer == peers.end() ? 0 : network.QueuedBytes(peer->second);
+}
+
 std::string MemoryTransport::ServerAddress(TransportConnectionId connection) const {
     const auto peer = peers.find(connection);
-    return peer == peers.end() ? std::string() : "memory-" + std::to_string(peer->second);
+    return peer == peers.end() ? std::string() : network.AddressOf(peer->second);
 }
 
 bool MemoryTransport::ClientConnect(std::string_view, std::uint16_t port) {
     if (clientState != ClientState::Idle) return false;
-    clientEndpoint = network.AddEndpoint();
+    clientEndpoint = network.AddEndpoint(def.address);
     clientState = ClientState::Connecting;
     network.Connect(clientEndpoint, port);
     return true;
@@ -98,6 +104,10 @@ void MemoryTransport::ReceiveAsServer(std::vector<TransportEvent>& events) {
     for (auto& packet : network.Receive(serverEndpoint)) {
         const auto known = connectionOfPeer.find(packet.from);
         if (packet.kind == PacketKind::Connect && known == connectionOfPeer.end()) {
+            if (peers.size() >= def.maxConnections) {
+                network.Send({.kind = PacketKind::Refuse, .from = serverEndpoint, .to = packet.from});
+                continue;
+            }
             const TransportConnectionId connection = nextConnection++;
             peers[connection] = packet.from;
             connectionOfPeer[packet.from] = connection;

@@ -3,16 +3,24 @@
 #include "net/transport/MemoryNetwork.hpp"
 #include "net/transport/Transport.hpp"
 
+#include <string>
 #include <unordered_map>
 
 namespace net {
+
+struct MemoryTransportDef {
+    /// The address servers see this transport's client side coming from; "memory-<id>" when empty.
+    std::string address = {};
+    /// Peer slots of the server side; a connect past them is refused, as ENet does.
+    std::size_t maxConnections = 512;
+};
 
 /// A transport over a MemoryNetwork, for Worlds in one process (tests, benchmarks). The host
 /// given to ClientConnect is ignored; the port picks the listening transport. Time-outs are not
 /// simulated: a memory link stays up until one side closes it or is destroyed.
 class MemoryTransport final : public Transport {
 public:
-    explicit MemoryTransport(MemoryNetwork& network);
+    explicit MemoryTransport(MemoryNetwork& network, MemoryTransportDef def = {});
     ~MemoryTransport() override;
     MemoryTransport(const MemoryTransport&) = delete;
     MemoryTransport& operator=(const MemoryTransport&) = delete;
@@ -23,6 +31,7 @@ public:
     [[nodiscard]] std::uint16_t ServerPort() const override { return serverPort; }
     bool ServerSend(TransportConnectionId connection, Channel channel, std::span<const std::byte> data) override;
     void ServerDisconnect(TransportConnectionId connection) override;
+    [[nodiscard]] std::size_t ServerBacklogBytes(TransportConnectionId connection) const override;
     [[nodiscard]] std::string ServerAddress(TransportConnectionId connection) const override;
 
     [[nodiscard]] bool ClientConnect(std::string_view host, std::uint16_t port) override;
@@ -41,6 +50,7 @@ private:
     void EndClient();
 
     MemoryNetwork& network;
+    MemoryTransportDef def;
 
     EndpointId serverEndpoint = 0;
     std::uint16_t serverPort = 0;

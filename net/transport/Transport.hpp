@@ -56,6 +56,13 @@ public:
     virtual bool ServerSend(TransportConnectionId connection, Channel channel, std::span<const std::byte> data) = 0;
     /// Closes one connection; its Disconnected event follows at the next Poll().
     virtual void ServerDisconnect(TransportConnectionId connection) = 0;
+    /// Closes one connection at once, dropping what is still queued for it, so that its slot is
+    /// free again without waiting for the peer (for peers that broke a rule). Its Disconnected
+    /// event follows at the next Poll().
+    virtual void ServerDrop(TransportConnectionId connection) { ServerDisconnect(connection); }
+    /// Bytes sent to the connection that it has not received yet (queued, or reliable and not
+    /// acknowledged); 0 for an unknown connection. A wrapping transport passes the question on.
+    [[nodiscard]] virtual std::size_t ServerBacklogBytes(TransportConnectionId) const { return 0; }
     /// The peer's address as text ("127.0.0.1"); empty for an unknown connection.
     [[nodiscard]] virtual std::string ServerAddress(TransportConnectionId connection) const = 0;
 

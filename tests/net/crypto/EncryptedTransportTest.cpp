@@ -173,7 +173,10 @@ TEST(EncryptedTransport, ReplayedPacketsAreDroppedOnBothChannels) {
         link.Pump();
         EXPECT_EQ(Payloads(link.serverEvents), (std::vector{Text("buy sword"), Text("after")}));
     }
-    EXPECT_EQ(sink.Count("dropped replayed packet connection=1"), 2);
+    link.now = 1.0;
+    link.Pump();
+    EXPECT_EQ(sink.Count("dropped replayed packet connection=1"), 1) << "repeats within a second are only counted";
+    EXPECT_TRUE(sink.Contains("1 more like this in 1 s: replayed packet source=memory-"));
 }
 
 TEST(EncryptedTransport, SealedPacketMovedToTheOtherChannelDoesNotOpen) {
@@ -187,22 +190,35 @@ TEST(EncryptedTransport, SealedPacketMovedToTheOtherChannelDoesNotOpen) {
     EXPECT_EQ(Types(link.serverEvents), (std::vector{TransportEventType::Data, TransportEventType::Disconnected}));
 }
 
-TEST(EncryptedTransport, SilentPeerIsDroppedAtTheHandshakeTimeout) {
-    engine::log::CaptureSink sink;
-    Link link;
-    ASSERT_TRUE(link.server.ServerStart(0));
-    net::MemoryTransport silent(link.network);
-    ASSERT_TRUE(silent.ClientConnect("127.0.0.1", link.server.ServerPort()));
-    link.Pump();
-    (void)silent.Poll();
-    link.now = 9.99;
-    link.Pump();
-    EXPECT_FALSE(sink.Contains("handshake timed out"));
-    link.now = 10.0;
-    link.Pump();
-    EXPECT_TRUE(sink.Contains("handshake timed out"));
-    EXPECT_TRUE(link.serverEvents.empty()) << "a peer that never finished was never reported";
-    EXPECT_EQ(Types(silent.Poll()), std::vector{TransportEventType::Disconnected});
+TEST(EncryptedTransport, StalledHandshakeIsDroppedAtItsDeadline) {
+    // A peer must say hello within 3 s of connecting and finish within 10 s.
+    const struct Case {
+        const char* name;
+        bool sendsHello;
+        double deadline;
+    } cases[] = {{"silent", false, 3.0}, {"hello without confirm", true, 10.0}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        engine::log::CaptureSink sink;
+        Link link;
+        ASSERT_TRUE(link.server.ServerStart(0));
+        net::MemoryTransport stalled(link.network);
+        ASSERT_TRUE(stalled.ClientConnect("127.0.0.1", link.server.ServerPort()));
+        link.Pump();
+        (void)stalled.Poll();
+        const net::handshake::EphemeralKeyPair ephemeral;
+        if (test.sendsHello) stalled.ClientSend(Channel::Reliable, net::handshake::MakeClientHello(ephemeral.publicKey));
+        link.now = test.deadline - 0.01;
+        link.Pump();
+        EXPECT_FALSE(sink.Contains("handshake timed out"));
+        link.now = test.deadline;
+        link.Pump();
+        EXPECT_TRUE(sink.Contains("handshake timed out"));
+        EXPECT_TRUE(link.serverEvents.empty()) << "a peer that never finished was never reported";
+        const auto events = stalled.Poll();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().type, TransportEventType::Disconnected);
+    }
 }
 
 TEST(EncryptedTransport, ClientGivesUpOnAServerThatNeverAnswers) {

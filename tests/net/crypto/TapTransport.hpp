@@ -25,6 +25,10 @@ public:
         return inner->ServerSend(connection, channel, data);
     }
     void ServerDisconnect(net::TransportConnectionId connection) override { inner->ServerDisconnect(connection); }
+    void ServerDrop(net::TransportConnectionId connection) override { inner->ServerDrop(connection); }
+    std::size_t ServerBacklogBytes(net::TransportConnectionId connection) const override {
+        return inner->ServerBacklogBytes(connection);
+    }
     std::string ServerAddress(net::TransportConnectionId connection) const override { return inner->ServerAddress(connection); }
     bool ClientConnect(std::string_view host, std::uint16_t port) override { return inner->ClientConnect(host, port); }
     void ClientDisconnect() override { inner->ClientDisconnect(); }
