@@ -16,6 +16,7 @@ struct LoggerState {
     std::vector<CaptureSink*> sinks;
     std::FILE* file = nullptr;
     Level consoleLevel = Level::Info;
+    bool isConsoleEnabled = true;
 };
 
 LoggerState& State() {
@@ -48,7 +49,7 @@ void Write(Level level, std::string_view tag, std::string text) {
     LoggerState& state = State();
     Line line{level, std::string(tag), std::move(text)};
     std::lock_guard lock(state.mutex);
-    if (level >= state.consoleLevel) {
+    if (state.isConsoleEnabled && level >= state.consoleLevel) {
         std::FILE* out = state.file ? state.file : stderr;
         fmt::print(out, "{} {} {}: {}\n", Timestamp(), LevelName(level), line.tag, line.text);
         std::fflush(out);
@@ -74,6 +75,12 @@ void SetConsoleLevel(Level level) {
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
     state.consoleLevel = level;
+}
+
+void SetConsoleEnabled(bool enabled) {
+    LoggerState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.isConsoleEnabled = enabled;
 }
 
 CaptureSink::CaptureSink() {

@@ -44,6 +44,10 @@ bool SetOutputFile(const std::string& path);
 /// Minimum level written to the default output (capture sinks see every line).
 void SetConsoleLevel(Level level);
 
+/// Turns the default output off or on again; capture sinks still see every line. For fuzz
+/// targets, which would otherwise spend their time writing.
+void SetConsoleEnabled(bool enabled);
+
 /// Collects every line written while it lives. Tests read it; several may be alive at once.
 class CaptureSink {
 public:

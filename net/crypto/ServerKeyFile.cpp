@@ -1,5 +1,6 @@
 #include "net/crypto/ServerKeyFile.hpp"
 
+#include "engine/log/Log.hpp"
 #include "net/crypto/Sodium.hpp"
 
 #include <nlohmann/json.hpp>
@@ -62,6 +63,17 @@ engine::Result<void> WriteAll(int descriptor, const std::string& text) {
     return {};
 }
 
+// The key still loads, so that a server does not lose its identity over a mode, but the
+// operator learns that the private key may have leaked.
+void WarnIfOthersCanRead(const std::filesystem::path& path) {
+    using std::filesystem::perms;
+    std::error_code error;
+    const perms permissions = std::filesystem::status(path, error).permissions();
+    if (error || (permissions & (perms::group_all | perms::others_all)) == perms::none) return;
+    engine::log::Warn("encryption", "key file path={} is open to other users (mode {:o}); it should be 0600",
+                      path.string(), static_cast<unsigned>(permissions & perms::mask));
+}
+
 }  // namespace
 
 engine::Result<ServerKeyPair> ParseServerKeyFile(std::string_view text) {
@@ -85,6 +97,7 @@ engine::Result<ServerKeyPair> LoadServerKeyFile(const std::filesystem::path& pat
     const auto size = std::filesystem::file_size(path, error);
     if (error) return engine::Failure(error.message());
     if (size > MaxKeyFileBytes) return engine::Failure(std::string("file too large"));
+    WarnIfOthersCanRead(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) return engine::Failure(std::string("cannot open file"));
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

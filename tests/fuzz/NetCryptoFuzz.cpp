@@ -5,6 +5,7 @@
 // Each following chunk is [header][bytes]: header bit 0 the channel, bits 1-2 the kind (raw,
 // sealed, replay of an earlier sealed packet, clock step), bits 3-7 the length.
 
+#include "engine/log/Log.hpp"
 #include "net/crypto/EncryptedTransport.hpp"
 #include "net/crypto/Handshake.hpp"
 #include "net/crypto/SecureSession.hpp"
@@ -124,6 +125,12 @@ void RawServer(std::span<const std::byte> input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Every refused packet logs a line; written out, they would cost more than the decoding.
+    static const bool isSilenced = [] {
+        engine::log::SetConsoleEnabled(false);
+        return true;
+    }();
+    (void)isSilenced;
     if (size == 0) return 0;
     const auto input = std::as_bytes(std::span(data + 1, size - 1));
     switch (data[0] % 3) {

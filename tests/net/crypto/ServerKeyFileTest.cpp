@@ -1,5 +1,7 @@
 #include "net/crypto/ServerKeyFile.hpp"
 
+#include "engine/log/Log.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -90,6 +92,35 @@ TEST(ServerKeyFile, BrokenFilesFailWithTheirReason) {
     WriteText(dir.path / "mixed.json", mixed);
     EXPECT_EQ(net::LoadServerKeyFile(dir.path / "mixed.json").error(), "publicKey does not belong to privateKey");
     EXPECT_FALSE(net::LoadServerKeyFile(dir.path / "missing.json"));
+}
+
+TEST(ServerKeyFile, KeyFileOpenToOthersLoadsWithAWarning) {
+    TempDir dir;
+    const auto path = dir.path / "server-keys.json";
+    const auto keys = net::ServerKeyPair::Generate();
+    ASSERT_TRUE(net::WriteServerKeyFile(path, keys, false));
+    const struct Case {
+        fs::perms mode;
+        bool isWarned;
+    } cases[] = {{fs::perms::owner_read | fs::perms::owner_write, false},
+                 {fs::perms::owner_read, false},
+                 {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, true},
+                 {fs::perms::owner_read | fs::perms::group_read, true},
+                 {fs::perms::owner_read | fs::perms::others_read, true}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(test.mode));
+        fs::permissions(path, test.mode);
+        engine::log::CaptureSink sink;
+        const auto loaded = net::LoadServerKeyFile(path);
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(loaded->privateKey, keys.privateKey);
+        EXPECT_EQ(sink.Contains(engine::log::Level::Warning, "is open to other users"), test.isWarned);
+        for (const auto& line : sink.Lines()) EXPECT_EQ(line.text.find("privateKey"), std::string::npos);
+    }
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+    engine::log::CaptureSink sink;
+    (void)net::LoadServerKeyFile(path);
+    EXPECT_TRUE(sink.Contains("key file path=" + path.string() + " is open to other users (mode 440)"));
 }
 
 TEST(ServerKeyFile, FingerprintIsLowercaseHexOfTheSha256) {
