@@ -221,6 +221,61 @@ TEST(EncryptedTransport, StalledHandshakeIsDroppedAtItsDeadline) {
     }
 }
 
+TEST(EncryptedTransport, HelloFloodFromOneAddressLeavesRoomForANewcomer) {
+    engine::log::CaptureSink sink;
+    double now = 0.0;
+    net::MemoryNetwork network{net::MemoryNetworkDef{.clock = [&now] { return now; }}};
+    constexpr std::size_t Slots = 8;
+    net::EncryptedTransport server{net::EncryptedTransportDef{
+        .inner = std::make_unique<net::MemoryTransport>(network, net::MemoryTransportDef{.maxConnections = Slots}),
+        .serverKeys = net::ServerKeyPair::Generate(),
+        .maxHandshakesPerAddress = 3,
+        .clock = [&now] { return now; }}};
+    ASSERT_TRUE(server.ServerStart(0));
+
+    // Twice as many sockets as slots, none saying hello, each reconnecting once it is closed.
+    std::vector<std::unique_ptr<net::MemoryTransport>> attackers;
+    for (std::size_t i = 0; i < 2 * Slots; ++i) {
+        attackers.push_back(std::make_unique<net::MemoryTransport>(network, net::MemoryTransportDef{.address = "10.6.6.6"}));
+        ASSERT_TRUE(attackers.back()->ClientConnect("10.0.0.2", server.ServerPort()));
+    }
+    std::size_t mostHeld = 0;
+    const auto churn = [&] {
+        std::size_t held = 0;
+        for (auto& attacker : attackers) {
+            const auto events = attacker->Poll();
+            if (!events.empty() && events.back().type == TransportEventType::Disconnected) {
+                (void)attacker->ClientConnect("10.0.0.2", server.ServerPort());
+            }
+            if (attacker->ClientConnected()) ++held;
+        }
+        mostHeld = std::max(mostHeld, held);
+    };
+    std::vector<TransportEvent> serverEvents;
+    const auto round = [&] {
+        churn();
+        now += 0.02;
+        for (auto& event : server.Poll()) serverEvents.push_back(std::move(event));
+    };
+    for (int frame = 0; frame < 300; ++frame) round();
+    EXPECT_EQ(mostHeld, 3u) << "one address holds only its few handshakes, each for the hello deadline";
+    EXPECT_TRUE(sink.Contains("address=10.6.6.6: handshake timed out"));
+
+    net::EncryptedTransport newcomer{net::EncryptedTransportDef{
+        .inner = std::make_unique<net::MemoryTransport>(network, net::MemoryTransportDef{.address = "10.0.0.1"}),
+        .validateServerKey = [](std::span<const std::byte>, std::string_view) { return true; },
+        .clock = [&now] { return now; }}};
+    ASSERT_TRUE(newcomer.ClientConnect("10.0.0.2", server.ServerPort()));
+    for (int frame = 0; frame < 20 && !newcomer.ClientConnected(); ++frame) {
+        round();
+        (void)newcomer.Poll();
+    }
+    EXPECT_TRUE(newcomer.ClientConnected());
+    round();
+    EXPECT_EQ(Types(serverEvents), std::vector{TransportEventType::Connected}) << "only the newcomer got through";
+    EXPECT_LE(sink.Count("handshakes from it already"), 14) << "a line and a summary a second";
+}
+
 TEST(EncryptedTransport, ClientGivesUpOnAServerThatNeverAnswers) {
     Link link;
     net::MemoryTransport mute(link.network);
