@@ -114,6 +114,60 @@ TEST(EnetTransport, ConnectingToAClosedPortEndsInErrorAndDisconnect) {
     EXPECT_EQ(events[1].type, TransportEventType::Disconnected);
 }
 
+TEST(EnetTransport, BacklogCountsWhatThePeerHasNotAcknowledged) {
+    Loopback loop;
+    ASSERT_TRUE(loop.server.ServerStart(0));
+    ASSERT_TRUE(loop.client.ClientConnect("127.0.0.1", loop.server.ServerPort()));
+    ASSERT_TRUE(loop.PumpUntil([&] { return Loopback::Has(loop.serverEvents, TransportEventType::Connected) && loop.client.ClientConnected(); }));
+    const auto connection = loop.serverEvents.front().connectionId;
+    ASSERT_TRUE(loop.PumpUntil([&] { return loop.server.ServerBacklogBytes(connection) == 0; }));
+
+    // The client stops reading: nothing is acknowledged, whether still queued or on the wire.
+    const std::vector<std::byte> block(1000, std::byte{7});
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(loop.server.ServerSend(connection, Channel::Reliable, block));
+    for (int i = 0; i < 5; ++i) (void)loop.server.Poll();
+    EXPECT_EQ(loop.server.ServerBacklogBytes(connection), 100u * 1000u);
+    const std::vector<std::byte> large(5000, std::byte{8});
+    ASSERT_TRUE(loop.server.ServerSend(connection, Channel::Reliable, large));
+    EXPECT_EQ(loop.server.ServerBacklogBytes(connection), 100u * 1000u + 5000u) << "fragments add up to the packet";
+
+    loop.clientEvents.clear();
+    EXPECT_TRUE(loop.PumpUntil([&] { return loop.server.ServerBacklogBytes(connection) == 0; }));
+    EXPECT_EQ(loop.clientEvents.size(), 101u);
+    EXPECT_EQ(loop.server.ServerBacklogBytes(connection + 1), 0u);
+}
+
+TEST(EnetTransport, DroppedPeerFreesItsSlotWithoutWaitingForIt) {
+    net::EnetTransport server(1);
+    net::EnetTransport silent;
+    net::EnetTransport newcomer;
+    ASSERT_TRUE(server.ServerStart(0));
+    ASSERT_TRUE(silent.ClientConnect("127.0.0.1", server.ServerPort()));
+    net::TransportConnectionId connection = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (connection == 0 && std::chrono::steady_clock::now() < deadline) {
+        for (const auto& event : server.Poll()) connection = event.connectionId;
+        (void)silent.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(connection, 0u);
+    // The silent peer never answers again, so a polite close would hold the slot until its
+    // 30 s time-out.
+    server.ServerDrop(connection);
+    ASSERT_TRUE(newcomer.ClientConnect("127.0.0.1", server.ServerPort()));
+    std::vector<TransportEvent> events;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!newcomer.ClientConnected() && std::chrono::steady_clock::now() < limit) {
+        for (auto& event : server.Poll()) events.push_back(std::move(event));
+        (void)newcomer.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(newcomer.ClientConnected());
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().type, TransportEventType::Disconnected);
+    EXPECT_EQ(events.front().connectionId, connection);
+}
+
 TEST(EnetTransport, TakenPortIsRefused) {
     net::EnetTransport first;
     net::EnetTransport second;
