@@ -135,4 +135,41 @@ TEST(MemoryTransport, DestroyingTheServerDisconnectsItsClients) {
     EXPECT_EQ(events[0].type, TransportEventType::Disconnected);
 }
 
+TEST(MemoryTransport, SlotsAddressesAndBacklogBehaveLikeASocket) {
+    double now = 0.0;
+    net::MemoryNetwork network{net::MemoryNetworkDef{.clock = [&now] { return now; }}};
+    net::MemoryTransport server{network, {.maxConnections = 1}};
+    net::MemoryTransport first{network, {.address = "10.0.0.1"}};
+    net::MemoryTransport second{network};
+    ASSERT_TRUE(server.ServerStart(0));
+    ASSERT_TRUE(first.ClientConnect("any", server.ServerPort()));
+    const auto accepted = server.Poll();
+    ASSERT_EQ(accepted.size(), 1u);
+    const auto connection = accepted[0].connectionId;
+    EXPECT_EQ(server.ServerAddress(connection), "10.0.0.1");
+    (void)first.Poll();
+
+    ASSERT_TRUE(second.ClientConnect("any", server.ServerPort()));
+    EXPECT_TRUE(server.Poll().empty());
+    const auto refused = second.Poll();
+    ASSERT_EQ(refused.size(), 2u) << "no free slot";
+    EXPECT_EQ(refused[0].type, TransportEventType::Error);
+    EXPECT_EQ(refused[1].type, TransportEventType::Disconnected);
+
+    ASSERT_TRUE(server.ServerSend(connection, Channel::Reliable, Bytes({1, 2, 3})));
+    ASSERT_TRUE(server.ServerSend(connection, Channel::Unreliable, Bytes({4})));
+    EXPECT_EQ(server.ServerBacklogBytes(connection), 4u) << "sent and not yet read by the client";
+    (void)first.Poll();
+    EXPECT_EQ(server.ServerBacklogBytes(connection), 0u);
+    EXPECT_EQ(server.ServerBacklogBytes(connection + 1), 0u);
+
+    server.ServerDrop(connection);
+    ASSERT_TRUE(second.ClientConnect("any", server.ServerPort()));
+    const auto events = server.Poll();
+    ASSERT_EQ(events.size(), 2u) << "the dropped peer's slot is free at once";
+    EXPECT_EQ(events[0].type, TransportEventType::Disconnected);
+    EXPECT_EQ(events[1].type, TransportEventType::Connected);
+    EXPECT_EQ(server.ServerAddress(events[1].connectionId).rfind("memory-", 0), 0u);
+}
+
 }  // namespace
