@@ -9,7 +9,8 @@ TEST(RepeatedWarnings, AFloodFromOneSourceBecomesOneLineAndOneSummaryASecond) {
     CaptureSink sink;
     RepeatedWarnings warnings("net");
     for (int i = 0; i < 10000; ++i) {
-        warnings.Warn(0.5 + i * 0.00001, "not authenticated", "connection=7", "dropped message {} from connection=7", i);
+        warnings.Warn(0.5 + i * 0.00001, "not authenticated", "connection=7", "dropped message {} from connection=7",
+                      i);
     }
     warnings.Flush(1.2);
     EXPECT_EQ(sink.Lines().size(), 1u) << "nothing is summarised before its second is over";

@@ -1,4 +1,5 @@
 #include "engine/log/Log.hpp"
+
 #include "net/core/Messages.hpp"
 #include "net/core/NetworkAuthenticator.hpp"
 #include "net/core/NetworkClient.hpp"
@@ -7,6 +8,7 @@
 #include "net/core/NetworkIdentity.hpp"
 #include "net/core/NetworkServer.hpp"
 #include "net/transport/MemoryTransport.hpp"
+
 #include "tests/net/core/TestComponents.hpp"
 #include "tests/support/NetworkFixture.hpp"
 
@@ -294,10 +296,12 @@ TEST(HostileClients, UnauthenticatedFloodFromOneAddressLeavesRoomForANewcomer) {
     // Refused sockets come back every frame and compete for the free slots; the newcomer asks
     // between two of their waves.
     ASSERT_TRUE(fixture.ClientManager(0).StartClient("memory"));
-    EXPECT_TRUE(fixture.StepUntil([&] {
-        reconnect();
-        return fixture.ClientManager(0).Client().LocalPlayer() != nullptr;
-    }, 50));
+    EXPECT_TRUE(fixture.StepUntil(
+        [&] {
+            reconnect();
+            return fixture.ClientManager(0).Client().LocalPlayer() != nullptr;
+        },
+        50));
     EXPECT_LE(FromAttacker(ServerOf(fixture)).size(), 3u);
     EXPECT_GT(Tally(sink, "refused connection address=10.6.6.6", "too many unauthenticated"), 100u);
     EXPECT_LE(sink.Count("refused connection address=10.6.6.6"), 4) << "summarised once a second";
