@@ -25,7 +25,9 @@ std::span<const std::byte> AsBytes(const std::vector<std::uint8_t>& bytes) {
 }
 
 // The source under which a peer's repeated warnings are counted.
-std::string Peer(const NetworkConnection& connection) { return fmt::format("connection={}", connection.ConnectionId()); }
+std::string Peer(const NetworkConnection& connection) {
+    return fmt::format("connection={}", connection.ConnectionId());
+}
 
 }  // namespace
 
@@ -255,8 +257,8 @@ void NetworkServer::HandleMessage(NetworkConnection& connection, std::span<const
     }
     found->second.handler(connection, reader);
     if (!reader.Ok()) {
-        warnings.Warn(now, "malformed message", Peer(connection), "dropped malformed message type={} from connection={}",
-                      id, connection.ConnectionId());
+        warnings.Warn(now, "malformed message", Peer(connection),
+                      "dropped malformed message type={} from connection={}", id, connection.ConnectionId());
     }
 }
 
@@ -283,26 +285,29 @@ void NetworkServer::HandleCommand(NetworkConnection& connection, CommandMessage&
     const double now = Time();
     if (!identity) {
         warnings.Warn(now, "command for unknown object", Peer(connection),
-                      "command for unknown object netId={} from connection={}", message.netId, connection.ConnectionId());
+                      "command for unknown object netId={} from connection={}", message.netId,
+                      connection.ConnectionId());
         return;
     }
     NetworkBehaviour* behaviour = identity->BehaviourAt(message.componentIndex);
     const NetworkBehaviour::RegisteredCall* call = behaviour ? behaviour->FindCall(message.callId) : nullptr;
     if (!call || call->kind != CallKind::Command) {
-        warnings.Warn(now, "unknown command", Peer(connection), "unknown command netId={} component={} from connection={}",
-                      message.netId, message.componentIndex, connection.ConnectionId());
+        warnings.Warn(now, "unknown command", Peer(connection),
+                      "unknown command netId={} component={} from connection={}", message.netId, message.componentIndex,
+                      connection.ConnectionId());
         return;
     }
     const bool isOwner = identity->hasOwner && identity->ownerConnectionId == connection.ConnectionId();
     if (call->requiresAuthority && !isOwner) {
-        warnings.Warn(now, "command refused", Peer(connection), "Command {} refused: connection={} does not own netId={}",
-                      call->name, connection.ConnectionId(), message.netId);
+        warnings.Warn(now, "command refused", Peer(connection),
+                      "Command {} refused: connection={} does not own netId={}", call->name, connection.ConnectionId(),
+                      message.netId);
         return;
     }
     NetworkReader arguments(AsBytes(message.arguments));
     if (!behaviour->InvokeReceived(*call, arguments, &connection)) {
-        warnings.Warn(now, "malformed arguments", Peer(connection), "Command {} with malformed arguments from connection={}",
-                      call->name, connection.ConnectionId());
+        warnings.Warn(now, "malformed arguments", Peer(connection),
+                      "Command {} with malformed arguments from connection={}", call->name, connection.ConnectionId());
     }
 }
 

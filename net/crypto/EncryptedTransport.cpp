@@ -159,7 +159,8 @@ void EncryptedTransport::ServerDrop(TransportConnectionId connection) {
     const bool wasEstablished = peer->second.state == ServerPeer::State::Established;
     impl->peers.erase(peer);
     impl->inner->ServerDrop(connection);
-    if (wasEstablished) impl->pending.push_back(MakeEvent(TransportSide::Server, TransportEventType::Disconnected, connection));
+    if (wasEstablished)
+        impl->pending.push_back(MakeEvent(TransportSide::Server, TransportEventType::Disconnected, connection));
 }
 
 std::size_t EncryptedTransport::ServerBacklogBytes(TransportConnectionId connection) const {
@@ -245,8 +246,9 @@ void EncryptedTransport::Impl::OnServerEvent(TransportEvent& event, std::vector<
 void EncryptedTransport::Impl::OnServerConnected(TransportConnectionId connection) {
     std::string address = inner->ServerAddress(connection);
     if (HandshakesFrom(address) >= maxHandshakesPerAddress) {
-        warnings.Warn(Now(), "too many handshakes", address, "refused connection={} address={}: {} handshakes from it already",
-                      connection, address, maxHandshakesPerAddress);
+        warnings.Warn(Now(), "too many handshakes", address,
+                      "refused connection={} address={}: {} handshakes from it already", connection, address,
+                      maxHandshakesPerAddress);
         inner->ServerDrop(connection);
         return;
     }

@@ -207,7 +207,8 @@ TEST(EncryptedTransport, StalledHandshakeIsDroppedAtItsDeadline) {
         link.Pump();
         (void)stalled.Poll();
         const net::handshake::EphemeralKeyPair ephemeral;
-        if (test.sendsHello) stalled.ClientSend(Channel::Reliable, net::handshake::MakeClientHello(ephemeral.publicKey));
+        if (test.sendsHello)
+            stalled.ClientSend(Channel::Reliable, net::handshake::MakeClientHello(ephemeral.publicKey));
         link.now = test.deadline - 0.01;
         link.Pump();
         EXPECT_FALSE(sink.Contains("handshake timed out"));
@@ -236,7 +237,8 @@ TEST(EncryptedTransport, HelloFloodFromOneAddressLeavesRoomForANewcomer) {
     // Twice as many sockets as slots, none saying hello, each reconnecting once it is closed.
     std::vector<std::unique_ptr<net::MemoryTransport>> attackers;
     for (std::size_t i = 0; i < 2 * Slots; ++i) {
-        attackers.push_back(std::make_unique<net::MemoryTransport>(network, net::MemoryTransportDef{.address = "10.6.6.6"}));
+        attackers.push_back(
+            std::make_unique<net::MemoryTransport>(network, net::MemoryTransportDef{.address = "10.6.6.6"}));
         ASSERT_TRUE(attackers.back()->ClientConnect("10.0.0.2", server.ServerPort()));
     }
     std::size_t mostHeld = 0;

@@ -102,11 +102,12 @@ TEST(ServerKeyFile, KeyFileOpenToOthersLoadsWithAWarning) {
     const struct Case {
         fs::perms mode;
         bool isWarned;
-    } cases[] = {{fs::perms::owner_read | fs::perms::owner_write, false},
-                 {fs::perms::owner_read, false},
-                 {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, true},
-                 {fs::perms::owner_read | fs::perms::group_read, true},
-                 {fs::perms::owner_read | fs::perms::others_read, true}};
+    } cases[] = {
+        {fs::perms::owner_read | fs::perms::owner_write, false},
+        {fs::perms::owner_read, false},
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, true},
+        {fs::perms::owner_read | fs::perms::group_read, true},
+        {fs::perms::owner_read | fs::perms::others_read, true}};
     for (const Case& test : cases) {
         SCOPED_TRACE(static_cast<unsigned>(test.mode));
         fs::permissions(path, test.mode);

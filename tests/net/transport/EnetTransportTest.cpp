@@ -118,7 +118,9 @@ TEST(EnetTransport, BacklogCountsWhatThePeerHasNotAcknowledged) {
     Loopback loop;
     ASSERT_TRUE(loop.server.ServerStart(0));
     ASSERT_TRUE(loop.client.ClientConnect("127.0.0.1", loop.server.ServerPort()));
-    ASSERT_TRUE(loop.PumpUntil([&] { return Loopback::Has(loop.serverEvents, TransportEventType::Connected) && loop.client.ClientConnected(); }));
+    ASSERT_TRUE(loop.PumpUntil([&] {
+        return Loopback::Has(loop.serverEvents, TransportEventType::Connected) && loop.client.ClientConnected();
+    }));
     const auto connection = loop.serverEvents.front().connectionId;
     ASSERT_TRUE(loop.PumpUntil([&] { return loop.server.ServerBacklogBytes(connection) == 0; }));
 
