@@ -304,4 +304,37 @@ TEST_F(EncryptedLinkE2e, SilentPeerIsDetectedByTheTimeOut) {
     EXPECT_FALSE(Client().IsConnected());
 }
 
+TEST_F(EncryptedLinkE2e, PingFloodDropsTheFlooderAndTheOthersStayAnswered) {
+    StartPeer();
+    StartClient(peerPort, TrustLocal());
+    ASSERT_TRUE(ConnectAndAuthenticate()) << peer->Stderr();
+
+    net::EncryptedTransport flooder(net::EncryptedTransportDef{
+        .inner = std::make_unique<net::EnetTransport>(),
+        .validateServerKey = [](std::span<const std::byte>, std::string_view) { return true; }});
+    const auto pollFlooder = [&] { (void)flooder.Poll(); };
+    ASSERT_TRUE(flooder.ClientConnect("127.0.0.1", peerPort));
+    ASSERT_TRUE(PumpUntil([&] {
+        pollFlooder();
+        return flooder.ClientConnected();
+    }));
+    net::NetworkWriter ping;
+    ASSERT_TRUE(net::WriteMessage(ping, net::PingMessage{0.0}));
+    // Far more in one burst than a connection may have waiting behind its budget.
+    for (int i = 0; i < 20000; ++i) flooder.ClientSend(net::Channel::Unreliable, ping.Data());
+    flooder.Flush();
+    ASSERT_TRUE(PumpUntil([&] {
+        pollFlooder();
+        return peer->StderrContains("address=127.0.0.1: more than 2000 messages waiting");
+    })) << peer->Stderr();
+
+    ASSERT_TRUE(Client().Send(EchoRequest{"still here"}));
+    EXPECT_TRUE(PumpUntil([&] {
+        pollFlooder();
+        return HasReply("still here");
+    })) << peer->Stderr();
+    EXPECT_TRUE(Client().IsConnected());
+    EXPECT_TRUE(peer->IsRunning());
+}
+
 }  // namespace
