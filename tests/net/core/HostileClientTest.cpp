@@ -203,6 +203,24 @@ TEST(HostileClients, PeerThatStopsReadingIsDroppedPastItsBacklog) {
     EXPECT_EQ(copy->GetObject().Get<nettest::Record13>()->matchKills.Get(), -5) << "the others still get the state";
 }
 
+TEST(HostileClients, BurstPastTheBudgetIsHandledInLaterFramesInOrder) {
+    NetworkFixture fixture(1, RegisterCrates);
+    ASSERT_TRUE(fixture.ConnectAll());
+    ServerOf(fixture).SetLimits({.messagesPerFrame = 50});
+    nettest::Record13* original = SpawnCrates(fixture).front();
+    fixture.Step(2);
+    const std::uint32_t netId = original->GetObject().Get<net::NetworkIdentity>()->NetId();
+    net::NetworkIdentity* copy = fixture.ClientManager(0).Client().FindIdentity(netId);
+    ASSERT_NE(copy, nullptr);
+
+    for (int value = 1; value <= 120; ++value) copy->GetObject().Get<nettest::Record13>()->CmdAnyone(value);
+    for (const std::size_t expected : {50u, 100u, 120u}) {
+        fixture.Step();
+        EXPECT_EQ(original->senders.size(), expected);
+        EXPECT_EQ(original->matchKills.Get(), static_cast<std::int32_t>(expected)) << "handled in the order sent";
+    }
+}
+
 TEST(HostileClients, PingFloodIsHeldToItsBudgetAndTheOthersKeepTheirRoundTrip) {
     engine::log::CaptureSink sink;
     constexpr double OneWaySeconds = 0.02;
