@@ -239,26 +239,31 @@ void NetworkEquipment::CmdEquip(int itemID) {
     InventorySO& bag = inventory->InventoryData();
     const int bagIndex = bag.FindFirstIndexByID(itemID);
     if (bagIndex < 0) return;
-    const bool putShieldAway = IsTwoHanded(item.get()) && shieldID > 0;
+    // A worn id the catalogue lacks needs no room in the bag: the equip drops it.
+    const int shieldId = KnownWornId(EquipmentType::Shield);
+    const bool dropsUnknownShield = IsTwoHanded(item.get()) && shieldID > 0 && shieldId == 0;
+    const bool putShieldAway = IsTwoHanded(item.get()) && shieldId > 0;
     const bool putWeaponAway = item->equipmentType == EquipmentType::Shield && IsTwoHanded(CurrentWeaponItem().get());
     if ((putShieldAway || putWeaponAway) && !bag.HasFreeSlot()) {
         engine::log::Info(Tag, "Inventar voll");
         TellPlayer(putShieldAway ? ShieldAwayText : TwoHandedAwayText);
         return;
     }
-    if (!putShieldAway && !putWeaponAway && !CanEquip(item.get())) {
+    if (!putShieldAway && !putWeaponAway && !dropsUnknownShield && !CanEquip(item.get())) {
         engine::log::Warn(Tag, "CmdEquip: Equip nicht erlaubt für {}", item->assetName);
         TellPlayer(ShieldRuleText);
         return;
     }
-    const int wornId = WornId(item->equipmentType);
-    const int putAwayId = putShieldAway ? shieldID.Get() : (putWeaponAway ? weaponID.Get() : 0);
+    const int wornId = KnownWornId(item->equipmentType);
+    const int putAwayId = putShieldAway ? shieldId : (putWeaponAway ? weaponID.Get() : 0);
     // The worn item must find room in the bag before anything moves: a worn item is never lost.
     if (!CanWornItemGoBack(bagIndex, wornId, putAwayId)) {
         engine::log::Info(Tag, "Inventar voll");
         TellPlayer(WornItemAwayText);
         return;
     }
+    if (dropsUnknownShield) DropUnknownWorn(EquipmentType::Shield);
+    if (wornId == 0) DropUnknownWorn(item->equipmentType);
     if (putAwayId > 0) {
         Unequip(putShieldAway ? EquipmentType::Shield : EquipmentType::Weapon);
         bag.AddItem(putAwayId, 1);
@@ -268,6 +273,19 @@ void NetworkEquipment::CmdEquip(int itemID) {
     if (wornId > 0) bag.AddItem(wornId, 1);
     OnEquipmentChanged.Invoke();
     inventory->SyncToOwner();
+}
+
+int NetworkEquipment::KnownWornId(EquipmentType type) const {
+    const int id = WornId(type);
+    return id > 0 && Lookup(id) ? id : 0;
+}
+
+void NetworkEquipment::DropUnknownWorn(EquipmentType type) {
+    const int id = WornId(type);
+    if (id <= 0 || Lookup(id)) return;
+    engine::log::Warn(Tag, "CmdEquip: unknown worn item dropped slot={} itemId={} connection={}", TypeName(type), id,
+                      OwnerConnectionText());
+    SetSlot(type, 0);
 }
 
 // A dry run on a copy of the bag, in the order the equip moves items.

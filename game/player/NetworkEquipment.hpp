@@ -124,6 +124,10 @@ private:
     [[nodiscard]] ItemPtr Lookup(int id) const;
     void SetSlot(EquipmentType type, int id);
     [[nodiscard]] bool CanWornItemGoBack(int bagIndex, int wornId, int putAwayId) const;
+    /// The worn id of a slot, or 0 when it is empty or the catalogue lacks it.
+    [[nodiscard]] int KnownWornId(EquipmentType type) const;
+    /// Clears a slot whose id the catalogue lacks, with a warning.
+    void DropUnknownWorn(EquipmentType type);
     void ApplyLoadedEquipment(const std::vector<dto::EquipmentSlotDto>& slots);
     [[nodiscard]] std::string OwnerConnectionText() const;
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -37,6 +38,7 @@ constexpr int KnightsHelm = 4004;  // defence 6
 constexpr int Sandals = 7001;
 constexpr int LeatherBoots = 7002;
 constexpr int Bone = 12001;
+constexpr int Unknown = 99999;     // not in the catalogue
 
 std::string BagJson(const std::map<int, InventoryItem>& slots) {
     std::string json = R"({"items":[)";
@@ -183,6 +185,21 @@ TEST(NetworkEquipment, EquipRulesMoveItemsBetweenBagAndSlots) {
          {Starter, 0, 0, 0, 0},
          {},
          game::NetworkEquipment::WornItemAwayText},
+        // An id the catalogue lacks takes no room: the equip goes on and the id is dropped.
+        {"unknown worn id replaced",
+         {{5, {IronSword, 1}}},
+         {{EquipmentType::Weapon, Unknown}},
+         IronSword,
+         {IronSword, 0, 0, 0, 0},
+         {{5, {0, 0}}},
+         nullptr},
+        {"unknown worn shield dropped for a two-hander",
+         {{4, {Greatsword, 1}}},
+         {{EquipmentType::Weapon, IronSword}, {EquipmentType::Shield, Unknown}},
+         Greatsword,
+         {Greatsword, 0, 0, 0, 0},
+         {{0, {IronSword, 1}}, {4, {0, 0}}},
+         nullptr},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -200,6 +217,9 @@ TEST(NetworkEquipment, EquipRulesMoveItemsBetweenBagAndSlots) {
         if (test.equip == Bone) {
             EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "CmdEquip: Ungültiges Item"));
         }
+        const bool wasUnknownWorn = std::any_of(test.worn.begin(), test.worn.end(),
+                                                [](const auto& slot) { return slot.second == Unknown; });
+        EXPECT_EQ(log.Contains(engine::log::Level::Warning, "CmdEquip: unknown worn item dropped"), wasUnknownWorn);
     }
 }
 
