@@ -1,6 +1,7 @@
 // The duo rules of the lobby record: invite, answer, leave, and the partner's ready state.
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/text/RichText.hpp"
 
 #include "net/core/NetworkClient.hpp"
 #include "net/core/NetworkConnection.hpp"
@@ -14,6 +15,9 @@
 
 namespace game {
 namespace {
+
+/// A player's name inside a toast line, which reads markup: shown as typed.
+std::string ToastName(const LobbyPlayer& player) { return engine::text::EscapeRichText(player.DisplayName()); }
 
 LobbyPlayer* RecordOf(const net::NetworkIdentity* identity) {
     return identity ? identity->GetObject().Get<LobbyPlayer>() : nullptr;
@@ -62,16 +66,16 @@ void LobbyPlayer::CmdInviteToParty(std::uint32_t targetNetId) {
     if (HasPartner()) {
         TellParty("Leave your duo first to invite someone else.");
     } else if (target->HasPartner()) {
-        TellParty(target->DisplayName() + " is already in a duo.");
+        TellParty(ToastName(*target) + " is already in a duo.");
     } else if (!IsInMatch() && !target->IsInMatch()) {
         target->pendingInviteFrom = NetId();
         target->pendingInviteTime = now;
         if (net::NetworkConnection* targetConnection = target->ConnectionToClient()) {
             target->TargetPartyInvite(targetConnection, NetId(), DisplayName());
         }
-        TellParty("Duo invite sent to " + target->DisplayName() + ".");
+        TellParty("Duo invite sent to " + ToastName(*target) + ".");
     } else {
-        TellParty(target->DisplayName() + " is in a match right now.");
+        TellParty(ToastName(*target) + " is in a match right now.");
     }
 }
 
@@ -85,7 +89,7 @@ void LobbyPlayer::CmdAnswerPartyInvite(std::uint32_t inviterNetId, bool accept) 
     LobbyPlayer* inviter = FindServerPlayer(inviterNetId);
     if (!inviter) return;
     if (!accept) {
-        inviter->TellParty(DisplayName() + " declined your duo invite.");
+        inviter->TellParty(ToastName(*this) + " declined your duo invite.");
         return;
     }
     if (HasPartner() || inviter->HasPartner() || IsInMatch() || inviter->IsInMatch()) {
@@ -97,8 +101,8 @@ void LobbyPlayer::CmdAnswerPartyInvite(std::uint32_t inviterNetId, bool accept) 
     isReady = false;
     inviter->isReady = false;
     if (inviter->SelectedMode.Get() != GameMode::None) SelectedMode = inviter->SelectedMode.Get();
-    TellParty("You are now a duo with " + inviter->DisplayName() + "!");
-    inviter->TellParty("You are now a duo with " + DisplayName() + "!");
+    TellParty("You are now a duo with " + ToastName(*inviter) + "!");
+    inviter->TellParty("You are now a duo with " + ToastName(*this) + "!");
 }
 
 void LobbyPlayer::CmdLeaveParty() {
@@ -116,7 +120,7 @@ void LobbyPlayer::LeavePartyServer(const std::string& reason) {
     if (partner && partner->partnerNetId.Get() == serverNetId) {
         partner->partnerNetId = 0;
         if (partner->isReady.Get() && partner->IsInLobby()) partner->isReady = false;
-        partner->TellParty(DisplayName() + " " + reason + ".");
+        partner->TellParty(ToastName(*this) + " " + reason + ".");
     }
     if (reason == LeftDuoReason) TellParty("You left the duo.");
 }

@@ -55,11 +55,16 @@ engine::Object& BuildCanvas(engine::World& world) {
 
 UIMessage& BuildToast(engine::World& world, engine::Object& canvas) {
     engine::Object& holder = Placed(world, "Toast", canvas, {0.5f, 1.0f}, {0.0f, -64.0f}, {420.0f, 16.0f});
+    // A canvas of its own, so that a toast shows above every screen.
+    auto& layer = holder.Add<engine::ui::Canvas>();
+    layer.overrideSorting = true;
+    layer.sortingOrder = HudBuilder::ToastSortingOrder;
     auto& toast = holder.Add<UIMessage>();
     engine::Object& line = Placed(world, "ToastText", holder, {0.5f, 0.5f}, {}, {420.0f, 16.0f});
     auto& text = Label(world, line, engine::text::FontLibrary::Bold8);
     text.hasOutline = true;
-    text.richText = false;  // toasts carry player names: never read as markup
+    // Messages carry their own colours; the player names inside them come escaped.
+    text.richText = true;
     toast.text = text;
     line.SetActive(false);
     return toast;

@@ -30,6 +30,8 @@ struct HudObjects {
 class HudBuilder {
 public:
     static constexpr int SortingOrder = 10;
+    /// The toast's own canvas: above the HUD and every screen canvas.
+    static constexpr int ToastSortingOrder = 40;
 
     static HudObjects Build(engine::World& world);
 };

@@ -1,4 +1,6 @@
 #include "engine/log/Log.hpp"
+#include "engine/strings/Utf8.hpp"
+#include "engine/text/RichText.hpp"
 
 #include "game/player/PlayerTemplate.hpp"
 
@@ -44,7 +46,15 @@ protected:
         Wait(InviteCooldownWait);
     }
 
-    [[nodiscard]] std::string ToastOf(std::size_t i) { return game.Toast(i).IsShown() ? game.Toast(i).Text() : ""; }
+    /// The toast line as it reads on screen: its markup applied.
+    [[nodiscard]] std::string ToastOf(std::size_t i) {
+        if (!game.Toast(i).IsShown()) return "";
+        std::string shown;
+        for (const engine::text::StyledChar& glyph : engine::text::ParseRichText(game.Toast(i).Text(), {})) {
+            engine::strings::AppendUtf8(shown, glyph.codePoint);
+        }
+        return shown;
+    }
 
     static constexpr double InviteCooldownWait = 2.1;
 
@@ -151,6 +161,19 @@ TEST_F(DuoParty, APlayerWithoutAccountNameIsCalledPlayer) {
     Settle();
     Invite(Alice, Bob);
     EXPECT_EQ(game.Invite(Bob).Text(), "Player invites you to a duo");
+}
+
+TEST_F(DuoParty, NamesInTheToastLinesReadAsTypedEvenWithMarkup) {
+    const std::string name = "<color=red>bob</noparse></color>";
+    game.OnServer(Bob).GetObject().Get<game::PlayerAccount>()->playerName = name;
+    Settle();
+    Invite(Alice, Bob);
+    EXPECT_EQ(ToastOf(Alice), "Duo invite sent to " + name + ".");
+    Answer(Bob, Alice, false);
+    game.Toast(Alice).Clear();
+    Wait(InviteCooldownWait);
+    FormDuo(Alice, Bob);
+    EXPECT_EQ(ToastOf(Alice), "You are now a duo with " + name + "!");
 }
 
 TEST_F(DuoParty, InvitesFromOrToADuoMemberAreToldApart) {

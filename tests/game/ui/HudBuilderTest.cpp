@@ -3,6 +3,8 @@
 #include "engine/input/Input.hpp"
 #include "engine/prefs/Preferences.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/text/RichText.hpp"
+#include "engine/text/TextLayout.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Text.hpp"
@@ -63,17 +65,23 @@ TEST_F(HudBuilderTest, BuildsTheHubToastAndRootsThatThePartsFindByInstance) {
     EXPECT_EQ(hud.canvas->Get<engine::ui::Canvas>()->sortingOrder, game::HudBuilder::SortingOrder);
     EXPECT_FALSE(hud.hub->logoutButton.Get()->IsActiveSelf());
     EXPECT_FALSE(hud.hub->matchMenu.Get()->IsActiveSelf());
-    EXPECT_FALSE(hud.toast->text.Get()->richText);
+    EXPECT_TRUE(hud.toast->text.Get()->richText);
+    // The toast has a canvas of its own, drawn above every screen.
+    const auto* layer = hud.toast->GetObject().Get<engine::ui::Canvas>();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->overrideSorting);
+    EXPECT_EQ(layer->EffectiveSortingOrder(), game::HudBuilder::ToastSortingOrder);
 }
 
-TEST_F(HudBuilderTest, RendersTheMatchHudWithAPlainTextToastAtTwiceTheReferenceSize) {
+TEST_F(HudBuilderTest, RendersTheMatchHudWithAToastThatReadsItsColoursAndShowsNamesAsTyped) {
     const game::HudObjects hud = game::HudBuilder::Build(world);
     hud.hub->BindPlayer(LocalPlayer());
     EXPECT_TRUE(hud.hub->logoutButton.Get()->IsActiveSelf());
     hud.hub->ShowMatchMenu(true);
     EXPECT_FALSE(hud.hub->logoutButton.Get()->IsActiveSelf());
     hud.hub->SetAlivePlayerCount(3, 8);
-    hud.toast->ShowMessage("Duo invite sent to <b>Rook</b>.", game::UIMessage::MessageType::Success);
+    hud.toast->ShowMessage("<color=#ff0000>Beaten by</color> " + engine::text::EscapeRichText("<b>Rook</b>"),
+                           game::UIMessage::MessageType::Success);
     world.Step(1.0 / 60.0);
     const char* buildDir = std::getenv("QUORVANE_BUILD_DIR");
     const auto png = std::filesystem::path(buildDir ? buildDir : ".") / "screens" / "hud_match_toast_x2.png";
@@ -82,16 +90,23 @@ TEST_F(HudBuilderTest, RendersTheMatchHudWithAPlainTextToastAtTwiceTheReferenceS
     std::cout << "hud: " << png.string() << "\n";
 
     EXPECT_EQ(hud.hub->matchAlivePlayersText.Get()->text, "3 / 8");
-    EXPECT_EQ(hud.toast->text.Get()->text, "Duo invite sent to <b>Rook</b>.");
+    const engine::text::TextLayout& shown = hud.toast->text.Get()->Layout();
+    ASSERT_EQ(shown.lines.size(), 1u);
+    EXPECT_EQ(shown.lines[0], U"Beaten by <b>Rook</b>");
     EXPECT_EQ(At(292, 10), (engine::Color32{38, 28, 25, 255}));  // the match menu's panel fill
     EXPECT_EQ(At(617, 20), (engine::Color32{10, 20, 30, 255}));  // no logout button in a match
-    // The toast is green text somewhere on its line.
+    // The tagged words are red, the rest in the kind's green.
     bool hasGreen = false;
-    for (int x = 110; x < 530 && !hasGreen; ++x) {
-        for (int y = 64; y < 80 && !hasGreen; ++y)
-            hasGreen = renderer->ReadPixel(x * Scale, y * Scale) == engine::Color32{0, 255, 0, 255};
+    bool hasRed = false;
+    for (int x = 110; x < 530; ++x) {
+        for (int y = 64; y < 80; ++y) {
+            const engine::Color32 pixel = renderer->ReadPixel(x * Scale, y * Scale);
+            hasGreen = hasGreen || pixel == engine::Color32{0, 255, 0, 255};
+            hasRed = hasRed || pixel == engine::Color32{255, 0, 0, 255};
+        }
     }
     EXPECT_TRUE(hasGreen);
+    EXPECT_TRUE(hasRed);
 }
 
 TEST(HudBuilderHeadless, BuildsNothing) {
