@@ -11,7 +11,9 @@
 #include "engine/ui/ContentSizeFitter.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/InputField.hpp"
+#include "engine/ui/RectMask.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "engine/ui/VerticalLayoutGroup.hpp"
@@ -40,6 +42,7 @@ namespace text = engine::text;
 constexpr engine::Color Gold{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
 constexpr engine::Color BodyText{236.0f / 255.0f, 227.0f / 255.0f, 207.0f / 255.0f, 1.0f};
 constexpr engine::Color LightText{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f};
+constexpr engine::Color BadgeText{30.0f / 255.0f, 21.0f / 255.0f, 18.0f / 255.0f, 1.0f};
 constexpr engine::Color MutedText{154.0f / 255.0f, 144.0f / 255.0f, 128.0f / 255.0f, 1.0f};
 constexpr engine::Color Backdrop{20.0f / 255.0f, 14.0f / 255.0f, 12.0f / 255.0f, 1.0f};
 constexpr engine::Color PanelFallback{38.0f / 255.0f, 28.0f / 255.0f, 25.0f / 255.0f, 0.95f};
@@ -48,6 +51,14 @@ constexpr engine::Color GreenFallback{0.15f, 0.65f, 0.25f, 1.0f};
 constexpr engine::Color DarkFallback{0.3f, 0.24f, 0.2f, 1.0f};
 constexpr float BoxWidth = 220.0f;
 constexpr float RowHeight = 18.0f;
+constexpr float RowSpacing = 2.0f;
+constexpr float ListWidth = 240.0f;
+constexpr float ListInset = 8.0f;
+constexpr float ListTop = 34.0f;
+/// The list ends above the ready button and its queue line at any screen height.
+constexpr float ListBottom = 84.0f;
+constexpr float ListHeader = 22.0f;
+constexpr float RowWidth = ListWidth - 2.0f * ListInset;
 
 engine::Object& Placed(engine::World& world, std::string name, engine::Object& parent, Vec2 anchor, Vec2 position,
                        Vec2 size) {
@@ -167,35 +178,39 @@ engine::SpritePtr Dot(engine::Color32 color, std::string name) {
     return engine::SpriteFromRows({".OOO.", "OCCCO", "OCCCO", "OCCCO", ".OOO."}, palette, std::move(name));
 }
 
-/// One list row: status dot, name, "YOU" badge, mode and ready state.
+/// One list row: status dot, name, "YOU" badge, mode and ready state, each in a column of its own
+/// wide enough for its longest text ("Not Ready", "TDM", "YOU"); a long name ends in "…".
 void RegisterRowTemplate(engine::World& world) {
     const engine::SpritePtr readyDot = Dot({95, 216, 106, 255}, "lobby_dot_ready");
     const engine::SpritePtr notReadyDot = Dot({232, 84, 74, 255}, "lobby_dot_not_ready");
     world.RegisterTemplate(LobbyScreens::RowTemplate, [readyDot, notReadyDot](engine::Object& object) {
         engine::World& target = object.GetWorld();
-        ui::RectOf(object).Place({0.0f, 1.0f}, {}, {184.0f, RowHeight});
+        ui::RectOf(object).Place({0.0f, 1.0f}, {}, {RowWidth, RowHeight});
         auto& row = object.Add<UIPlayerListRow>();
         auto& background = object.Add<ui::Image>();
         row.normalSprite = KitAssets::Sprite(target, "ui_panel_inset");
         row.localPlayerSprite = KitAssets::Sprite(target, "ui_slot_selected");
         KitStyle::ApplyPicture(background, row.normalSprite, FieldFallback);
+        background.raycastTarget = false;  // the wheel reaches the list's scroll view
         row.background = background;
         auto& dot = Placed(target, "StatusDot", object, {0.0f, 0.5f}, {6.0f, 0.0f}, {5.0f, 5.0f}).Add<ui::Image>();
         dot.raycastTarget = false;
         row.statusDot = dot;
         row.readyDot = readyDot;
         row.notReadyDot = notReadyDot;
-        engine::Object& name = Placed(target, "Name", object, {0.0f, 0.5f}, {16.0f, 0.0f}, {80.0f, 10.0f});
+        engine::Object& name = Placed(target, "Name", object, {0.0f, 0.5f}, {16.0f, 0.0f}, {94.0f, 10.0f});
         row.nameText = Label(name, "", text::FontLibrary::Bold8, BodyText, text::HorizontalAlignment::Left);
         row.nameText->overflow = text::TextOverflow::Ellipsis;
-        engine::Object& badge = Placed(target, "LocalBadge", object, {1.0f, 0.5f}, {-64.0f, 0.0f}, {22.0f, 10.0f});
-        KitStyle::ApplyPicture(badge.Add<ui::Image>(), KitAssets::Sprite(target, "ui_badge"), Gold);
-        Caption(badge, "YOU", text::FontLibrary::Regular8, Gold);
+        engine::Object& badge = Placed(target, "LocalBadge", object, {1.0f, 0.5f}, {-88.0f, 0.0f}, {22.0f, 10.0f});
+        auto& badgeImage = badge.Add<ui::Image>();
+        KitStyle::ApplyPicture(badgeImage, KitAssets::Sprite(target, "ui_badge"), Gold);
+        badgeImage.raycastTarget = false;
+        Caption(badge, "YOU", text::FontLibrary::Regular8, BadgeText);
         badge.SetActive(false);
         row.localBadge = badge;
-        engine::Object& mode = Placed(target, "Sub", object, {1.0f, 0.5f}, {-44.0f, 0.0f}, {20.0f, 10.0f});
+        engine::Object& mode = Placed(target, "Sub", object, {1.0f, 0.5f}, {-62.0f, 0.0f}, {24.0f, 10.0f});
         row.subText = Label(mode, "", text::FontLibrary::Regular8, MutedText);
-        engine::Object& status = Placed(target, "Status", object, {1.0f, 0.5f}, {-4.0f, 0.0f}, {40.0f, 10.0f});
+        engine::Object& status = Placed(target, "Status", object, {1.0f, 0.5f}, {-4.0f, 0.0f}, {56.0f, 10.0f});
         row.statusText = Label(status, "", text::FontLibrary::Regular8, BodyText, text::HorizontalAlignment::Right);
     });
 }
@@ -247,18 +262,38 @@ void BuildModeTabs(engine::World& world, engine::Object& menu, UILobby& lobby) {
     lobby.teamDeathmatchToggle = team;
 }
 
+/// The list panel spans the screen's height between the top bar and the ready button; its rows
+/// scroll inside a clipped view.
 void BuildPlayerList(engine::World& world, engine::Object& menu, UILobby& lobby) {
-    engine::Object& panel = Placed(world, "UIK_PlayerList", menu, {1.0f, 1.0f}, {-8.0f, -34.0f}, {200.0f, 236.0f});
+    engine::Object& panel = world.CreateObject("UIK_PlayerList", &menu);
+    auto& panelRect = ui::RectOf(panel);
+    panelRect.SetAnchors({1.0f, 0.0f}, {1.0f, 1.0f});
+    panelRect.SetPivot({1.0f, 1.0f});
+    panelRect.SetSizeDelta({ListWidth, -(ListTop + ListBottom)});
+    panelRect.SetAnchoredPosition({-8.0f, -ListTop});
     KitStyle::ApplyPicture(panel.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
     Label(Placed(world, "Title", panel, {0.0f, 1.0f}, {10.0f, -6.0f}, {80.0f, 12.0f}), "PLAYERS",
           text::FontLibrary::Bold8, Gold, text::HorizontalAlignment::Left);
     lobby.playerCountText = Label(Placed(world, "PlayerCount", panel, {1.0f, 1.0f}, {-10.0f, -6.0f}, {40.0f, 12.0f}),
                                   "0", text::FontLibrary::Bold8, BodyText, text::HorizontalAlignment::Right);
-    engine::Object& content = Stretched(world, "PlayerListContent", panel, {8.0f, 8.0f}, {-8.0f, -22.0f});
+    engine::Object& view =
+        Stretched(world, "PlayerListView", panel, {ListInset, ListInset}, {-ListInset, -ListHeader});
+    view.Add<ui::Image>().color = engine::Color{0.0f, 0.0f, 0.0f, 0.0f};  // takes the wheel over the whole view
+    view.Add<ui::RectMask>();
+    auto& scroll = view.Add<ui::ScrollRect>();
+    scroll.scrollSensitivity = RowHeight + RowSpacing;
+    engine::Object& content = world.CreateObject("PlayerListContent", &view);
+    auto& contentRect = ui::RectOf(content);
+    contentRect.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    contentRect.SetPivot({0.5f, 1.0f});
+    contentRect.SetSizeDelta({0.0f, 0.0f});
+    contentRect.SetAnchoredPosition({0.0f, 0.0f});
     auto& layout = content.Add<ui::VerticalLayoutGroup>();
-    layout.spacing = 2.0f;
+    layout.spacing = RowSpacing;
     layout.childControlHeight = false;
     layout.childForceExpandHeight = false;
+    content.Add<ui::ContentSizeFitter>().verticalFit = ui::ContentSizeFitter::FitMode::PreferredSize;
+    scroll.content = contentRect;
     lobby.playerListParent = content;
     lobby.playerListItemPrefab = LobbyScreens::RowTemplate;
 }

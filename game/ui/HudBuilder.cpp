@@ -54,7 +54,7 @@ engine::Object& BuildCanvas(engine::World& world) {
 }
 
 UIMessage& BuildToast(engine::World& world, engine::Object& canvas) {
-    engine::Object& holder = Placed(world, "Toast", canvas, {0.5f, 1.0f}, {0.0f, -64.0f}, {420.0f, 16.0f});
+    engine::Object& holder = Placed(world, "Toast", canvas, {0.5f, 1.0f}, {0.0f, -92.0f}, {420.0f, 16.0f});
     // A canvas of its own, so that a toast shows above every screen.
     auto& layer = holder.Add<engine::ui::Canvas>();
     layer.overrideSorting = true;

@@ -3,6 +3,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/log/Log.hpp"
+#include "engine/strings/CaseMapping.hpp"
 #include "engine/text/FontLibrary.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/ContentSizeFitter.hpp"
@@ -26,7 +27,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace game {
@@ -41,12 +41,6 @@ PlayerAccount* AccountOf(const LobbyPlayer& player) { return player.GetObject().
 std::string NameOf(const LobbyPlayer& player) {
     const PlayerAccount* account = AccountOf(player);
     return account ? account->playerName.Get() : std::string();
-}
-
-std::string UpperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
 }
 
 /// A format of the scene with one number; a broken format shows the number alone.
@@ -206,7 +200,7 @@ void UILobby::BindPlayer(Player& player) {
 void UILobby::RefreshAccountUI() {
     const net::NetworkIdentity* local = net::NetworkContext::Of(GetWorld()).Client().LocalPlayer();
     const PlayerAccount* account = local ? local->GetObject().Get<PlayerAccount>() : nullptr;
-    accountName = UpperCase(account ? account->playerName.Get() : std::string("Player"));
+    accountName = engine::strings::ToUpperInvariant(account ? account->playerName.Get() : std::string("Player"));
     accountWins = account ? account->wonMatches.Get() : 0;
     accountGold = account ? account->gold.Get() : 0;
     if (playerNameText) {

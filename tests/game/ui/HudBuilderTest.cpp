@@ -99,7 +99,7 @@ TEST_F(HudBuilderTest, RendersTheMatchHudWithAToastThatReadsItsColoursAndShowsNa
     bool hasGreen = false;
     bool hasRed = false;
     for (int x = 110; x < 530; ++x) {
-        for (int y = 64; y < 80; ++y) {
+        for (int y = 84; y < 100; ++y) {
             const engine::Color32 pixel = renderer->ReadPixel(x * Scale, y * Scale);
             hasGreen = hasGreen || pixel == engine::Color32{0, 255, 0, 255};
             hasRed = hasRed || pixel == engine::Color32{255, 0, 0, 255};
