@@ -7,10 +7,15 @@
 #include "net/core/NetworkConnection.hpp"
 
 #include "game/dto/ChangeGoldRequest.hpp"
+#include "game/lobby/LobbyPlayer.hpp"
 #include "game/network/AuthData.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/DebugSettings.hpp"
+#include "game/player/PlayerStats.hpp"
+#include "game/ui/UILobby.hpp"
 #include "engine/web/WorldWeb.hpp"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +24,10 @@ namespace game {
 namespace {
 
 constexpr const char* Tag = "account";
+
+void RefreshLobbyList(const engine::World& world) {
+    if (UILobby* lobby = UILobby::Instance(world)) lobby->UpdatePlayerList();
+}
 
 bool HasVisibleCharacter(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) == 0; });
@@ -89,20 +98,32 @@ engine::Task PlayerAccount::WaitForName() {
     co_await engine::WaitUntil([this] { return HasVisibleCharacter(playerName.Get()); });
     isInitialized = true;
     UpdatePlayerName();
+    RefreshLobbyList(GetWorld());
 }
 
-void PlayerAccount::OnPlayerNameChanged(const std::string&, const std::string&) { UpdatePlayerName(); }
+void PlayerAccount::OnPlayerNameChanged(const std::string&, const std::string&) {
+    UpdatePlayerName();
+    UpdateHierarchyName();
+    RefreshLobbyList(GetWorld());
+}
 
 void PlayerAccount::OnGoldChangedSync(std::int32_t, std::int32_t) { onGoldChanged.Invoke(); }
 
-// The name plate and the lobby list belong to the client's screens; a headless client has none.
+// The name plate belongs to the client's screens; a headless client has none.
 void PlayerAccount::UpdatePlayerName() {}
+
+void PlayerAccount::UpdateHierarchyName() {
+    const PlayerStats* stats = GetObject().Get<PlayerStats>();
+    const LobbyPlayer* lobbyPlayer = GetObject().Get<LobbyPlayer>();
+    GetObject().SetName(fmt::format("{0}_Lv{1}_Match{2}_Id{3}", playerName.Get(), stats ? stats->level.Get() : 1,
+                                    lobbyPlayer ? lobbyPlayer->currentMatchId.Get() : -1, NetId()));
+}
 
 // ---- Gold ----
 
 bool PlayerAccount::IsBot() const {
-    const net::NetworkConnection* owner = ConnectionToClient();
-    return owner && owner->IsBot();
+    const LobbyPlayer* lobbyPlayer = GetObject().Get<LobbyPlayer>();
+    return lobbyPlayer && lobbyPlayer->isBot.Get();
 }
 
 void PlayerAccount::ChangeGold(std::int32_t amount) {

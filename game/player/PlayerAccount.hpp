@@ -51,6 +51,8 @@ public:
     /// Sets the balance after the backend answered with it; no backend call.
     void SetGold(std::int32_t newGold);
     void UpdatePlayerName();
+    /// Names the object for inspection: "{name}_Lv{level}_Match{match id}_Id{network id}".
+    void UpdateHierarchyName();
 
     [[nodiscard]] bool IsInitialized() const { return isInitialized; }
     [[nodiscard]] bool IsAccountInitServer() const { return accountInitServer; }

@@ -8,6 +8,7 @@
 #include "game/player/Player.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventory.hpp"
+#include "game/player/PlayerStats.hpp"
 #include "net/core/NetworkIdentity.hpp"
 #include "net/core/NetworkTransform.hpp"
 
@@ -21,6 +22,7 @@ void PlayerTemplate::Build(engine::Object& player) {
     player.Add<LobbyPlayer>();
     player.Add<PlayerInventory>();
     player.Add<NetworkEquipment>();
+    player.Add<PlayerStats>();
     player.Add<LocalPlayerInitializer>();
     player.Add<engine::CircleCollider>(BodyRadius);
 }

@@ -6,5 +6,6 @@ list(APPEND QV_GAME_SOURCES
   player/PlayerInventory.cpp
   player/PlayerInventoryBackend.cpp
   player/PlayerInventoryLinks.cpp
+  player/PlayerStats.cpp
   player/PlayerTemplate.cpp
 )

@@ -111,7 +111,6 @@ void UILobby::OnDestroy() {
 }
 
 void UILobby::Update() {
-    if (HasNameArrived()) UpdatePlayerList();
     if (!localPlayer) {
         FindLocalPlayer();
         return;
@@ -120,12 +119,6 @@ void UILobby::Update() {
     if (!panel || !panel->IsActiveSelf() || Now() < nextQueueRefresh) return;
     nextQueueRefresh = Now() + QueueRefreshSeconds;
     UpdateQueueStatus(localPlayer.Get(), InLobby(GetWorld()));
-}
-
-bool UILobby::HasNameArrived() const {
-    return std::any_of(awaitingNames.begin(), awaitingNames.end(), [](const engine::Handle<PlayerAccount>& account) {
-        return account && !account->playerName.Get().empty();
-    });
 }
 
 void UILobby::FindLocalPlayer() {
@@ -235,11 +228,7 @@ void UILobby::UpdatePlayerList() {
 void UILobby::FillRows(const std::vector<LobbyPlayer*>& listed) {
     ++listRefreshCount;
     rows.clear();
-    awaitingNames.clear();
     for (const LobbyPlayer* player : listed) {
-        if (PlayerAccount* account = AccountOf(*player); account && account->playerName.Get().empty()) {
-            awaitingNames.emplace_back(*account);
-        }
         rows.push_back({player->NetId(), player->DisplayName(), player->SelectedMode.Get(), player->isReady.Get(),
                         player->HasPartner()});
     }

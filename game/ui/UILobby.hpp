@@ -105,8 +105,6 @@ public:
 
 private:
     void FindLocalPlayer();
-    /// Rows built before their player's name arrived are rebuilt once it has.
-    [[nodiscard]] bool HasNameArrived() const;
     void OnModeToggled(bool isOn);
     void SendChosenMode();
     void FillRows(const std::vector<LobbyPlayer*>& listed);
@@ -127,7 +125,6 @@ private:
     float nextQueueRefresh = 0.0f;
     float readySince = -1.0f;
 
-    std::vector<engine::Handle<PlayerAccount>> awaitingNames;
     std::vector<Row> rows;
     int listRefreshCount = 0;
     bool isReadyShown = false;

@@ -5,8 +5,11 @@
 #include "net/core/NetworkIdentity.hpp"
 #include "net/core/NetworkServer.hpp"
 
+#include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/PlayerAccount.hpp"
+#include "game/player/PlayerStats.hpp"
 #include "game/player/PlayerTemplate.hpp"
+#include "game/ui/UILobby.hpp"
 
 #include "tests/game/network/StubBackend.hpp"
 #include "tests/support/GameFixture.hpp"
@@ -116,9 +119,10 @@ TEST(PlayerAccount, BotGoldAndAccountsWithoutOwnLoginNeverReachTheBackend) {
     AccountFixture account;
     engine::World& world = account.fixture.Server();
     net::NetworkServer& server = account.fixture.ServerManager().Server();
-    net::NetworkConnection& bot = server.AddBotConnection();
+    // A bot as the bot spawner makes it: its record says so, whatever connection it has.
     engine::Object* botPlayer = world.Instantiate(game::PlayerTemplate::Name);
-    server.AddPlayerForConnection(bot, *botPlayer);
+    server.Spawn(*botPlayer);
+    botPlayer->Get<game::LobbyPlayer>()->isBot = true;
     engine::Object* unowned = world.Instantiate(game::PlayerTemplate::Name);
     server.Spawn(*unowned);
     const int calls = account.stub.CallCount(GoldPath);
@@ -134,7 +138,47 @@ TEST(PlayerAccount, BotGoldAndAccountsWithoutOwnLoginNeverReachTheBackend) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(unowned->Get<game::PlayerAccount>()->gold.Get(), 15);
     EXPECT_EQ(account.stub.CallCount(GoldPath), calls);
-    EXPECT_TRUE(log.Contains("ohne eigene Anmeldedaten"));
+    // Only the account without a login of its own got as far as the call.
+    EXPECT_EQ(log.Count("ohne eigene Anmeldedaten"), 1);
+}
+
+TEST(PlayerAccount, ANameChangeRebuildsTheLobbyListAndRenamesTheObject) {
+    AccountFixture account;
+    auto& lobby = account.fixture.Client(0).CreateObject("LobbyScreen").Add<game::UILobby>();
+    engine::Object* other = account.fixture.Server().Instantiate(game::PlayerTemplate::Name);
+    other->Get<game::PlayerStats>()->level = 3;
+    account.fixture.ServerManager().Server().Spawn(*other);
+    const std::uint32_t netId = other->Get<net::NetworkIdentity>()->NetId();
+    const auto clientName = [&] {
+        net::NetworkIdentity* copy = account.fixture.ClientManager(0).Client().FindIdentity(netId);
+        return copy ? copy->GetObject().Get<game::PlayerAccount>()->playerName.Get() : std::string();
+    };
+    const auto rename = [&](const std::string& name) {
+        other->Get<game::PlayerAccount>()->playerName = name;
+        return account.fixture.StepUntil([&] { return clientName() == name; });
+    };
+    const auto rowName = [&] {
+        for (const game::UILobby::Row& row : lobby.Rows()) {
+            if (row.netId == netId) return row.name;
+        }
+        return std::string();
+    };
+    ASSERT_TRUE(rename("Bo"));
+    EXPECT_EQ(rowName(), "Bo");
+    account.fixture.Step(3);  // the copy's account finishes its start-up, which rebuilds once more
+
+    // The list follows the name as it changes and is left alone while nothing changes.
+    const int refreshes = lobby.ListRefreshCount();
+    account.fixture.Step(20);
+    EXPECT_EQ(lobby.ListRefreshCount(), refreshes);
+    ASSERT_TRUE(rename("Mia"));
+    EXPECT_EQ(rowName(), "Mia");
+
+    other->Get<game::LobbyPlayer>()->currentMatchId = 2;
+    account.fixture.Step(5);
+    ASSERT_TRUE(rename("Rook"));
+    net::NetworkIdentity* copy = account.fixture.ClientManager(0).Client().FindIdentity(netId);
+    EXPECT_EQ(copy->GetObject().Name(), "Rook_Lv3_Match2_Id" + std::to_string(netId));
 }
 
 TEST(PlayerAccount, ClientWaitsForANameWithVisibleCharacters) {
