@@ -1,5 +1,6 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/math/Random.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CircleCollider.hpp"
 
@@ -8,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -73,16 +77,38 @@ TEST(LobbySpawn, WithSomeoneOnTheBaseSpotAFreeSpotAtGoodDistanceIsTaken) {
     }
 }
 
-TEST(LobbySpawn, WhenNoCandidateIsFarEnoughTheFarthestIsTaken) {
+TEST(LobbySpawn, WhenNoCandidateIsFarEnoughTheFarthestOfTheSixteenIsTaken) {
+    for (const std::uint64_t seed : {1u, 7u, 42u, 4711u}) {
+        SCOPED_TRACE(seed);
+        engine::World world;
+        world.random = engine::Random(seed);
+        auto& settings = world.Build("LobbySpawn", [](engine::Object& object) { object.Add<LobbySpawn>(); });
+        settings.Get<LobbySpawn>()->goodDistance = 100.0f;
+        AddPlayer(world, {0.0f, 0.0f, 0.0f});
+        // The same draws the pick makes: candidate 0 is the base spot, then fifteen offsets.
+        engine::Random draws = world.random;
+        const engine::Vec2 spread = LobbySpawn::DefaultSpread;
+        float farthest = 0.0f;
+        for (int candidate = 1; candidate < LobbySpawn::CandidateCount; ++candidate) {
+            const float x = LobbySpawn::Snap(draws.Range(-spread.x, spread.x));
+            const float y = LobbySpawn::Snap(draws.Range(-spread.y, spread.y));
+            farthest = std::max(farthest, std::hypot(x, y));
+        }
+        const Vec3 spot = LobbySpawn::PickSpot(world, {0.0f, 0.0f, 0.0f}, nullptr);
+        EXPECT_FLOAT_EQ(NearestPlayer(world, spot), farthest);
+    }
+}
+
+TEST(LobbySpawn, OfEquallyFarCandidatesTheEarliestIsKept) {
+    // Nobody else present: every candidate is equally far (the largest float), and with no
+    // distance good enough all sixteen are tried; the first, the snapped base spot, stays.
     engine::World world;
     auto& settings = world.Build("LobbySpawn", [](engine::Object& object) { object.Add<LobbySpawn>(); });
-    settings.Get<LobbySpawn>()->goodDistance = 100.0f;
-    AddPlayer(world, {0.0f, 0.0f, 0.0f});
-    const Vec3 spot = LobbySpawn::PickSpot(world, {0.0f, 0.0f, 0.0f}, nullptr);
-    const float chosen = NearestPlayer(world, spot);
-    EXPECT_GT(chosen, 0.0f);
-    // Sixteen draws over the whole area: the farthest of them lies well out towards the corners.
-    EXPECT_GT(chosen, 0.8f);
+    settings.Get<LobbySpawn>()->goodDistance = std::numeric_limits<float>::infinity();
+    const Vec3 spot = LobbySpawn::PickSpot(world, {0.5f, 0.25f, 1.0f}, nullptr);
+    EXPECT_EQ(spot.x, 0.5f);
+    EXPECT_EQ(spot.y, 0.25f);
+    EXPECT_EQ(spot.z, 1.0f);
 }
 
 TEST(LobbySpawn, PlayersAndTriggersDoNotBlockButWallsDo) {
