@@ -32,6 +32,12 @@ void LocalCameraBinder::UnfreezeCamera(const engine::Object& newTarget) {
     ForceSnap();
 }
 
+void LocalCameraBinder::StartSpectating() {
+    isSpectating = true;
+    target.Reset();
+    if (engine::CameraRig* driven = Rig()) driven->SetTarget(nullptr);
+}
+
 void LocalCameraBinder::StopSpectating() {
     target.Reset();
     isSpectating = false;

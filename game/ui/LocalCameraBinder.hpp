@@ -24,6 +24,9 @@ public:
     /// Restarts the camera, follows the target and snaps to it.
     void UnfreezeCamera(const engine::Object& target);
     [[nodiscard]] bool IsSpectating() const { return isSpectating; }
+    /// After the local player's defeat: follows other players instead; with no one to watch
+    /// the camera follows nothing.
+    void StartSpectating();
     void StopSpectating();
     /// Nothing to move on to while no match is spectated.
     void ValidateSpectatorTarget() {}

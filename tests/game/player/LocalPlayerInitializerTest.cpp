@@ -56,3 +56,17 @@ TEST(LocalPlayerInitializer, BindsTheCameraToTheLocalPlayerOnceTheHubExists) {
     EXPECT_NE(otherRig->follow.Get(), &OnClient(fixture, 1, first)->GetObject());
     EXPECT_EQ(otherRig->follow.Get(), game::LocalCameraBinder::Find(fixture.Client(1))->Target());
 }
+
+TEST(LocalPlayerInitializer, LeavesASpectatingCameraAloneButStillBindsTheScreens) {
+    NetworkFixture fixture(1, RegisterPlayer);
+    ASSERT_TRUE(fixture.ConnectAll());
+    const std::uint32_t local = net::NetworkContext::Of(fixture.Client(0)).Client().LocalPlayer()->NetId();
+    game::LocalCameraBinder* binder = game::LocalCameraBinder::Find(fixture.Client(0));
+    ASSERT_NE(binder, nullptr);
+    binder->StartSpectating();
+    fixture.Client(0).CreateObject("UIManager").Add<game::UIManager>();
+    fixture.Step(3);
+    EXPECT_TRUE(OnClient(fixture, 0, local)->IsInitialized());
+    EXPECT_EQ(binder->Target(), nullptr);
+    EXPECT_EQ(fixture.Client(0).FindFirst<engine::CameraRig>()->follow.Get(), nullptr);
+}
