@@ -104,6 +104,11 @@ std::string BinDir() {
     return dir ? dir : "build/bin";
 }
 
+std::string SourceDir() {
+    const char* dir = std::getenv("QUORVANE_SOURCE_DIR");
+    return dir ? dir : ".";
+}
+
 int FreeUdpPort() {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address{};

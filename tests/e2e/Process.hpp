@@ -41,6 +41,8 @@ private:
 
 /// The directory of the built binaries (QUORVANE_BIN_DIR).
 std::string BinDir();
+/// The source tree (for assets the programs are started with), as the test runner gives it.
+std::string SourceDir();
 /// A UDP port on the loopback that was free a moment ago.
 int FreeUdpPort();
 /// A fresh temporary folder, removed with the value.
