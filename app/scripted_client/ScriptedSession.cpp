@@ -281,7 +281,7 @@ private:
 
     void ReportToast() {
         const game::UIMessage* toast = game::UIMessage::Instance(world);
-        const std::string text = toast && toast->IsShown() ? toast->Text() : std::string();
+        const std::string text = toast && toast->IsShown() ? toast->ShownText() : std::string();
         if (text == lastToast) return;
         lastToast = text;
         if (!text.empty()) options.report({{"event", "toast"}, {"text", text}});

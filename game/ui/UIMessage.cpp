@@ -2,6 +2,8 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/strings/Utf8.hpp"
+#include "engine/text/RichText.hpp"
 #include "engine/ui/Text.hpp"
 
 #include "game/ui/SceneInstance.hpp"
@@ -15,6 +17,14 @@ UIMessage* UIMessage::Instance(const engine::World& world) { return SceneInstanc
 void UIMessage::ShowMessage(const std::string& message, MessageType messageType) {
     StopAllCoroutines();
     StartCoroutine(ShowRoutine(message, messageType));
+}
+
+std::string UIMessage::ShownText() const {
+    std::string shown;
+    for (const engine::text::StyledChar& glyph : engine::text::ParseRichText(lineText, {})) {
+        engine::strings::AppendUtf8(shown, glyph.codePoint);
+    }
+    return shown;
 }
 
 void UIMessage::Clear() {

@@ -45,6 +45,8 @@ public:
     [[nodiscard]] bool IsShown() const { return isShown; }
     /// The line's text (left in place when a toast ends by itself).
     [[nodiscard]] const std::string& Text() const { return lineText; }
+    /// The line as it reads: its markup applied, escaped names as typed.
+    [[nodiscard]] std::string ShownText() const;
     /// The kind of the last message shown.
     [[nodiscard]] MessageType Type() const { return type; }
 

@@ -1,6 +1,4 @@
 #include "engine/log/Log.hpp"
-#include "engine/strings/Utf8.hpp"
-#include "engine/text/RichText.hpp"
 
 #include "game/player/PlayerTemplate.hpp"
 
@@ -46,14 +44,8 @@ protected:
         Wait(InviteCooldownWait);
     }
 
-    /// The toast line as it reads on screen: its markup applied.
     [[nodiscard]] std::string ToastOf(std::size_t i) {
-        if (!game.Toast(i).IsShown()) return "";
-        std::string shown;
-        for (const engine::text::StyledChar& glyph : engine::text::ParseRichText(game.Toast(i).Text(), {})) {
-            engine::strings::AppendUtf8(shown, glyph.codePoint);
-        }
-        return shown;
+        return game.Toast(i).IsShown() ? game.Toast(i).ShownText() : "";
     }
 
     static constexpr double InviteCooldownWait = 2.1;

@@ -1,5 +1,6 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/text/RichText.hpp"
 #include "engine/ui/Text.hpp"
 
 #include "game/ui/UIMessage.hpp"
@@ -41,6 +42,13 @@ protected:
 };
 
 TEST_F(UIMessageTest, RegistersAsTheScenesToast) { EXPECT_EQ(UIMessage::Instance(world), toast); }
+
+TEST_F(UIMessageTest, TheShownTextAppliesTheMarkupAndKeepsEscapedNamesAsTyped) {
+    toast->ShowMessage("<color=#7bd85a>Equipped</color> " + engine::text::EscapeRichText("<b>Rook</b></noparse>"),
+                       UIMessage::MessageType::Success);
+    world.Step(Frame);
+    EXPECT_EQ(toast->ShownText(), "Equipped <b>Rook</b></noparse>");
+}
 
 TEST_F(UIMessageTest, TimingAndReplacement) {
     struct Action {
