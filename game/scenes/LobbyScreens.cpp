@@ -276,8 +276,7 @@ void BuildPlayerList(engine::World& world, engine::Object& menu, UILobby& lobby)
           text::FontLibrary::Bold8, Gold, text::HorizontalAlignment::Left);
     lobby.playerCountText = Label(Placed(world, "PlayerCount", panel, {1.0f, 1.0f}, {-10.0f, -6.0f}, {40.0f, 12.0f}),
                                   "0", text::FontLibrary::Bold8, BodyText, text::HorizontalAlignment::Right);
-    engine::Object& view =
-        Stretched(world, "PlayerListView", panel, {ListInset, ListInset}, {-ListInset, -ListHeader});
+    engine::Object& view = Stretched(world, "PlayerListView", panel, {ListInset, ListInset}, {-ListInset, -ListHeader});
     view.Add<ui::Image>().color = engine::Color{0.0f, 0.0f, 0.0f, 0.0f};  // takes the wheel over the whole view
     view.Add<ui::RectMask>();
     auto& scroll = view.Add<ui::ScrollRect>();

@@ -43,8 +43,8 @@ TEST(ItemsEndToEnd, WhatAClientChangedBeforeItDisconnectedComesBackAtTheNextLogi
         [&](const Value& items) { return items["bag"] == changedBag && items["equipment"] == changedEquipment; }));
     second.Command("quit");
     EXPECT_EQ(second.process->Wait(20s), 0);
-    ASSERT_TRUE(PollUntil(
-        [&] { return Count(e2e::ReadFile(stack.ServerLog()), "[Logout] Daten gespeichert.") >= 2; }, 20s));
+    ASSERT_TRUE(
+        PollUntil([&] { return Count(e2e::ReadFile(stack.ServerLog()), "[Logout] Daten gespeichert.") >= 2; }, 20s));
 
     // The backend keeps the look as owned and the bag without it.
     const auto login = backend.Login("mia");

@@ -45,9 +45,10 @@ LoopbackStack::LoopbackStack(const std::vector<std::string>& names, const std::s
         }
     }
     for (auto& process : adding) RunToEnd(*process);
+    std::vector<std::string> serve{"serve", "--db", database, "--port", "0", "--server-key", ServerKey};
     // As local play runs it: the item catalogue is the price list of the cosmetics.
-    std::vector<std::string> serve{"serve",        "--db", database, "--port", "0", "--server-key", ServerKey,
-                                   "--cosmetic-prices", SourceDir() + "/assets/Items/items.json"};
+    serve.emplace_back("--cosmetic-prices");
+    serve.push_back(SourceDir() + "/assets/Items/items.json");
     if (def.sessionExpirySeconds > 0) {
         serve.emplace_back("--session-expiry");
         serve.push_back(std::to_string(def.sessionExpirySeconds));

@@ -38,7 +38,7 @@ constexpr int KnightsHelm = 4004;  // defence 6
 constexpr int Sandals = 7001;
 constexpr int LeatherBoots = 7002;
 constexpr int Bone = 12001;
-constexpr int Unknown = 99999;     // not in the catalogue
+constexpr int Unknown = 99999;  // not in the catalogue
 
 std::string BagJson(const std::map<int, InventoryItem>& slots) {
     std::string json = R"({"items":[)";
@@ -217,8 +217,8 @@ TEST(NetworkEquipment, EquipRulesMoveItemsBetweenBagAndSlots) {
         if (test.equip == Bone) {
             EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "CmdEquip: Ungültiges Item"));
         }
-        const bool wasUnknownWorn = std::any_of(test.worn.begin(), test.worn.end(),
-                                                [](const auto& slot) { return slot.second == Unknown; });
+        const bool wasUnknownWorn =
+            std::any_of(test.worn.begin(), test.worn.end(), [](const auto& slot) { return slot.second == Unknown; });
         EXPECT_EQ(log.Contains(engine::log::Level::Warning, "CmdEquip: unknown worn item dropped"), wasUnknownWorn);
     }
 }

@@ -8,6 +8,11 @@
 #include "engine/ui/RectMask.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+
+#include "net/core/NetworkClient.hpp"
+#include "net/core/NetworkIdentity.hpp"
+#include "net/core/NetworkServer.hpp"
+
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/lobby/UIPlayerListRow.hpp"
 #include "game/player/PlayerAccount.hpp"
@@ -15,13 +20,10 @@
 #include "game/scenes/LobbyScreens.hpp"
 #include "game/ui/UILobby.hpp"
 #include "game/ui/UIMessage.hpp"
-#include "net/core/NetworkClient.hpp"
-#include "net/core/NetworkIdentity.hpp"
-#include "net/core/NetworkServer.hpp"
-#include "tests/support/BackendFixture.hpp"
-#include "tests/support/GameFixture.hpp"
 
 #include "tests/game/lobby/screens/ScreenSupport.hpp"
+#include "tests/support/BackendFixture.hpp"
+#include "tests/support/GameFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -84,12 +86,14 @@ Rect ScreenRectOf(const engine::Object& object) {
 }
 
 /// Where a text's glyphs are, on the screen.
-Rect DrawnRectOf(const engine::ui::Text& text) { return ScreenRect(engine::ui::RectOf(text.GetObject()), text.TextBounds()); }
+Rect DrawnRectOf(const engine::ui::Text& text) {
+    return ScreenRect(engine::ui::RectOf(text.GetObject()), text.TextBounds());
+}
 
 bool IsInside(const Rect& inner, const Rect& outer) {
     constexpr float Slack = 0.5f;  // rounding of the corners to screen pixels
-    return inner.x >= outer.x - Slack && inner.y >= outer.y - Slack &&
-           inner.Max().x <= outer.Max().x + Slack && inner.Max().y <= outer.Max().y + Slack;
+    return inner.x >= outer.x - Slack && inner.y >= outer.y - Slack && inner.Max().x <= outer.Max().x + Slack &&
+           inner.Max().y <= outer.Max().y + Slack;
 }
 
 /// The lobby scene's own screens on one offscreen client of the given size, logged in as "zoë",
@@ -103,8 +107,8 @@ protected:
             .clientCount = 1, .backendUrl = backend.BaseUrl(), .setup = [screen](engine::World& world, const auto&) {
                 if (world.app.IsHeadless()) return;
                 world.Service<engine::input::Input>().SetScreenSize(screen.width, screen.height);
-                ASSERT_NE(engine::Renderer::Open(
-                              world, {.width = screen.width, .height = screen.height, .isOffscreen = true}),
+                ASSERT_NE(engine::Renderer::Open(world,
+                                                 {.width = screen.width, .height = screen.height, .isOffscreen = true}),
                           nullptr);
             }});
         ASSERT_TRUE(fixture->StartServer());
@@ -163,7 +167,9 @@ protected:
         }
         return count;
     }
-    std::string Save(const std::string& what) { return screentest::SaveScreen(Renderer(), what + "_" + GetParam().name); }
+    std::string Save(const std::string& what) {
+        return screentest::SaveScreen(Renderer(), what + "_" + GetParam().name);
+    }
 
     test::BackendFixture backend;
     std::unique_ptr<testsupport::GameFixture> fixture;
