@@ -149,6 +149,8 @@ void BuildLoginBox(engine::World& world, engine::Object& panel, UILogin& login) 
     ui::Text& messageText = Label(message, "", text::FontLibrary::Regular8, BodyText);
     messageText.richText = false;  // backend replies are shown as they came
     messageText.enableWordWrapping = true;
+    // A reply of several lines makes the line taller and pushes the buttons down.
+    message.Add<ui::ContentSizeFitter>().verticalFit = ui::ContentSizeFitter::FitMode::PreferredSize;
     message.SetActive(false);
     login.messageText = messageText;
     login.joinButton = KitButton(Placed(world, "JoinButton", box, {0.5f, 0.5f}, {}, {BoxWidth - 32.0f, 22.0f}),

@@ -226,6 +226,28 @@ TEST(UILoginScreen, ConnectingLineCyclesOverGameTimeUntilAMessageReplacesIt) {
     EXPECT_FALSE(line.GetObject().IsActiveSelf());
 }
 
+TEST(UILoginScreen, AMessageOfSeveralLinesPushesTheButtonsDownInsteadOfRunningIntoThem) {
+    LoginScreenWorld screen(2);
+    screen.Login().ShowMessage("No connection to the server.\nPlease check your internet and try again.");
+    screen.Step(2);
+    EXPECT_FALSE(screen.Save("login_message_long_x2").empty());
+
+    const engine::ui::Text& line = *screen.Login().messageText.Get();
+    const auto& lineRect = engine::ui::RectOf(const_cast<engine::Object&>(line.GetObject()));
+    const engine::Rect drawn = line.TextBounds();
+    const engine::Rect box = lineRect.GetRect();
+    EXPECT_GE(drawn.y, box.y - 0.5f);
+    EXPECT_LE(drawn.Max().y, box.Max().y + 0.5f) << "the text runs out of its line";
+    const auto screenOf = [](engine::Object& object) {
+        const auto& rect = engine::ui::RectOf(object);
+        const engine::Rect local = rect.GetRect();
+        return engine::Rect::FromMinMax(rect.LocalToScreen(local.Min()), rect.LocalToScreen(local.Max()));
+    };
+    const engine::Rect message = screenOf(const_cast<engine::Object&>(line.GetObject()));
+    const engine::Rect join = screenOf(screen.Login().joinButton->GetObject());
+    EXPECT_FALSE(message.Overlaps(join)) << "the message line reaches the join button";
+}
+
 TEST(UILoginScreen, LobbyAndLoginPanelsReplaceEachOther) {
     LoginScreenWorld screen(2);
     UILogin& login = screen.Login();
