@@ -144,7 +144,12 @@ Verified VerifyCredentials(Context& context, const std::string& typedName, const
         Database::Access access = context.database->Lock();
         account = FindAccount(access, name);
     }
-    bool isMatch = VerifyPassword(account ? account->passwordHash : context.dummyHash, password);
+    auto checked = context.hashPool.Verify(account ? account->passwordHash : context.dummyHash, password);
+    if (!checked) {
+        verified.outcome = CredentialCheck::Busy;
+        return verified;
+    }
+    bool isMatch = checked->get();
     if (!account || !isMatch) {
         verified.outcome = CredentialCheck::Wrong;
         return verified;

@@ -44,7 +44,7 @@ engine::Result<std::int64_t> AddUser(Database& database, std::string_view name, 
 /// Bans the named account and ends its sessions; false when there is no such account.
 bool BanUser(Database& database, std::string_view name);
 
-enum class CredentialCheck { Ok, Missing, Limited, Wrong };
+enum class CredentialCheck { Ok, Missing, Limited, Wrong, Busy };
 
 struct Verified {
     CredentialCheck outcome = CredentialCheck::Missing;
@@ -52,7 +52,8 @@ struct Verified {
 };
 
 /// Name and password against the stored hash, within the failure limits per name and per address.
-/// The hash is checked without holding the database.
+/// The hash is checked on the hashing threads, without holding the database; Busy when their queue
+/// is full.
 Verified VerifyCredentials(Context& context, const std::string& name, const std::string& password,
                            const std::string& address);
 

@@ -31,6 +31,9 @@ bool ReplyToCheck(httplib::Response& response, CredentialCheck outcome) {
         case CredentialCheck::Wrong:
             ReplyText(response, 401, "Wrong name or password.");
             return false;
+        case CredentialCheck::Busy:
+            ReplyBusy(response);
+            return false;
     }
     return false;
 }
@@ -105,7 +108,12 @@ void ChangePassword(Context& context, const httplib::Request& request, httplib::
         return;
     }
     if (!ReplyToCheck(response, verified.outcome)) return;
-    auto hash = HashPassword(body->newPassword, context.config.passwordParams);
+    auto hashing = context.hashPool.Hash(body->newPassword, context.config.passwordParams);
+    if (!hashing) {
+        ReplyBusy(response);
+        return;
+    }
+    auto hash = hashing->get();
     Database::Access access = context.database->Lock();
     if (!hash || !access.Run("UPDATE users SET password_hash = ? WHERE id = ?", *hash, caller->userId)) {
         ReplyText(response, 500, "Password could not be changed.");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/Database.hpp"
+#include "backend/HashPool.hpp"
 #include "backend/RateLimiter.hpp"
 #include "backend/ServerConfig.hpp"
 
@@ -14,7 +15,8 @@ namespace backend {
 /// Places for password hashes of sign-ups.
 using HashingSlots = std::counting_semaphore<2>;
 
-/// What every route handler shares: settings, storage, attempt limits and the cosmetic prices.
+/// What every route handler shares: settings, storage, attempt limits, the password hashing
+/// threads and the cosmetic prices.
 struct Context {
     Context(ServerConfig config, std::unique_ptr<Database> database);
 
@@ -31,6 +33,7 @@ struct Context {
     HashingSlots signUpHashing{2};
     std::unordered_map<int, int> cosmeticPrices;
     std::string dummyHash;  // verified against when a name is unknown, so timing tells nothing
+    HashPool hashPool;
 };
 
 }  // namespace backend

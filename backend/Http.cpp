@@ -14,6 +14,8 @@ void ReplyJson(httplib::Response& response, const engine::json::Value& value) {
     response.set_content(engine::json::Dump(value), "application/json");
 }
 
+void ReplyBusy(httplib::Response& response) { ReplyText(response, 503, "Server busy. Try again shortly."); }
+
 const std::string& RequestBody(const httplib::Request& request) { return request.body; }
 
 std::string RequestHeader(const httplib::Request& request, const char* name) { return request.get_header_value(name); }

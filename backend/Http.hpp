@@ -16,6 +16,8 @@ namespace backend {
 /// Error answers are short plain text (the game shows them as they are).
 void ReplyText(httplib::Response& response, int status, std::string_view text);
 void ReplyJson(httplib::Response& response, const engine::json::Value& value);
+/// 503 with a short reason: the password hashing queue is full.
+void ReplyBusy(httplib::Response& response);
 
 template <class T>
 void ReplyRecord(httplib::Response& response, const T& record) {

@@ -7,9 +7,7 @@
 
 namespace backend {
 
-PasswordParams PasswordParams::Interactive() {
-    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
-}
+PasswordParams PasswordParams::Interactive() { return {2, 19ull * 1024 * 1024}; }
 
 PasswordParams PasswordParams::Fastest() { return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}; }
 

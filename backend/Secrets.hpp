@@ -9,10 +9,11 @@
 
 namespace backend {
 
-/// Argon2id work factors. Interactive() for real use; Fastest() keeps tests quick.
+/// Argon2id work factors. Interactive() for real use (2 passes over 19 MiB); Fastest() keeps
+/// tests quick. Every hash string names its own factors, so hashes made with other ones still verify.
 struct PasswordParams {
     unsigned long long opsLimit = 2;
-    std::size_t memLimitBytes = 64ull * 1024 * 1024;
+    std::size_t memLimitBytes = 19ull * 1024 * 1024;
 
     static PasswordParams Interactive();
     static PasswordParams Fastest();

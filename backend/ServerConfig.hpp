@@ -32,8 +32,10 @@ struct ServerConfig {
     int maxReportsPerAccount = 10;  // reports stored for one account within the report window
     int reportWindowSeconds = 3600;
     std::size_t maxBodyBytes = 64 * 1024;
-    int threadCount = 32;  // each kept-alive connection holds a worker while it stays open
-    Clock clock;           // empty: the system clock
+    int threadCount = 32;                   // HTTP workers; a connection holds one only while a request runs
+    int hashThreadCount = 4;                // password hashes at once (each holds its memory cost)
+    int maxWaitingHashes = 16;              // further logins and sign-ups get 503 until the queue drains
+    Clock clock;                            // empty: the system clock
 };
 
 }  // namespace backend

@@ -5,6 +5,7 @@ add_library(qv_backend STATIC
   CosmeticsRoutes.cpp
   Database.cpp
   FriendsRoutes.cpp
+  HashPool.cpp
   Http.cpp
   InventoryRoutes.cpp
   PagesRoutes.cpp

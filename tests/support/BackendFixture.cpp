@@ -48,6 +48,7 @@ BackendFixture::BackendFixture(BackendFixtureDef def)
         config.cosmeticPricesFile = (folder / "cosmetics.json").string();
     }
     if (this->def.prepareDatabase) this->def.prepareDatabase(DatabasePath());
+    if (this->def.configure) this->def.configure(config);
     auto created = backend::Server::Create(std::move(config));
     if (!created) {
         engine::log::Error("test", "backend not created: {}", created.error());

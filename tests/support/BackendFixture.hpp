@@ -26,6 +26,7 @@ struct BackendFixtureDef {
     std::map<int, int> cosmeticPrices;  // item id -> price
     std::string cosmeticPricesFile;     // instead: a prices file or the item catalogue
     bool hasDownloads = false;          // a downloads folder inside the temporary folder
+    std::function<void(backend::ServerConfig&)> configure;  // last changes to the settings
 };
 
 /// The real backend in this process on a free loopback port, with a temporary SQLite file and a
