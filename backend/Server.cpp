@@ -2,9 +2,13 @@
 
 #include "engine/log/Log.hpp"
 
+#include "backend/AccessLog.hpp"
 #include "backend/Accounts.hpp"
 #include "backend/Context.hpp"
 #include "backend/Http.hpp"
+#include "backend/HttpListener.hpp"
+#include "backend/RequestHead.hpp"
+#include "backend/Router.hpp"
 #include "backend/Routes.hpp"
 
 #include <httplib.h>
@@ -18,11 +22,7 @@
 namespace backend {
 namespace {
 
-// Start of the request this worker thread is handling: set before routing, read by the logger,
-// both on the thread that serves the request.
 constexpr int ListenBacklog = 256;
-
-thread_local std::chrono::steady_clock::time_point requestStart;
 
 std::int64_t SystemSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -75,22 +75,17 @@ engine::Result<std::unordered_map<int, int>> LoadPrices(const std::string& path)
     return prices;
 }
 
-// The decoded path may hold any byte; control characters would forge log lines.
-std::string Printable(std::string text) {
-    constexpr std::size_t MaxLength = 200;
-    if (text.size() > MaxLength) text.resize(MaxLength);
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+// The framing of a request the library has read the head of, before it reads the body.
+BodyFraming FramingOf(const httplib::Request& request, std::size_t maxBody) {
+    RequestHead head{.method = request.method, .target = request.target, .version = request.version, .fields = {}};
+    for (const auto& [name, value] : request.headers) head.fields.emplace_back(name, value);
+    BodyFraming framing = head.Framing(maxBody);
+    // Without a length the library would read until the client closes.
+    if (framing.kind == BodyFraming::Kind::Chunked ||
+        (framing.kind == BodyFraming::Kind::None && request.method != "GET" && request.method != "HEAD")) {
+        return {.kind = BodyFraming::Kind::Refused, .length = 0, .status = 400, .reason = "Length required."};
     }
-    return text;
-}
-
-std::uint64_t ContentLength(const httplib::Request& request) {
-    std::string text = request.get_header_value("Content-Length");
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
-        return text.empty() ? 0 : UINT64_MAX;
-    }
-    return std::stoull(text);
+    return framing;
 }
 
 }  // namespace
@@ -98,40 +93,49 @@ std::uint64_t ContentLength(const httplib::Request& request) {
 struct Server::Impl {
     std::unique_ptr<Context> context;
     std::unique_ptr<httplib::Server> http;
-    std::thread thread;
+    Router* router = nullptr;  // plain HTTP: the listener serves its requests
+    std::unique_ptr<HttpListener> listener;
+    std::thread thread;  // HTTPS: the library's own accept loop
     int port = 0;
     bool isHttps = false;
     int listenSocket = -1;
 
     void Configure();
+    engine::Result<int> StartHttps();
+    [[nodiscard]] HttpListenerDef ListenerDef() const;
 };
 
 void Server::Impl::Configure() {
     httplib::Server& server = *http;
     const ServerConfig& config = context->config;
-    int threads = std::max(1, config.threadCount);
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    server.set_tcp_nodelay(true);
-    // SO_REUSEADDR only: the library's default SO_REUSEPORT would let another process share the port.
-    server.set_socket_options([this](int socket) {
-        int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listenSocket = socket;
-    });
-    server.set_keep_alive_timeout(2);
-    server.set_keep_alive_max_count(1000);
-    server.set_read_timeout(10);
-    server.set_write_timeout(10);
+    if (isHttps) {
+        int threads = std::max(1, config.threadCount);
+        server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+        server.set_tcp_nodelay(true);
+        // SO_REUSEADDR only: the library's default SO_REUSEPORT would let another process share the port.
+        server.set_socket_options([this](int socket) {
+            int yes = 1;
+            setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            listenSocket = socket;
+        });
+        server.set_keep_alive_max_count(1000);
+        server.set_read_timeout(10);
+        server.set_write_timeout(10);
+    }
+    server.set_keep_alive_timeout(std::max(1, config.idleTimeoutMilliseconds / 1000));
     server.set_payload_max_length(config.maxBodyBytes);
     std::size_t maxBody = config.maxBodyBytes;
-    server.set_pre_routing_handler([maxBody](const httplib::Request& request, httplib::Response& response) {
-        requestStart = std::chrono::steady_clock::now();
-        if (ContentLength(request) > maxBody) {
-            ReplyText(response, 400, "Request body too large.");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    const bool isLibraryLoop = isHttps;
+    server.set_pre_routing_handler(
+        [maxBody, isLibraryLoop](const httplib::Request& request, httplib::Response& response) {
+            if (isLibraryLoop) AccessLog::Begin(AccessLog::Clock::now());
+            const BodyFraming framing = FramingOf(request, maxBody);
+            if (framing.kind == BodyFraming::Kind::Refused) {
+                ReplyText(response, framing.status, framing.reason);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
     server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
         ReplyText(response, 500, "Internal error.");
     });
@@ -143,10 +147,7 @@ void Server::Impl::Configure() {
         }
     });
     server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-        auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - requestStart);
-        engine::log::Info("http", "{} {} {} {}ms", Printable(request.method), Printable(request.path), response.status,
-                          elapsed.count());
+        AccessLog::Write(request.method, request.path, response.status);
     });
     RegisterAuthRoutes(server, *context);
     RegisterStatsRoutes(server, *context);
@@ -176,7 +177,9 @@ engine::Result<std::unique_ptr<Server>> Server::Create(ServerConfig config) {
         impl->http = std::make_unique<httplib::SSLServer>(config.certFile.c_str(), config.keyFile.c_str());
         if (!impl->http->is_valid()) return engine::Failure(std::string("certificate or key unusable"));
     } else {
-        impl->http = std::make_unique<httplib::Server>();
+        auto router = std::make_unique<Router>();
+        impl->router = router.get();
+        impl->http = std::move(router);
     }
     auto dummyHash = HashPassword(RandomHex(16), config.passwordParams);
     if (!dummyHash) return engine::Failure(std::string("password hashing unavailable"));
@@ -187,27 +190,53 @@ engine::Result<std::unique_ptr<Server>> Server::Create(ServerConfig config) {
     return std::unique_ptr<Server>(new Server(std::move(impl)));
 }
 
-engine::Result<int> Server::Start() {
-    const ServerConfig& config = impl->context->config;
-    if (impl->thread.joinable()) return impl->port;
-    int port = config.port == 0 ? impl->http->bind_to_any_port(config.bindAddress)
-                                : (impl->http->bind_to_port(config.bindAddress, config.port) ? config.port : -1);
-    if (port <= 0) {
-        return engine::Failure(fmt::format("cannot listen on {}:{}", config.bindAddress, config.port));
-    }
-    impl->port = port;
+HttpListenerDef Server::Impl::ListenerDef() const {
+    const ServerConfig& config = context->config;
+    HttpListenerDef def;
+    def.bindAddress = config.bindAddress;
+    def.port = config.port;
+    def.workerCount = config.threadCount;
+    def.headerDeadline = std::chrono::milliseconds(config.headDeadlineMilliseconds);
+    def.bodyDeadline = std::chrono::milliseconds(config.bodyDeadlineMilliseconds);
+    def.idleTimeout = std::chrono::milliseconds(config.idleTimeoutMilliseconds);
+    def.maxBodyBytes = config.maxBodyBytes;
+    def.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+    return def;
+}
+
+engine::Result<int> Server::Impl::StartHttps() {
+    const ServerConfig& config = context->config;
+    int bound = config.port == 0 ? http->bind_to_any_port(config.bindAddress)
+                                 : (http->bind_to_port(config.bindAddress, config.port) ? config.port : -1);
+    if (bound <= 0) return engine::Failure(fmt::format("cannot listen on {}:{}", config.bindAddress, config.port));
     // The library listens with a backlog of 5; a burst of connecting game servers would overflow it
     // and wait a second for the retry. Listening again only raises the backlog.
-    if (impl->listenSocket >= 0) ::listen(impl->listenSocket, ListenBacklog);
-    impl->thread = std::thread([this] { impl->http->listen_after_bind(); });
-    for (int tries = 0; tries < 5000 && !impl->http->is_running(); ++tries) {
+    if (listenSocket >= 0) ::listen(listenSocket, ListenBacklog);
+    thread = std::thread([this] { http->listen_after_bind(); });
+    for (int tries = 0; tries < 5000 && !http->is_running(); ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    engine::log::Info("backend", "listening on {}:{}", config.bindAddress, port);
-    return port;
+    return bound;
+}
+
+engine::Result<int> Server::Start() {
+    const ServerConfig& config = impl->context->config;
+    if (impl->port > 0) return impl->port;
+    engine::Result<int> port = engine::Failure(std::string());
+    if (impl->isHttps) {
+        port = impl->StartHttps();
+    } else {
+        impl->listener = std::make_unique<HttpListener>(impl->ListenerDef(), *impl->router);
+        port = impl->listener->Start();
+    }
+    if (!port) return port;
+    impl->port = *port;
+    engine::log::Info("backend", "listening on {}:{}", config.bindAddress, *port);
+    return *port;
 }
 
 void Server::Stop() {
+    if (impl->listener) impl->listener->Stop();
     if (!impl->thread.joinable()) return;
     impl->http->stop();
     impl->thread.join();

@@ -33,6 +33,10 @@ struct ServerConfig {
     int reportWindowSeconds = 3600;
     std::size_t maxBodyBytes = 64 * 1024;
     int threadCount = 32;                   // HTTP workers; a connection holds one only while a request runs
+    int headDeadlineMilliseconds = 10'000;  // a request head must arrive whole within this
+    int bodyDeadlineMilliseconds = 10'000;  // and its body within this after the head
+    int idleTimeoutMilliseconds = 5'000;    // a kept-alive connection without a request closes
+    int maxConnectionsPerAddress = 32;      // further connections from one address get 503
     int hashThreadCount = 4;                // password hashes at once (each holds its memory cost)
     int maxWaitingHashes = 16;              // further logins and sign-ups get 503 until the queue drains
     Clock clock;                            // empty: the system clock

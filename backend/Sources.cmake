@@ -1,4 +1,5 @@
 add_library(qv_backend STATIC
+  AccessLog.cpp
   Accounts.cpp
   AuthRoutes.cpp
   Context.cpp
@@ -7,9 +8,12 @@ add_library(qv_backend STATIC
   FriendsRoutes.cpp
   HashPool.cpp
   Http.cpp
+  HttpConnection.cpp
+  HttpListener.cpp
   InventoryRoutes.cpp
   PagesRoutes.cpp
   RateLimiter.cpp
+  RequestHead.cpp
   Secrets.cpp
   Server.cpp
   Sessions.cpp

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/core/Result.hpp"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace backend {
+
+class Router;
+
+struct HttpListenerDef {
+    std::string bindAddress = "127.0.0.1";
+    int port = 0;  // 0 picks a free port
+    int workerCount = 32;
+    std::chrono::milliseconds headerDeadline{10'000};  // from the first byte to the end of the head
+    std::chrono::milliseconds idleTimeout{5'000};      // a kept-alive connection without a request
+    std::chrono::milliseconds bodyDeadline{10'000};    // from the end of the head to the end of the body
+    std::chrono::milliseconds writeTimeout{10'000};
+    std::chrono::milliseconds closingLinger{2'000};  // reading and dropping after a refusal
+    std::size_t maxHeadBytes = 16 * 1024;
+    std::size_t maxBodyBytes = 64 * 1024;
+    int maxConnectionsPerAddress = 32;
+    int maxConnections = 2'048;
+    int maxRequestsPerConnection = 1'000;
+};
+
+/// Accepts HTTP connections and keeps them on one event thread while they are idle or while a
+/// request head is still arriving; only a request whose head is complete takes a worker, which
+/// reads its body (held to the size limit, chunked bodies decoded) and hands it to the router.
+/// Heads that take too long get 408, addresses past their connection cap 503.
+class HttpListener {
+public:
+    HttpListener(HttpListenerDef def, Router& router);
+    ~HttpListener();  // stops
+    HttpListener(const HttpListener&) = delete;
+    HttpListener& operator=(const HttpListener&) = delete;
+
+    /// Binds, listens and starts the threads; the bound port.
+    engine::Result<int> Start();
+    void Stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace backend

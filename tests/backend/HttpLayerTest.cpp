@@ -1,0 +1,181 @@
+#include "engine/log/Log.hpp"
+
+#include "game/dto/LoginRequest.hpp"
+
+#include "tests/backend/BackendClient.hpp"
+#include "tests/backend/RawConnection.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using test::BackendClient;
+using test::BackendFixture;
+using test::RawConnection;
+
+const std::string LoginJson = R"({"username":"Mia","password":"correct horse"})";
+
+std::string Head(const std::string& fields) {
+    return "POST /auth/login HTTP/1.1\r\nHost: backend\r\n" + fields + "\r\n";
+}
+
+std::string Chunk(const std::string& bytes) { return fmt::format("{:x}\r\n{}\r\n", bytes.size(), bytes); }
+
+// A backend with little room: two workers and short deadlines, so that a test shows at once
+// whether one kind of client can starve the others.
+test::BackendFixtureDef Cramped() {
+    test::BackendFixtureDef def;
+    def.configure = [](backend::ServerConfig& config) {
+        config.threadCount = 2;
+        config.headDeadlineMilliseconds = 400;
+        config.bodyDeadlineMilliseconds = 400;
+        config.idleTimeoutMilliseconds = 60'000;
+        config.maxConnectionsPerAddress = 8;
+    };
+    return def;
+}
+
+TEST(BackendHttp, BodiesOfEveryFramingAreHeldToTheLimitAndRefusedWithoutReadingOn) {
+    BackendFixture backend;
+    backend.CreateUser("Mia", "correct horse");
+    struct Case {
+        const char* what;
+        std::string bytes;  // sent, and the connection is left open
+        int status;
+        const char* reason;
+    };
+    const std::string big(16 * 1024, 'a');
+    std::string chunks;
+    for (int i = 0; i < 5; ++i) chunks += Chunk(big);  // 80 KiB and no last chunk yet
+    const Case cases[] = {
+        {"length over the limit", Head("Content-Length: 70000\r\n"), 400, "Request body too large."},
+        {"chunked over the limit", Head("Transfer-Encoding: chunked\r\n") + chunks, 400, "Request body too large."},
+        {"compressed", Head("Content-Encoding: gzip\r\nContent-Length: 4\r\n") + "\x1f\x8b\x08\x00", 415,
+         "Compressed bodies are not accepted."},
+        {"two lengths", Head("Content-Length: 5\r\nContent-Length: 7\r\n") + "{}", 400, "Conflicting body lengths."},
+        {"length and chunked", Head("Content-Length: 5\r\nTransfer-Encoding: chunked\r\n"), 400,
+         "Conflicting body lengths."},
+        {"unreadable length", Head("Content-Length: 5x\r\n"), 400, "Invalid body length."},
+        {"other transfer coding", Head("Transfer-Encoding: gzip, chunked\r\n"), 400, "Unsupported transfer encoding."},
+        {"bad chunk size", Head("Transfer-Encoding: chunked\r\n") + "zz\r\n", 400, "Malformed chunked body."},
+        {"neither length nor chunks: no body", Head(""), 400, "Request body required."},
+        {"malformed request line", "POST /auth/login\r\n\r\n", 400, "Malformed request."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection connection(backend.Server().Port());
+        ASSERT_TRUE(connection.Send(c.bytes));
+        auto answer = connection.Read();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, c.status);
+        EXPECT_EQ(answer->body, c.reason);
+    }
+}
+
+TEST(BackendHttp, ChunkedAndContinuedBodiesWithinTheLimitAreServed) {
+    BackendFixture backend;
+    backend.CreateUser("Mia", "correct horse");
+    RawConnection connection(backend.Server().Port());
+    const std::string half = LoginJson.substr(0, 10);
+    ASSERT_TRUE(connection.Send(Head("Transfer-Encoding: chunked\r\n") + Chunk(half) +
+                                Chunk(LoginJson.substr(half.size())) + "0\r\n\r\n"));
+    auto chunked = connection.Read();
+    ASSERT_TRUE(chunked);
+    EXPECT_EQ(chunked->status, 200) << chunked->body;
+
+    RawConnection waiting(backend.Server().Port());
+    ASSERT_TRUE(waiting.Send(
+        Head(fmt::format("Content-Length: {}\r\nExpect: 100-continue\r\nConnection: close\r\n", LoginJson.size()))));
+    auto goOn = waiting.Read();
+    ASSERT_TRUE(goOn);
+    EXPECT_EQ(goOn->status, 100);
+    ASSERT_TRUE(waiting.Send(LoginJson));
+    auto answered = waiting.Read();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 409);  // the first login holds the session
+    EXPECT_TRUE(waiting.IsClosedBy(5s));
+}
+
+TEST(BackendHttp, IdleKeptAliveConnectionsHoldNoWorker) {
+    BackendFixture backend(Cramped());
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 6; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(backend.Server().Port()));
+        ASSERT_TRUE(idle.back()->Send("GET /terms.html HTTP/1.1\r\nHost: backend\r\n\r\n"));
+        auto answer = idle.back()->Read();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+    }
+    // Six connections stay open and silent on two workers; the next client is still served.
+    BackendClient client(backend);
+    EXPECT_EQ(client.Get("/privacy.html")->Status(), 200);
+    ASSERT_TRUE(idle.front()->Send("GET /terms.html HTTP/1.1\r\nHost: backend\r\n\r\n"));
+    auto again = idle.front()->Read();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200);
+}
+
+TEST(BackendHttp, SlowHeadsAreCappedPerAddressAndCutAtTheirDeadlineWhileOthersAreServed) {
+    BackendFixture backend(Cramped());
+    constexpr int SlowCount = 40;
+    constexpr int Cap = 8;
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < SlowCount; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(backend.Server().Port(), "127.0.0.2"));
+        ASSERT_TRUE(slow.back()->IsConnected());
+        static_cast<void>(slow.back()->Send("GET /terms.html HTTP/1.1\r\n"));
+    }
+    BackendClient client(backend);
+    EXPECT_EQ(client.Get("/terms.html")->Status(), 200);
+
+    // Those past the cap are refused at once; the others trickle a header line now and then
+    // until their head is cut off.
+    int refused = 0;
+    int timedOut = 0;
+    for (auto& connection : slow) {
+        std::optional<RawConnection::Answer> answer;
+        for (int line = 0; line < 40 && !answer; ++line) {
+            static_cast<void>(connection->Send(fmt::format("X-Line-{}: slow\r\n", line)));
+            answer = connection->Read(50ms);
+        }
+        ASSERT_TRUE(answer);
+        refused += answer->status == 503 ? 1 : 0;
+        timedOut += answer->status == 408 ? 1 : 0;
+    }
+    EXPECT_EQ(timedOut, Cap);
+    EXPECT_EQ(refused, SlowCount - Cap);
+    EXPECT_EQ(client.Get("/terms.html")->Status(), 200);
+}
+
+TEST(BackendHttp, RequestsRefusedBeforeRoutingAreLoggedWithTheirOwnTime) {
+    BackendFixture backend;
+    engine::log::CaptureSink capture;
+    const auto sent = std::chrono::steady_clock::now();
+    for (const std::string& bytes :
+         {Head("Content-Length: 5\r\nContent-Length: 6\r\n"), "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n"}) {
+        RawConnection connection(backend.Server().Port());
+        ASSERT_TRUE(connection.Send(bytes));
+        ASSERT_TRUE(connection.Read());
+    }
+    const auto observed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    int logged = 0;
+    for (const auto& line : capture.Lines()) {
+        if (line.text.find("POST /auth/login 400 ") == std::string::npos &&
+            line.text.find(" 414 ") == std::string::npos) {
+            continue;
+        }
+        ++logged;
+        const auto milliseconds = std::stol(line.text.substr(line.text.rfind(' ') + 1));
+        EXPECT_LE(milliseconds, observed.count()) << line.text;
+    }
+    EXPECT_EQ(logged, 2);
+}
+
+}  // namespace
