@@ -24,6 +24,7 @@ public:
     [[nodiscard]] const std::string& Address() const { return address; }
     [[nodiscard]] int Port() const { return port; }
     std::string& Received() { return received; }
+    [[nodiscard]] const std::string& Received() const { return received; }
 
     /// Appends what has arrived without waiting; false when the peer closed or the socket failed.
     bool ReceiveAvailable();

@@ -243,8 +243,13 @@ struct HttpListener::Impl {
     std::unordered_map<int, ConnectionPtr> parked;
 
     std::mutex mutex;
-    std::condition_variable hasWork;
-    std::deque<ConnectionPtr> ready;      // a whole head received: for a worker
+    // A whole head received: waiting for a worker of its lane.
+    struct Lane {
+        std::condition_variable hasWork;
+        std::deque<ConnectionPtr> ready;
+    };
+    Lane generalLane;
+    Lane slowLane;                        // requests to the slow paths, on workers of their own
     std::vector<ConnectionPtr> returned;  // back from a worker: for the event thread
     std::unordered_map<std::string, int> perAddress;
     int connectionCount = 0;
@@ -262,7 +267,8 @@ struct HttpListener::Impl {
     void RefuseHere(HttpConnection& connection, int status, std::string_view reason);
     void Release(const std::string& address);
 
-    void Work();
+    [[nodiscard]] Lane& LaneOf(const HttpConnection& connection);
+    void Work(Lane& lane);
     Outcome Serve(HttpConnection& connection);
     Outcome Refuse(HttpConnection& connection, std::string_view method, std::string_view path, const Refused& refused);
     void Return(ConnectionPtr connection);
@@ -411,12 +417,19 @@ void HttpListener::Impl::Park(ConnectionPtr connection) {
     parked[connection->Socket()] = std::move(connection);
 }
 
+HttpListener::Impl::Lane& HttpListener::Impl::LaneOf(const HttpConnection& connection) {
+    const std::string path = LoggedRequestLine(connection.Received()).second;
+    const bool isSlow = std::find(def.slowPaths.begin(), def.slowPaths.end(), path) != def.slowPaths.end();
+    return isSlow && def.slowWorkerCount > 0 ? slowLane : generalLane;
+}
+
 void HttpListener::Impl::Dispatch(ConnectionPtr connection) {
+    Lane& lane = LaneOf(*connection);
     {
         std::lock_guard lock(mutex);
-        ready.push_back(std::move(connection));
+        lane.ready.push_back(std::move(connection));
     }
-    hasWork.notify_one();
+    lane.hasWork.notify_one();
 }
 
 void HttpListener::Impl::TakeReturned() {
@@ -466,15 +479,15 @@ int HttpListener::Impl::MillisecondsToNextDeadline() const {
         std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count()));
 }
 
-void HttpListener::Impl::Work() {
+void HttpListener::Impl::Work(Lane& lane) {
     while (true) {
         ConnectionPtr connection;
         {
             std::unique_lock lock(mutex);
-            hasWork.wait(lock, [this] { return isStopping || !ready.empty(); });
+            lane.hasWork.wait(lock, [this, &lane] { return isStopping || !lane.ready.empty(); });
             if (isStopping) return;
-            connection = std::move(ready.front());
-            ready.pop_front();
+            connection = std::move(lane.ready.front());
+            lane.ready.pop_front();
         }
         switch (Serve(*connection)) {
             case Outcome::Keep:
@@ -573,7 +586,10 @@ engine::Result<int> HttpListener::Start() {
     }
     impl->loop = std::thread([this] { impl->RunLoop(); });
     for (int i = 0; i < std::max(1, impl->def.workerCount); ++i) {
-        impl->workers.emplace_back([this] { impl->Work(); });
+        impl->workers.emplace_back([this] { impl->Work(impl->generalLane); });
+    }
+    for (int i = 0; i < impl->def.slowWorkerCount; ++i) {
+        impl->workers.emplace_back([this] { impl->Work(impl->slowLane); });
     }
     return port;
 }
@@ -584,13 +600,15 @@ void HttpListener::Stop() {
         std::lock_guard lock(impl->mutex);
         impl->isStopping = true;
     }
-    impl->hasWork.notify_all();
+    impl->generalLane.hasWork.notify_all();
+    impl->slowLane.hasWork.notify_all();
     const std::uint64_t signal = 1;
     static_cast<void>(::write(impl->wake, &signal, sizeof signal));
     impl->loop.join();
     for (std::thread& worker : impl->workers) worker.join();
     impl->workers.clear();
-    impl->ready.clear();
+    impl->generalLane.ready.clear();
+    impl->slowLane.ready.clear();
     impl->returned.clear();
     for (int socket : {impl->listenSocket, impl->epoll, impl->wake}) {
         if (socket >= 0) ::close(socket);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace backend {
 
@@ -15,6 +16,10 @@ struct HttpListenerDef {
     std::string bindAddress = "127.0.0.1";
     int port = 0;  // 0 picks a free port
     int workerCount = 32;
+    // Requests to these paths (exact, without query) queue for workers of their own, so that the
+    // others never wait behind them: those that hash a password.
+    std::vector<std::string> slowPaths;
+    int slowWorkerCount = 0;
     std::chrono::milliseconds headerDeadline{10'000};  // from the first byte to the end of the head
     std::chrono::milliseconds idleTimeout{5'000};      // a kept-alive connection without a request
     std::chrono::milliseconds bodyDeadline{10'000};    // from the end of the head to the end of the body
@@ -30,7 +35,8 @@ struct HttpListenerDef {
 /// Accepts HTTP connections and keeps them on one event thread while they are idle or while a
 /// request head is still arriving; only a request whose head is complete takes a worker, which
 /// reads its body (held to the size limit, chunked bodies decoded) and hands it to the router.
-/// Heads that take too long get 408, addresses past their connection cap 503.
+/// Heads that take too long get 408, addresses past their connection cap 503. Requests to the
+/// slow paths have workers of their own.
 class HttpListener {
 public:
     HttpListener(HttpListenerDef def, Router& router);

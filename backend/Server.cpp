@@ -13,6 +13,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -196,6 +197,9 @@ HttpListenerDef Server::Impl::ListenerDef() const {
     def.bindAddress = config.bindAddress;
     def.port = config.port;
     def.workerCount = config.threadCount;
+    def.slowPaths = {"/auth/login", "/auth/register", "/auth/change-password", "/auth/delete-account"};
+    // As many as the hashing threads and their queue take, so that none of these is refused as busy.
+    def.slowWorkerCount = std::max(1, config.hashThreadCount + std::max(0, config.maxWaitingHashes) / 2);
     def.headerDeadline = std::chrono::milliseconds(config.headDeadlineMilliseconds);
     def.bodyDeadline = std::chrono::milliseconds(config.bodyDeadlineMilliseconds);
     def.idleTimeout = std::chrono::milliseconds(config.idleTimeoutMilliseconds);

@@ -121,6 +121,34 @@ TEST(BackendHttp, IdleKeptAliveConnectionsHoldNoWorker) {
     EXPECT_EQ(again->status, 200);
 }
 
+TEST(BackendHttp, PasswordRequestsAndTheOthersNeverWaitBehindEachOther) {
+    test::BackendFixtureDef def;
+    def.configure = [](backend::ServerConfig& config) {
+        config.threadCount = 2;
+        config.hashThreadCount = 1;
+        config.maxWaitingHashes = 2;  // two workers for the password requests
+        config.bodyDeadlineMilliseconds = 60'000;
+    };
+    BackendFixture backend(def);
+    backend.CreateUser("Mia", "correct horse");
+    BackendClient client(backend);
+    // Each of these holds a worker while it waits for a body that never comes.
+    const auto holdWorkers = [&backend](const char* path) {
+        std::vector<std::unique_ptr<RawConnection>> holding;
+        for (int i = 0; i < 2; ++i) {
+            holding.push_back(std::make_unique<RawConnection>(backend.Server().Port()));
+            EXPECT_TRUE(holding.back()->Send(fmt::format("POST {} HTTP/1.1\r\nContent-Length: 50\r\n\r\n", path)));
+        }
+        return holding;
+    };
+    {
+        auto logins = holdWorkers("/auth/login");
+        EXPECT_EQ(client.Get("/terms.html")->Status(), 200);
+    }
+    auto reports = holdWorkers("/stats/report");
+    EXPECT_TRUE(client.Login("Mia", "correct horse"));
+}
+
 TEST(BackendHttp, SlowHeadsAreCappedPerAddressAndCutAtTheirDeadlineWhileOthersAreServed) {
     BackendFixture backend(Cramped());
     constexpr int SlowCount = 40;
