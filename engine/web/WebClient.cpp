@@ -14,6 +14,7 @@ namespace engine::web {
 namespace {
 
 constexpr int DefaultTimeoutSeconds = 10;
+constexpr int MaxPassesPerPoll = 64;
 
 struct MultiDeleter {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
@@ -240,11 +241,20 @@ void WebClient::Impl::Release() {
 void WebClient::Poll() {
     if (!impl->multi) return;
     impl->Release();  // aborted ones leave before any more bytes arrive
-    int stillRunning = 0;
-    curl_multi_perform(impl->multi.get(), &stillRunning);
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(impl->multi.get(), &queued)) {
-        if (message->msg == CURLMSG_DONE) impl->Complete(message->easy_handle, message->data.result);
+    // One pass may only connect, or send a request whose answer is already there: go on while any
+    // socket is ready, within a bound so that a fast stream cannot hold the frame.
+    for (int pass = 0; pass < MaxPassesPerPoll; ++pass) {
+        int stillRunning = 0;
+        curl_multi_perform(impl->multi.get(), &stillRunning);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(impl->multi.get(), &queued)) {
+            if (message->msg == CURLMSG_DONE) impl->Complete(message->easy_handle, message->data.result);
+        }
+        int readySockets = 0;
+        if (stillRunning == 0 || curl_multi_wait(impl->multi.get(), nullptr, 0, 0, &readySockets) != CURLM_OK ||
+            readySockets == 0) {
+            break;
+        }
     }
     impl->Release();
 }

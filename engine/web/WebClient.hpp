@@ -12,7 +12,7 @@ namespace engine::web {
 
 struct WebClientDef {
     std::string caFile;          // extra trust for HTTPS (a local backend's certificate); empty: system
-    int maxHostConnections = 6;  // further requests to one host wait for a free connection
+    int maxHostConnections = 16;  // further requests to one host wait for a free connection
     std::size_t maxBodyBytes = 16 * 1024 * 1024;  // a longer answer ends as a connection error
 };
 
@@ -38,7 +38,8 @@ public:
     /// A POST without body and without a content type.
     WebRequestPtr PostNoBody(std::string url, Headers headers = {}, int timeoutSeconds = 10);
 
-    /// Moves every running request on without blocking and finishes those that completed.
+    /// Moves every running request on as far as it goes without blocking (until no socket has
+    /// anything more to read or write) and finishes those that completed.
     void Poll();
 
     /// Starts the request and blocks, polling with 10 ms sleeps, until it is done or its time-out

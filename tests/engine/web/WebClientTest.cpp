@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -53,6 +54,15 @@ public:
             release.wait_for(std::chrono::seconds(10));
             response.set_content("late", "text/plain");
         });
+        // Answers once GatherCount requests are inside at the same time (or, failing that, alone).
+        server->Get("/gather", [this](const httplib::Request&, httplib::Response& response) {
+            std::unique_lock lock(mutex);
+            ++gathered;
+            gatheredChanged.notify_all();
+            bool isTogether =
+                gatheredChanged.wait_for(lock, std::chrono::seconds(5), [this] { return gathered >= GatherCount; });
+            response.set_content(isTogether ? "together" : "alone", "text/plain");
+        });
         server->set_keep_alive_timeout(1);
         port = server->bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server->listen_after_bind(); });
@@ -81,8 +91,12 @@ public:
         return seen.size();
     }
 
+    static constexpr int GatherCount = 10;
+
 private:
     std::unique_ptr<httplib::Server> server;
+    std::condition_variable gatheredChanged;
+    int gathered = 0;
     std::promise<void> releaser;
     std::shared_future<void> release = releaser.get_future().share();
     std::once_flag released;
@@ -228,6 +242,17 @@ TEST(WebClient, SlowAnswerNeverBlocksPolling) {
     Finish(client, request);
     EXPECT_TRUE(request->IsSuccess());
     EXPECT_EQ(request->Body(), "late");
+}
+
+TEST(WebClient, MoreThanSixRequestsToOneHostRunAtOnce) {
+    EchoServer echo;
+    WebClient client;
+    std::vector<WebRequestPtr> requests;
+    for (int i = 0; i < EchoServer::GatherCount; ++i) requests.push_back(client.Get(echo.Url("/gather")));
+    for (WebRequestPtr& request : requests) {
+        Finish(client, request);
+        EXPECT_EQ(request->Body(), "together");
+    }
 }
 
 TEST(WebClient, TimeOutEndsAsAFailureWithStatusZero) {
