@@ -1,6 +1,7 @@
 // quorvane-backend: the stand-in web backend.
 //   serve --db PATH --port N [--bind 127.0.0.1] [--server-key K] [--debug-key K]
 //         [--cert FILE --key FILE] [--downloads DIR] [--cosmetic-prices FILE] [--session-expiry S]
+//         [--max-connections-per-address N]
 //   add-user NAME PASSWORD --db PATH   (PASSWORD "-" reads QUORVANE_PASSWORD; a password typed on
 //                                       the command line stays in the shell history)
 //   ban NAME --db PATH
@@ -111,6 +112,11 @@ int main(int argc, char** argv) {
     key->needs(cert);
     serve->add_option("--downloads", config.downloadsDir, "Folder served under /downloads/");
     serve->add_option("--cosmetic-prices", config.cosmeticPricesFile, "JSON object of cosmetic item id to price");
+    serve
+        ->add_option("--max-connections-per-address", config.maxConnectionsPerAddress,
+                     "Open connections one address may hold (more get 503)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 65536));
     serve->add_option("--session-expiry", config.sessionExpirySeconds, "Seconds of silence that end a session")
         ->capture_default_str()
         ->check(CLI::Range(1, 86400));

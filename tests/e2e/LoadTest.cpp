@@ -1,6 +1,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/log/Log.hpp"
+#include "engine/web/WorldWeb.hpp"
 
 #include "net/core/NetworkIdentity.hpp"
 #include "net/core/NetworkServer.hpp"
@@ -11,6 +12,7 @@
 #include "game/scenes/LobbySceneBuilder.hpp"
 
 #include "tests/e2e/LoopbackStack.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <csignal>
 #include <fstream>
 #include <numeric>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -58,9 +61,38 @@ Counts CountPlayers(net::NetworkServer& server) {
     return counts;
 }
 
+// Reads what the clients wrote, so that none blocks on a full pipe; the number of lines.
+std::size_t DrainOutput(std::vector<std::unique_ptr<e2e::Process>>& clients) {
+    std::size_t lines = 0;
+    for (auto& client : clients) lines += client->ReadAvailableLines().size();
+    return lines;
+}
+
+struct Saves {
+    int answered200 = 0;
+    int refused = 0;
+};
+
+// The backend's access log lines of the bag and equipment saves.
+Saves CountSaves(const std::string& backendLog) {
+    Saves saves;
+    std::istringstream lines(e2e::ReadFile(backendLog));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("POST /inv/save ") == std::string::npos &&
+            line.find("POST /equipment/save ") == std::string::npos) {
+            continue;
+        }
+        ++(line.find("/save 200 ") != std::string::npos ? saves.answered200 : saves.refused);
+    }
+    return saves;
+}
+
 // A headless server World of the game in this process, so that its frames can be timed, with
 // one hundred scripted client processes logging in against the backend stand-in.
 TEST(LoadTest, HundredScriptedClientsAuthenticateAgainstOneServer) {
+    const auto testStart = Clock::now();
+    // The in-process server sends this key with its saves; the stack's backend expects it.
+    testsupport::ScopedEnvironment serverKey("QUORVANE_SERVER_KEY", "e2e-server-key");
     std::vector<std::string> names;
     for (int i = 0; i < ClientCount; ++i) names.push_back(fmt::format("load{:03}", i));
     const std::string password = "load test password";
@@ -91,6 +123,7 @@ TEST(LoadTest, HundredScriptedClientsAuthenticateAgainstOneServer) {
     std::vector<double> frameMs;
     auto previous = Clock::now();
     auto nextFrame = previous + 20ms;
+    std::size_t outputLines = 0;
     std::optional<double> allAuthenticatedAfter;
     std::optional<double> allAccountsAfter;
     std::optional<Clock::time_point> steadyUntil;
@@ -101,6 +134,7 @@ TEST(LoadTest, HundredScriptedClientsAuthenticateAgainstOneServer) {
         world.Step(std::chrono::duration<double>(frameStart - previous).count());
         previous = frameStart;
         frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+        outputLines += DrainOutput(clients);
         const Counts counts = CountPlayers(server);
         const double elapsed = std::chrono::duration<double>(Clock::now() - launched).count();
         if (!allAuthenticatedAfter && counts.authenticated == ClientCount) allAuthenticatedAfter = elapsed;
@@ -134,11 +168,25 @@ TEST(LoadTest, HundredScriptedClientsAuthenticateAgainstOneServer) {
     const auto allGone = [&clients] {
         return std::all_of(clients.begin(), clients.end(), [](const auto& client) { return client->HasExited(); });
     };
-    while (!allGone() && Clock::now() - leaving < 30s) {
+    engine::web::WebClient& web = engine::web::WebClientOf(world);
+    // The server saves each leaving player's bag and equipment; it runs until those are answered.
+    while ((!allGone() || web.RunningCount() > 0) && Clock::now() - leaving < 30s) {
         std::this_thread::sleep_for(20ms);
         world.Step(0.02);
+        outputLines += DrainOutput(clients);
     }
+    const double leavingSeconds = std::chrono::duration<double>(Clock::now() - leaving).count();
     for (auto& client : clients) client->Terminate();
+    const Saves saves = CountSaves(stack.Folder() + "/backend.log");
+    const double wholeRunSeconds = std::chrono::duration<double>(Clock::now() - testStart).count();
+    engine::log::Info("load",
+                      "leavingSeconds={:.2f} savesAnswered200={} savesRefused={} clientOutputLines={} "
+                      "wholeRunSeconds={:.2f}",
+                      leavingSeconds, saves.answered200, saves.refused, outputLines, wholeRunSeconds);
+    RecordProperty("wholeRunSeconds", fmt::format("{:.2f}", wholeRunSeconds));
+    // Each player leaves with a bag save and an equipment save.
+    EXPECT_EQ(saves.answered200, 2 * ClientCount);
+    EXPECT_EQ(saves.refused, 0);
 }
 
 }  // namespace

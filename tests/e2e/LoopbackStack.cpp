@@ -49,6 +49,9 @@ LoopbackStack::LoopbackStack(const std::vector<std::string>& names, const std::s
     // As local play runs it: the item catalogue is the price list of the cosmetics.
     serve.emplace_back("--cosmetic-prices");
     serve.push_back(SourceDir() + "/assets/Items/items.json");
+    // Every client of the test comes from 127.0.0.1.
+    serve.emplace_back("--max-connections-per-address");
+    serve.emplace_back("1024");
     if (def.sessionExpirySeconds > 0) {
         serve.emplace_back("--session-expiry");
         serve.push_back(std::to_string(def.sessionExpirySeconds));

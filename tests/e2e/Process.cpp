@@ -67,6 +67,22 @@ std::optional<std::string> Process::ReadLine(std::chrono::milliseconds timeout) 
     }
 }
 
+std::vector<std::string> Process::ReadAvailableLines() {
+    pollfd ready{output, POLLIN, 0};
+    while (output >= 0 && ::poll(&ready, 1, 0) > 0) {
+        char chunk[4096];
+        const ssize_t count = ::read(output, chunk, sizeof(chunk));
+        if (count <= 0) break;
+        buffered.append(chunk, static_cast<std::size_t>(count));
+    }
+    std::vector<std::string> lines;
+    for (auto newline = buffered.find('\n'); newline != std::string::npos; newline = buffered.find('\n')) {
+        lines.push_back(buffered.substr(0, newline));
+        buffered.erase(0, newline + 1);
+    }
+    return lines;
+}
+
 bool Process::HasExited() {
     if (isCollected) return true;
     if (pid <= 0) return true;

@@ -24,6 +24,9 @@ public:
     [[nodiscard]] pid_t Pid() const { return pid; }
     /// The next line of standard output, or none when the time is up or the output ended.
     std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+    /// The whole lines of standard output that have arrived, without waiting. A child whose
+    /// output nobody reads blocks once the pipe is full.
+    std::vector<std::string> ReadAvailableLines();
     /// Sends SIGTERM and waits for the exit; the exit status, or -1.
     int Terminate();
     /// Waits for the process to end by itself (SIGTERM once the time is up); its exit status.
