@@ -145,7 +145,9 @@ Verified VerifyCredentials(Context& context, const std::string& typedName, const
         account = FindAccount(access, name);
     }
     auto checked = context.hashPool.Verify(account ? account->passwordHash : context.dummyHash, password);
-    if (!checked) {
+    if (!checked) {  // not checked: the attempt does not count
+        context.nameLimiter.Forgive(nameKey);
+        context.addressLimiter.Forgive(address);
         verified.outcome = CredentialCheck::Busy;
         return verified;
     }

@@ -92,7 +92,7 @@ Saves CountSaves(const std::string& backendLog) {
 TEST(LoadTest, HundredScriptedClientsAuthenticateAgainstOneServer) {
     const auto testStart = Clock::now();
     // The in-process server sends this key with its saves; the stack's backend expects it.
-    testsupport::ScopedEnvironment serverKey("QUORVANE_SERVER_KEY", "e2e-server-key");
+    testsupport::ScopedEnvironment serverKey("QUORVANE_SERVER_KEY", e2e::LoopbackStack::ServerKey);
     std::vector<std::string> names;
     for (int i = 0; i < ClientCount; ++i) names.push_back(fmt::format("load{:03}", i));
     const std::string password = "load test password";
