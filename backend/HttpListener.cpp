@@ -23,6 +23,7 @@
 #include <optional>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -39,6 +40,15 @@ constexpr int ListenBacklog = 256;
 constexpr std::size_t MaxChunkLineBytes = 1024;
 constexpr std::size_t MaxTrailerLines = 32;
 constexpr std::size_t FlushBytes = 64 * 1024;
+constexpr int SparedDescriptors = 64;  // the database, logs and downloads need files too
+
+// Connections beyond the process's file limit could not be accepted, and a listening socket
+// that stays readable would spin the event thread.
+int ConnectionLimit(int wanted) {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return wanted;
+    return std::max(1, std::min(wanted, static_cast<int>(files.rlim_cur) - SparedDescriptors));
+}
 
 std::string_view StatusText(int status) {
     switch (status) {
@@ -573,6 +583,7 @@ HttpListener::HttpListener(HttpListenerDef def, Router& router)
 HttpListener::~HttpListener() { Stop(); }
 
 engine::Result<int> HttpListener::Start() {
+    impl->def.maxConnections = ConnectionLimit(impl->def.maxConnections);
     auto port = impl->Bind();
     if (!port) return port;
     impl->epoll = ::epoll_create1(EPOLL_CLOEXEC);
