@@ -39,7 +39,8 @@ public:
     Clock::time_point requestStart;  // the first byte of the current request
     Clock::time_point deadline;      // the head must be in, or the idle connection closes, by then
     bool hasRequestStarted = false;
-    bool isClosing = false;  // refused: what still arrives is read and dropped until the deadline
+    bool isAwaitingBody = false;  // the head is in; the deadline is now the body's
+    bool isClosing = false;       // refused: what still arrives is read and dropped until the deadline
     int servedCount = 0;
 
 private:

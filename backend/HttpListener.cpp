@@ -275,6 +275,8 @@ struct HttpListener::Impl {
     void ExpireDeadlines();
     int MillisecondsToNextDeadline() const;
     void RefuseHere(HttpConnection& connection, int status, std::string_view reason);
+    // True when the head is whole and, for a body of known length, the body too.
+    bool IsReadyForWorker(HttpConnection& connection, std::size_t headEnd);
     void Release(const std::string& address);
 
     [[nodiscard]] Lane& LaneOf(const HttpConnection& connection);
@@ -399,7 +401,8 @@ void HttpListener::Impl::OnReadable(int socket) {
         connection.requestStart = now;
         connection.deadline = std::min(connection.deadline, now + def.headerDeadline);
     }
-    if (FindHeadEnd(received)) {
+    if (const auto headEnd = FindHeadEnd(received)) {
+        if (!IsReadyForWorker(connection, *headEnd)) return;
         ConnectionPtr taken = std::move(found->second);
         parked.erase(found);
         ::epoll_ctl(epoll, EPOLL_CTL_DEL, socket, nullptr);
@@ -407,6 +410,21 @@ void HttpListener::Impl::OnReadable(int socket) {
     } else if (received.size() > def.maxHeadBytes) {
         RefuseHere(connection, 431, "Request head too large.");
     }
+}
+
+bool HttpListener::Impl::IsReadyForWorker(HttpConnection& connection, std::size_t headEnd) {
+    const std::string& received = connection.Received();
+    const auto head = RequestHead::Parse(std::string_view(received).substr(0, headEnd));
+    if (!head) return true;  // the worker refuses it
+    const BodyFraming framing = head->Framing(def.maxBodyBytes);
+    // Refusals and chunked bodies are the worker's; a body of known length is awaited here.
+    if (framing.kind != BodyFraming::Kind::Length || received.size() - headEnd >= framing.length) return true;
+    if (!connection.isAwaitingBody) {
+        connection.isAwaitingBody = true;
+        connection.deadline = Clock::now() + def.bodyDeadline;
+        if (head->ExpectsContinue()) connection.SendWithoutWaiting("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+    return false;
 }
 
 void HttpListener::Impl::RefuseHere(HttpConnection& connection, int status, std::string_view reason) {
@@ -457,9 +475,11 @@ void HttpListener::Impl::TakeReturned() {
         }
         // Bytes of the next request may have come with the last one.
         connection->hasRequestStarted = !connection->Received().empty();
+        connection->isAwaitingBody = false;
         connection->requestStart = now;
         connection->deadline = now + (connection->hasRequestStarted ? def.headerDeadline : def.idleTimeout);
-        if (connection->hasRequestStarted && FindHeadEnd(connection->Received())) {
+        const auto headEnd = connection->hasRequestStarted ? FindHeadEnd(connection->Received()) : std::nullopt;
+        if (headEnd && IsReadyForWorker(*connection, *headEnd)) {
             Dispatch(std::move(connection));
         } else {
             Park(std::move(connection));

@@ -33,10 +33,10 @@ struct HttpListenerDef {
 };
 
 /// Accepts HTTP connections and keeps them on one event thread while they are idle or while a
-/// request head is still arriving; only a request whose head is complete takes a worker, which
-/// reads its body (held to the size limit, chunked bodies decoded) and hands it to the router.
-/// Heads that take too long get 408, addresses past their connection cap 503. Requests to the
-/// slow paths have workers of their own.
+/// request is still arriving; only a whole head (with its body, when that has a length) takes a
+/// worker, which decodes a chunked body (held to the size limit) and hands the request to the
+/// router. Requests that take too long get 408, addresses past their connection cap 503.
+/// Requests to the slow paths have workers of their own.
 class HttpListener {
 public:
     HttpListener(HttpListenerDef def, Router& router);

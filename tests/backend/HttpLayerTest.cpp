@@ -102,21 +102,36 @@ TEST(BackendHttp, ChunkedAndContinuedBodiesWithinTheLimitAreServed) {
     EXPECT_TRUE(waiting.IsClosedBy(5s));
 }
 
-TEST(BackendHttp, IdleKeptAliveConnectionsHoldNoWorker) {
-    BackendFixture backend(Cramped());
-    std::vector<std::unique_ptr<RawConnection>> idle;
+TEST(BackendHttp, IdleAndHalfSentRequestsHoldNoWorker) {
+    test::BackendFixtureDef def;
+    def.configure = [](backend::ServerConfig& config) {
+        config.threadCount = 2;
+        config.idleTimeoutMilliseconds = 60'000;
+        config.bodyDeadlineMilliseconds = 60'000;
+    };
+    BackendFixture backend(def);
+    const std::string get = "GET /terms.html HTTP/1.1\r\nHost: backend\r\n\r\n";
+    std::vector<std::unique_ptr<RawConnection>> held;
     for (int i = 0; i < 6; ++i) {
-        idle.push_back(std::make_unique<RawConnection>(backend.Server().Port()));
-        ASSERT_TRUE(idle.back()->Send("GET /terms.html HTTP/1.1\r\nHost: backend\r\n\r\n"));
-        auto answer = idle.back()->Read();
+        held.push_back(std::make_unique<RawConnection>(backend.Server().Port()));
+        ASSERT_TRUE(held.back()->Send(get));
+        auto answer = held.back()->Read();
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 200);
     }
-    // Six connections stay open and silent on two workers; the next client is still served.
-    BackendClient client(backend);
-    EXPECT_EQ(client.Get("/privacy.html")->Status(), 200);
-    ASSERT_TRUE(idle.front()->Send("GET /terms.html HTTP/1.1\r\nHost: backend\r\n\r\n"));
-    auto again = idle.front()->Read();
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawConnection>(backend.Server().Port()));
+        ASSERT_TRUE(held.back()->Send(Head("Content-Length: 50\r\n") + "{\"username\""));
+    }
+    // Six connections stay open and silent on two workers and four wait for the rest of their
+    // body: the next client is answered at once, and so is a kept connection speaking again.
+    RawConnection next(backend.Server().Port());
+    ASSERT_TRUE(next.Send(get));
+    auto answer = next.Read();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    ASSERT_TRUE(held.front()->Send(get));
+    auto again = held.front()->Read();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->status, 200);
 }
@@ -132,12 +147,13 @@ TEST(BackendHttp, PasswordRequestsAndTheOthersNeverWaitBehindEachOther) {
     BackendFixture backend(def);
     backend.CreateUser("Mia", "correct horse");
     BackendClient client(backend);
-    // Each of these holds a worker while it waits for a body that never comes.
+    // Each of these holds a worker while it waits for chunks that never come.
     const auto holdWorkers = [&backend](const char* path) {
         std::vector<std::unique_ptr<RawConnection>> holding;
         for (int i = 0; i < 2; ++i) {
             holding.push_back(std::make_unique<RawConnection>(backend.Server().Port()));
-            EXPECT_TRUE(holding.back()->Send(fmt::format("POST {} HTTP/1.1\r\nContent-Length: 50\r\n\r\n", path)));
+            EXPECT_TRUE(
+                holding.back()->Send(fmt::format("POST {} HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", path)));
         }
         return holding;
     };
@@ -178,6 +194,16 @@ TEST(BackendHttp, SlowHeadsAreCappedPerAddressAndCutAtTheirDeadlineWhileOthersAr
     }
     EXPECT_EQ(timedOut, Cap);
     EXPECT_EQ(refused, SlowCount - Cap);
+    // A body trickled in is cut at its deadline too.
+    RawConnection slowBody(backend.Server().Port(), "127.0.0.3");
+    ASSERT_TRUE(slowBody.Send(Head("Content-Length: 50\r\n") + "{"));
+    std::optional<RawConnection::Answer> cut;
+    for (int piece = 0; piece < 40 && !cut; ++piece) {
+        static_cast<void>(slowBody.Send(" "));
+        cut = slowBody.Read(50ms);
+    }
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->status, 408);
     EXPECT_EQ(client.Get("/terms.html")->Status(), 200);
 }
 
