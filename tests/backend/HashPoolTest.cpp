@@ -63,15 +63,18 @@ TEST(PasswordHash, NewHashesTakeTwoPassesOver19MiBAndOlderOnesStillLogIn) {
     EXPECT_EQ(client.LoginRequest("Mia", "wrong horse")->Status(), 401);
 }
 
-TEST(PasswordHash, LoginsPastAFullHashingQueueAnswer503) {
+TEST(PasswordHash, LoginsPastAFullHashingQueueAnswer503AndDoNotCountAsAttempts) {
     test::BackendFixtureDef def;
     def.configure = [](backend::ServerConfig& config) { config.maxWaitingHashes = 0; };
     BackendFixture backend(def);
     backend.CreateUser("Mia", "correct horse");
     BackendClient client(backend);
-    auto refused = client.LoginRequest("Mia", "correct horse");
-    EXPECT_EQ(refused->Status(), 503);
-    EXPECT_EQ(refused->Body(), "Server busy. Try again shortly.");
+    // Unchecked attempts do not count toward the limit of five.
+    for (int attempt = 0; attempt < 7; ++attempt) {
+        auto refused = client.LoginRequest("Mia", "correct horse");
+        EXPECT_EQ(refused->Status(), 503);
+        EXPECT_EQ(refused->Body(), "Server busy. Try again shortly.");
+    }
 }
 
 }  // namespace
