@@ -2,6 +2,7 @@ add_library(qv_backend STATIC
   AccessLog.cpp
   Accounts.cpp
   AuthRoutes.cpp
+  BodyRead.cpp
   Context.cpp
   CosmeticsRoutes.cpp
   Database.cpp
