@@ -1,9 +1,11 @@
 list(APPEND QV_GAME_SOURCES
   audio/AudioOutput.cpp
   audio/BuiltinSounds.cpp
+  audio/EventSounds.cpp
   audio/Footsteps.cpp
   audio/GameAudio.cpp
   audio/GameSettings.cpp
+  audio/MonsterSounds.cpp
   audio/SoundCache.cpp
   audio/SoundHelper.cpp
   audio/SoundSynth.cpp

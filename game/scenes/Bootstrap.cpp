@@ -1,14 +1,18 @@
 #include "game/scenes/Bootstrap.hpp"
 
 #include "engine/core/World.hpp"
+
+#include "net/core/NetworkContext.hpp"
+#include "net/core/NetworkManager.hpp"
+
+#include "game/audio/EventSounds.hpp"
 #include "game/audio/GameAudio.hpp"
+#include "game/audio/MonsterSounds.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/NetworkSettings.hpp"
 #include "game/network/ReadWriters.hpp"
 #include "game/player/PlayerTemplate.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
-#include "net/core/NetworkContext.hpp"
-#include "net/core/NetworkManager.hpp"
 
 namespace game {
 namespace {
@@ -28,6 +32,8 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::BeforeFirstScene,
                          [](engine::World& target) { InitReadWriters(net::NetworkContext::Of(target).wireTypes); });
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &GameAudio::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &EventSounds::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);
     world.RegisterScene(LobbySceneBuilder::SceneName,
                         [options](engine::World& target) { LobbySceneBuilder::Build(target, options); });
