@@ -1,6 +1,7 @@
 list(APPEND QV_GAME_SOURCES
   audio/AudioOutput.cpp
   audio/BuiltinSounds.cpp
+  audio/EndingMusic.cpp
   audio/EventSounds.cpp
   audio/Footsteps.cpp
   audio/GameAudio.cpp
@@ -9,4 +10,5 @@ list(APPEND QV_GAME_SOURCES
   audio/SoundCache.cpp
   audio/SoundHelper.cpp
   audio/SoundSynth.cpp
+  audio/TavernSongs.cpp
 )
