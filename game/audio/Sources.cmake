@@ -10,5 +10,6 @@ list(APPEND QV_GAME_SOURCES
   audio/SoundCache.cpp
   audio/SoundHelper.cpp
   audio/SoundSynth.cpp
+  audio/TavernAmbience.cpp
   audio/TavernSongs.cpp
 )

@@ -8,6 +8,7 @@
 #include "game/audio/EventSounds.hpp"
 #include "game/audio/GameAudio.hpp"
 #include "game/audio/MonsterSounds.hpp"
+#include "game/audio/TavernAmbience.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/NetworkSettings.hpp"
 #include "game/network/ReadWriters.hpp"
@@ -34,6 +35,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &GameAudio::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &EventSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);
     world.RegisterScene(LobbySceneBuilder::SceneName,
                         [options](engine::World& target) { LobbySceneBuilder::Build(target, options); });

@@ -6,9 +6,14 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/CameraRig.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+
+#include "net/transport/EnetTransport.hpp"
+
+#include "game/data/ItemDatabase.hpp"
 #include "game/lobby/LobbyManager.hpp"
 #include "game/lobby/LobbySpawn.hpp"
-#include "game/data/ItemDatabase.hpp"
 #include "game/network/CustomNetworkManager.hpp"
 #include "game/network/JwtAuthenticator.hpp"
 #include "game/network/NetworkSettings.hpp"
@@ -16,9 +21,10 @@
 #include "game/player/PlayerTemplate.hpp"
 #include "game/scenes/LobbyScreens.hpp"
 #include "game/ui/LocalCameraBinder.hpp"
-#include "net/transport/EnetTransport.hpp"
 
 #include <array>
+#include <map>
+#include <string_view>
 
 namespace game {
 namespace {
@@ -37,6 +43,9 @@ constexpr std::array<WallDef, 5> LobbyWalls{{
     {"WallRight", {8.25f, 0.0f}, {0.5f, 9.0f}},
     {"BarCounter", {0.0f, 3.5f}, {6.0f, 0.75f}},
 }};
+
+// Seen from the fireplace, the ambience's room rectangle then covers the floor between the walls.
+constexpr engine::Vec2 FireplacePosition{-3.6f, 3.95f};
 
 void BuildNetworkManager(engine::World& world, const GameOptions& options) {
     world.Build("NetworkManager", [&world, &options](engine::Object& object) {
@@ -59,15 +68,73 @@ void BuildWalls(engine::World& world) {
     }
 }
 
+// clang-format off
+constexpr std::array<std::string_view, 27> FireplaceRows{
+    "OOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO",
+    "OMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMO",
+    "OssssssssssssssssssssssssssssssO",
+    "OOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO",
+    "..OSSSSsSSSSSSsSSSSSSsSSSSSSsO..",
+    "..OSSSSsSSSSSSsSSSSSSsSSSSSSsO..",
+    "..OssssssssssssssssssssssssssO..",
+    "..OSsSSSSSSsSSSSSSsSSSSSSsSSSO..",
+    "..OSsSSSSSSOKKKKKKKKOSSSSsSSSO..",
+    "..OssssssOKKKKKKKKKKKKOssssssO..",
+    "..OSSSSOKKKKKKKKKKKKKKKKOSSSSO..",
+    "..OSSSSOKKKKKKKKKKKKKKKKOSSSSO..",
+    "..OssssOKKKKKKKKKKKKKKKKOssssO..",
+    "..OSSsSOKKKKKKKKKKKKKKKKOSsSSO..",
+    "..OSSsSOKKKKKKRKKKKKKKKKOSsSSO..",
+    "..OssssOKKKKKRFKKKRKKKKKOssssO..",
+    "..OSSSSOKKKKRFFKKRFKKRKKOSSSSO..",
+    "..OSSSSOKKKRFYFKRFFRKRFKOSSSSO..",
+    "..OssssOKKRFYYFRFYYFRFFKOssssO..",
+    "..OSSSsOKKRFYYYFFYYYFFRKOSSsSO..",
+    "..OSSSsOKRFFYYYYYYYYFFRKOSSsSO..",
+    "..OssssOKRFYYYYYYYYYYFRKOssssO..",
+    "..OsSSSOKWwWWWWwWWWWwWWKOSSSSO..",
+    "..OsSSSOKwwwwwwwwwwwwwwKOSSSSO..",
+    "OOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO",
+    "OMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMO",
+    "OOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO",
+};
+// clang-format on
+
+// The hearth in the back wall, left of the bar: stone, soot, logs and flames.
+engine::SpritePtr FireplaceSprite() {
+    const std::map<char, engine::Color32> palette{
+        {'O', {30, 21, 18, 255}},   {'M', {150, 138, 124, 255}}, {'S', {112, 100, 92, 255}}, {'s', {78, 68, 62, 255}},
+        {'K', {22, 14, 12, 255}},   {'W', {110, 66, 36, 255}},   {'w', {72, 42, 24, 255}},   {'R', {210, 70, 40, 255}},
+        {'F', {242, 140, 50, 255}}, {'Y', {252, 214, 96, 255}},
+    };
+    return engine::SpriteFromRows({FireplaceRows.begin(), FireplaceRows.end()}, palette, "tavern_fireplace", 32.0f,
+                                  {0.5f, 0.0f});
+}
+
+// The tavern's decorated area; the ambience finds the fireplace by these names.
+void BuildTavernArea(engine::World& world) {
+    engine::Object& area = world.CreateObject("LOBBYarea");
+    world.Build(
+        "tavern_fireplace",
+        [](engine::Object& object) {
+            auto& renderer = object.Add<engine::SpriteRenderer>();
+            renderer.sprite = FireplaceSprite();
+            renderer.SetSortingLayerName("World");
+        },
+        {FireplacePosition.x, FireplacePosition.y, 0.0f}, &area);
+}
+
 // Only a client with a renderer gets a camera; the binder points its rig at the local player.
 void BuildCamera(engine::World& world) {
     if (world.app.IsHeadless() || !world.FindService<engine::Renderer>()) return;
-    world.Build("Main Camera", [](engine::Object& object) {
-        object.SetTag("MainCamera");
-        object.Add<engine::Camera>();
-        object.Add<engine::CameraRig>();
-        object.Add<LocalCameraBinder>();
-    }, {0.0f, 0.0f, -10.0f});
+    world.Build("Main Camera",
+                [](engine::Object& object) {
+                    object.SetTag("MainCamera");
+                    object.Add<engine::Camera>();
+                    object.Add<engine::CameraRig>();
+                    object.Add<LocalCameraBinder>();
+                },
+                {0.0f, 0.0f, -10.0f});
 }
 
 }  // namespace
@@ -77,6 +144,7 @@ void LobbySceneBuilder::Build(engine::World& world, const GameOptions& options) 
     world.Build("LobbySpawn", [](engine::Object& object) { object.Add<LobbySpawn>(); });
     world.Build("LobbyManager", [](engine::Object& object) { object.Add<LobbyManager>(); });
     BuildWalls(world);
+    BuildTavernArea(world);
     world.Build("ItemDatabase", [](engine::Object& object) { object.Add<ItemDatabase>(); });
     BuildNetworkManager(world, options);
     BuildCamera(world);

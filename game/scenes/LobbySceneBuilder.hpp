@@ -9,7 +9,7 @@ class World;
 namespace game {
 
 /// Builds the tavern lobby: the network manager with its authenticator, the start position, the
-/// lobby spawn and the walls.
+/// lobby spawn, the walls and the tavern area with its fireplace.
 class LobbySceneBuilder {
 public:
     static constexpr const char* SceneName = "LobbyScene";
