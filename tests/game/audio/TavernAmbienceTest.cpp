@@ -353,7 +353,8 @@ protected:
 TEST_F(TavernWithPlayer, AMatchFadesTheMusicOutAndPausesItAndTheLobbyResumesIt) {
     Seconds(1.5);
     engine::audio::AudioSource& music = Ambience().Music();
-    if (!music.Clip()) GTEST_SKIP() << "no Music/tavern_music asset";
+    ASSERT_NE(music.Clip(), nullptr);
+    EXPECT_EQ(Ambience().LoadedTrack(), 0);
     ASSERT_FLOAT_EQ(music.Volume(), 0.2f);
 
     OnServer().currentMatchId = 0;
