@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/render/Sprite.hpp"
 
