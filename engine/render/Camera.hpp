@@ -14,6 +14,9 @@ class World;
 /// screen or viewport point is the distance in front of the camera along z.
 class Camera : public Component {
 public:
+    /// Art pixels per world unit: the grid sprites are drawn on.
+    static constexpr float GridPixelsPerUnit = 32.0f;
+
     /// Half the view height in world units (640×360 at 32 pixels a unit: 5.625).
     float orthographicSize = 5.625f;
     Color backgroundColor = Color::Black;
@@ -21,7 +24,8 @@ public:
     /// The first active camera whose object is tagged "MainCamera", else the first active camera.
     [[nodiscard]] static Camera* Main(const World& world);
 
-    /// The Renderer sets this each frame; 640×360 until then (and in a headless World).
+    /// The Renderer sets this each frame; 640×360 until then (and in a headless World). While the
+    /// world is drawn at art size, world drawables see that size.
     void SetTargetSize(Vec2 pixels);
     [[nodiscard]] Vec2 TargetSize() const { return targetSize; }
     [[nodiscard]] float Aspect() const { return targetSize.x / targetSize.y; }
@@ -40,8 +44,8 @@ public:
     [[nodiscard]] Vec2 WorldToDrawPoint(Vec2 world) const;
 
     /// Rounds to the nearest multiple of 1 / pixelsPerUnit (the 1/32-unit pixel grid by default).
-    [[nodiscard]] static float SnapToPixelGrid(float value, float pixelsPerUnit = 32.0f);
-    [[nodiscard]] static Vec3 SnapToPixelGrid(Vec3 point, float pixelsPerUnit = 32.0f);
+    [[nodiscard]] static float SnapToPixelGrid(float value, float pixelsPerUnit = GridPixelsPerUnit);
+    [[nodiscard]] static Vec3 SnapToPixelGrid(Vec3 point, float pixelsPerUnit = GridPixelsPerUnit);
 
 private:
     Vec2 targetSize{640.0f, 360.0f};

@@ -1,12 +1,16 @@
 #include "engine/render/DrawContext.hpp"
 
 #include "engine/log/Log.hpp"
+#include "engine/render/PixelBlend.hpp"
+#include "engine/render/TextureCopies.hpp"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -51,87 +55,76 @@ std::array<float, 4> SliceEdges(float start, float length, float first, float la
 // Blown-up copies cost memory: beyond this factor the renderer stretches.
 constexpr int MaxWholeScale = 4;
 
+// A composed panel no draw asked for in this many frames is freed.
+constexpr std::uint64_t PanelKeepFrames = 120;
+
+bool SameRects(const std::array<SDL_Rect, 9>& a, const std::array<SDL_Rect, 9>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), [](const SDL_Rect& left, const SDL_Rect& right) {
+        return left.x == right.x && left.y == right.y && left.w == right.w && left.h == right.h;
+    });
+}
+
+/// A nine-slice panel as drawn: each piece's source in texture pixels and its place relative to
+/// the panel's top-left corner. Panels with equal keys have equal pixels.
+struct PanelKey {
+    const Texture* texture = nullptr;
+    bool isWhite = false;
+    int width = 0;
+    int height = 0;
+    std::array<SDL_Rect, 9> sources{};
+    std::array<SDL_Rect, 9> pieces{};
+
+    bool operator==(const PanelKey& other) const {
+        return texture == other.texture && isWhite == other.isWhite && width == other.width &&
+               height == other.height && SameRects(sources, other.sources) && SameRects(pieces, other.pieces);
+    }
+};
+
+struct PanelKeyHash {
+    std::size_t operator()(const PanelKey& key) const {
+        std::size_t hash = std::hash<const Texture*>{}(key.texture) ^ (key.isWhite ? 0x9e3779b9U : 0U);
+        auto mix = [&hash](int value) { hash = (hash ^ static_cast<std::size_t>(value)) * 1099511628211ULL; };
+        mix(key.width);
+        mix(key.height);
+        for (std::size_t i = 0; i < key.pieces.size(); ++i) {
+            for (const SDL_Rect* rect : {&key.sources[i], &key.pieces[i]}) {
+                mix(rect->x);
+                mix(rect->y);
+                mix(rect->w);
+                mix(rect->h);
+            }
+        }
+        return hash;
+    }
+};
+
 }  // namespace
 
 struct DrawContext::Impl {
-    struct TextureDeleter {
-        void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-    };
-    using TextureHandle = std::unique_ptr<SDL_Texture, TextureDeleter>;
-
-    /// One copy of a texture on this renderer: as drawn or as a white silhouette (for flashes),
-    /// at its own size or blown up by a whole factor.
-    struct Copy {
-        bool isWhite = false;
-        int scale = 1;
-        TextureHandle texture;
-        std::uint64_t version = 0;
-    };
-    struct CachedTexture {
+    struct Panel {
         std::weak_ptr<const Texture> owner;
-        std::vector<Copy> copies;
+        std::uint64_t version = 0;
+        std::uint64_t lastFrame = 0;
+        TextureCopies::Handle texture;
+        std::vector<Color32> pixels;  ///< read back for blending on the CPU
+        std::vector<RowSpan> spans;
     };
 
     SDL_Renderer* renderer;
+    SDL_Surface* screen;  ///< the software target's pixels, when we may blend into them
     bool isSoftware = false;
-    std::unordered_map<const Texture*, CachedTexture> textures;
+    bool canTarget = false;
+    TextureCopies copies;
+    std::unordered_map<PanelKey, Panel, PanelKeyHash> panels;
     std::vector<SDL_Rect> clips;
+    std::uint64_t frame = 0;
+    TextureCopies::Handle layer;
+    SDL_Texture* target = nullptr;  ///< where draws go now; nullptr for the renderer's own target
 
-    explicit Impl(SDL_Renderer* target) : renderer(target) {
+    Impl(SDL_Renderer* drawn, SDL_Surface* pixels) : renderer(drawn), screen(pixels), copies(drawn) {
         SDL_RendererInfo info;
         isSoftware = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    }
-
-    TextureHandle Create(int width, int height) const {
-        TextureHandle created(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height));
-        if (!created) {
-            log::Error("render", "cannot create texture {}x{}: {}", width, height, SDL_GetError());
-            return created;
-        }
-        SDL_SetTextureBlendMode(created.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(created.get(), SDL_ScaleModeNearest);
-        return created;
-    }
-
-    /// The pixels of a copy: nearest-neighbour blown up, which equals what point filtering draws.
-    static std::vector<Color32> CopyPixels(const Texture& texture, bool isWhite, int scale) {
-        const std::size_t width = static_cast<std::size_t>(texture.Width()) * static_cast<std::size_t>(scale);
-        const std::size_t height = static_cast<std::size_t>(texture.Height()) * static_cast<std::size_t>(scale);
-        std::vector<Color32> pixels(width * height);
-        for (std::size_t y = 0; y < height; ++y) {
-            for (std::size_t x = 0; x < width; ++x) {
-                const Color32 pixel = texture.Pixel(static_cast<int>(x) / scale, static_cast<int>(y) / scale);
-                pixels[y * width + x] = isWhite ? Color32{255, 255, 255, pixel.a} : pixel;
-            }
-        }
-        return pixels;
-    }
-
-    /// The renderer's copy of a texture, uploaded on first use and after each Apply(). A new
-    /// texture at the address of a freed one is recognised by its expired weak reference.
-    SDL_Texture* Find(const Texture& texture, bool isWhite, int scale = 1) {
-        CachedTexture& cached = textures[&texture];
-        if (cached.owner.lock().get() != &texture) {
-            cached = CachedTexture{};
-            cached.owner = texture.weak_from_this();
-        }
-        auto found = std::find_if(cached.copies.begin(), cached.copies.end(),
-                                  [&](const Copy& copy) { return copy.isWhite == isWhite && copy.scale == scale; });
-        if (found == cached.copies.end()) {
-            TextureHandle created = Create(texture.Width() * scale, texture.Height() * scale);
-            if (!created) return nullptr;
-            cached.copies.push_back(Copy{isWhite, scale, std::move(created), 0});
-            found = cached.copies.end() - 1;
-        }
-        if (found->version != texture.Version()) {
-            const std::vector<Color32> pixels = isWhite || scale > 1 ? CopyPixels(texture, isWhite, scale)
-                                                                     : std::vector<Color32>{};
-            const void* data = pixels.empty() ? texture.Pixels().data() : pixels.data();
-            SDL_UpdateTexture(found->texture.get(), nullptr, data,
-                              texture.Width() * scale * static_cast<int>(sizeof(Color32)));
-            found->version = texture.Version();
-        }
-        return found->texture.get();
+        canTarget = SDL_RenderTargetSupported(renderer) == SDL_TRUE;
     }
 
     /// The software renderer stretches slowly: an unrotated quad drawn at a whole multiple of its
@@ -144,8 +137,33 @@ struct DrawContext::Impl {
         return scale >= 2 && scale <= MaxWholeScale ? scale : 1;
     }
 
-    void PruneExpired() {
-        std::erase_if(textures, [](const auto& entry) { return entry.second.owner.expired(); });
+    /// The copy to draw from and the source on it. The software renderer also flips slowly: an
+    /// unrotated flipped quad at a whole multiple of its source size draws from a flipped copy
+    /// (stretching other sizes before or after the flip picks different pixels).
+    TextureCopies::Found Prepare(const Texture& texture, SDL_Rect& source, const SDL_Rect& destination,
+                                 QuadStyle& style) {
+        TextureVariant variant{style.isFlashWhite, false, false, WholeScale(source, destination, style)};
+        const bool isWholeMultiple = source.w > 0 && source.h > 0 && destination.w % source.w == 0 &&
+                                     destination.h % source.h == 0;
+        if (isSoftware && style.rotation == 0.0f && isWholeMultiple) {
+            variant.isFlippedX = style.isFlippedX;
+            variant.isFlippedY = style.isFlippedY;
+            style.isFlippedX = false;
+            style.isFlippedY = false;
+        }
+        const TextureCopies::Found uploaded = copies.Find(texture, variant);
+        const int scale = variant.scale;
+        source = {source.x * scale, source.y * scale, source.w * scale, source.h * scale};
+        if (variant.isFlippedX) source.x = texture.Width() * scale - source.x - source.w;
+        if (variant.isFlippedY) source.y = texture.Height() * scale - source.y - source.h;
+        return uploaded;
+    }
+
+    void Prune() {
+        copies.Prune();
+        std::erase_if(panels, [this](const auto& entry) {
+            return entry.second.owner.expired() || frame - entry.second.lastFrame > PanelKeepFrames;
+        });
     }
 
     [[nodiscard]] bool IsClippedAway() const { return !clips.empty() && (clips.back().w <= 0 || clips.back().h <= 0); }
@@ -171,16 +189,98 @@ struct DrawContext::Impl {
         SDL_RenderCopyEx(renderer, texture, &source, &destination, static_cast<double>(style.rotation), &center,
                          static_cast<SDL_RendererFlip>(flip));
     }
+
+    /// SDL's software renderer blends slowly; an unscaled, unturned quad onto our own target
+    /// surface is blended here instead.
+    [[nodiscard]] bool CanBlendDirectly(const SDL_Rect& source, const SDL_Rect& destination, const QuadStyle& style,
+                                        int width, int height) const {
+        return screen && !target && style.rotation == 0.0f && !style.isFlippedX && !style.isFlippedY &&
+               source.w == destination.w && source.h == destination.h && source.x >= 0 && source.y >= 0 &&
+               source.x + source.w <= width && source.y + source.h <= height;
+    }
+
+    void BlendDirectly(const PixelSource& pixels, const SDL_Rect& source, const SDL_Rect& destination, Color tint) {
+        SDL_RenderFlush(renderer);
+        const PixelArea area{static_cast<Color32*>(screen->pixels), screen->w, screen->h,
+                             screen->pitch / static_cast<int>(sizeof(Color32))};
+        const PixelRect clip = clips.empty() ? PixelRect{0, 0, screen->w, screen->h}
+                                             : PixelRect{clips.back().x, clips.back().y, clips.back().w, clips.back().h};
+        const Color32 bytes = Color32::FromColor(tint);
+        BlendPixels(pixels, source.x, source.y, area, {destination.x, destination.y, destination.w, destination.h}, clip,
+                    bytes);
+    }
+
+    void Draw(const TextureCopies::Found& found, const SDL_Rect& source, const SDL_Rect& destination,
+              const QuadStyle& style) {
+        if (!found.texture) return;
+        if (found.pixels.pixels && CanBlendDirectly(source, destination, style, found.width, found.height)) {
+            BlendDirectly(found.pixels, source, destination, style.tint);
+            return;
+        }
+        Blit(found.texture, source, destination, style);
+    }
+
+    /// Draws the pieces once into a texture of the panel's size, replacing what is there.
+    bool Compose(const Texture& texture, const PanelKey& key, Panel& panel) {
+        if (!panel.texture) panel.texture = TextureCopies::Create(renderer, key.width, key.height, true);
+        if (!panel.texture || SDL_SetRenderTarget(renderer, panel.texture.get()) != 0) return false;
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderClear(renderer);
+        const QuadStyle plain{.isFlashWhite = key.isWhite};
+        for (std::size_t i = 0; i < key.pieces.size(); ++i) {
+            if (key.pieces[i].w <= 0 || key.pieces[i].h <= 0) continue;
+            SDL_Rect source = key.sources[i];
+            QuadStyle style = plain;
+            const TextureCopies::Found uploaded = Prepare(texture, source, key.pieces[i], style);
+            if (!uploaded.texture) continue;
+            SDL_SetTextureBlendMode(uploaded.texture, SDL_BLENDMODE_NONE);
+            Blit(uploaded.texture, source, key.pieces[i], style);
+            SDL_SetTextureBlendMode(uploaded.texture, SDL_BLENDMODE_BLEND);
+        }
+        panel.pixels.clear();
+        panel.spans.clear();
+        if (screen) {
+            panel.pixels.resize(static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height));
+            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, panel.pixels.data(),
+                                 key.width * static_cast<int>(sizeof(Color32)));
+            panel.spans = VisibleSpans(panel.pixels.data(), key.width, key.height);
+        }
+        SDL_SetRenderTarget(renderer, target);
+        ApplyClip();
+        panel.owner = texture.weak_from_this();
+        panel.version = texture.Version();
+        return true;
+    }
+
+    /// The composed panel for key, drawn again only when its texture changed; nothing when the
+    /// renderer cannot draw into textures.
+    TextureCopies::Found FindPanel(const Texture& texture, const PanelKey& key) {
+        if (!canTarget) return {};
+        Panel& panel = panels[key];
+        panel.lastFrame = frame;
+        const bool isCurrent = panel.texture && panel.owner.lock().get() == &texture && panel.version == texture.Version();
+        if (!isCurrent && !Compose(texture, key, panel)) {
+            panels.erase(key);
+            return {};
+        }
+        const PixelSource pixels{panel.pixels.empty() ? nullptr : panel.pixels.data(), key.width, panel.spans.data()};
+        return {panel.texture.get(), pixels, key.width, key.height};
+    }
 };
 
-DrawContext::DrawContext(SDL_Renderer* renderer) : impl(std::make_unique<Impl>(renderer)) {}
+DrawContext::DrawContext(SDL_Renderer* renderer, SDL_Surface* screen) : impl(std::make_unique<Impl>(renderer, screen)) {}
 
 DrawContext::~DrawContext() = default;
 
 Vec2 DrawContext::PixelSize() const {
     int width = 0;
     int height = 0;
-    SDL_GetRendererOutputSize(impl->renderer, &width, &height);
+    if (impl->target) {
+        SDL_QueryTexture(impl->target, nullptr, nullptr, &width, &height);
+    } else {
+        SDL_GetRendererOutputSize(impl->renderer, &width, &height);
+    }
     return {static_cast<float>(width), static_cast<float>(height)};
 }
 
@@ -191,11 +291,8 @@ void DrawContext::DrawTexture(const Texture& texture, const Rect& source, const 
     if (pixels.w <= 0 || pixels.h <= 0) return;
     SDL_Rect from = source.width > 0.0f && source.height > 0.0f ? ToPixels(source)
                                                                  : SDL_Rect{0, 0, texture.Width(), texture.Height()};
-    const int scale = impl->WholeScale(from, pixels, style);
-    SDL_Texture* uploaded = impl->Find(texture, style.isFlashWhite, scale);
-    if (!uploaded) return;
-    from = {from.x * scale, from.y * scale, from.w * scale, from.h * scale};
-    impl->Blit(uploaded, from, pixels, style);
+    QuadStyle drawn = style;
+    impl->Draw(impl->Prepare(texture, from, pixels, drawn), from, pixels, drawn);
 }
 
 void DrawContext::DrawSprite(const Sprite& sprite, const Rect& destination, const QuadStyle& style) {
@@ -205,6 +302,8 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Rect& destination, cons
 void DrawContext::DrawNineSlice(const Texture& texture, const Rect& source, const Border& border,
                                 const Rect& destination, const QuadStyle& style, float borderScale) {
     if (impl->IsClippedAway() || style.tint.a <= 0.0f) return;
+    const SDL_Rect outer = ToPixels(destination);
+    if (outer.w <= 0 || outer.h <= 0) return;
     const Rect from = source.width > 0.0f && source.height > 0.0f
                           ? source
                           : Rect{0.0f, 0.0f, static_cast<float>(texture.Width()), static_cast<float>(texture.Height())};
@@ -212,18 +311,33 @@ void DrawContext::DrawNineSlice(const Texture& texture, const Rect& source, cons
     const auto sourceRows = SliceEdges(from.y, from.height, border.top, border.bottom);
     const auto columns = SliceEdges(destination.x, destination.width, border.left * borderScale, border.right * borderScale);
     const auto rows = SliceEdges(destination.y, destination.height, border.top * borderScale, border.bottom * borderScale);
-    QuadStyle plain = style;
-    plain.rotation = 0.0f;
-    plain.isFlippedX = false;
-    plain.isFlippedY = false;
+    PanelKey key{&texture, style.isFlashWhite, outer.w, outer.h, {}, {}};
     for (std::size_t row = 0; row < 3; ++row) {
         for (std::size_t column = 0; column < 3; ++column) {
             const Rect piece{sourceColumns[column], sourceRows[row], sourceColumns[column + 1] - sourceColumns[column],
                              sourceRows[row + 1] - sourceRows[row]};
             if (piece.width <= 0.0f || piece.height <= 0.0f) continue;
-            const Rect target = Rect::FromMinMax({columns[column], rows[row]}, {columns[column + 1], rows[row + 1]});
-            DrawTexture(texture, piece, target, plain);
+            SDL_Rect target = ToPixels(Rect::FromMinMax({columns[column], rows[row]}, {columns[column + 1], rows[row + 1]}));
+            target.x -= outer.x;
+            target.y -= outer.y;
+            key.sources[row * 3 + column] = ToPixels(piece);
+            key.pieces[row * 3 + column] = target;
         }
+    }
+    QuadStyle plain{.tint = style.tint};
+    const TextureCopies::Found panel = impl->FindPanel(texture, key);
+    if (panel.texture) {
+        impl->Draw(panel, {0, 0, outer.w, outer.h}, outer, plain);
+        return;
+    }
+    plain.isFlashWhite = style.isFlashWhite;
+    for (std::size_t i = 0; i < key.pieces.size(); ++i) {
+        const SDL_Rect& piece = key.pieces[i];
+        if (piece.w <= 0 || piece.h <= 0) continue;
+        const SDL_Rect placed{piece.x + outer.x, piece.y + outer.y, piece.w, piece.h};
+        SDL_Rect pieceSource = key.sources[i];
+        QuadStyle drawn = plain;
+        impl->Draw(impl->Prepare(texture, pieceSource, placed, drawn), pieceSource, placed, drawn);
     }
 }
 
@@ -261,7 +375,7 @@ void DrawContext::DrawMesh(std::span<const MeshVertex> vertices, std::span<const
     for (const MeshVertex& vertex : vertices) {
         converted.push_back({{vertex.position.x, vertex.position.y}, ToSdl(vertex.color), {vertex.uv.x, vertex.uv.y}});
     }
-    SDL_Texture* uploaded = texture ? impl->Find(*texture, false) : nullptr;
+    SDL_Texture* uploaded = texture ? impl->copies.Find(*texture, {}).texture : nullptr;
     if (uploaded) {
         SDL_SetTextureColorMod(uploaded, 255, 255, 255);
         SDL_SetTextureAlphaMod(uploaded, 255);
@@ -299,7 +413,41 @@ void DrawContext::EndFrame() {
         impl->clips.clear();
         impl->ApplyClip();
     }
-    impl->PruneExpired();
+    ++impl->frame;
+    impl->Prune();
+}
+
+bool DrawContext::BeginLayer(int width, int height, Color32 background) {
+    if (!impl->canTarget || impl->target || width <= 0 || height <= 0) return false;
+    int layerWidth = 0;
+    int layerHeight = 0;
+    if (impl->layer) SDL_QueryTexture(impl->layer.get(), nullptr, nullptr, &layerWidth, &layerHeight);
+    if (layerWidth != width || layerHeight != height) impl->layer = TextureCopies::Create(impl->renderer, width, height, true);
+    if (!impl->layer || SDL_SetRenderTarget(impl->renderer, impl->layer.get()) != 0) {
+        impl->layer.reset();
+        return false;
+    }
+    impl->target = impl->layer.get();
+    impl->clips.clear();
+    impl->ApplyClip();
+    SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(impl->renderer, background.r, background.g, background.b, background.a);
+    SDL_RenderClear(impl->renderer);
+    return true;
+}
+
+void DrawContext::EndLayer(int scale) {
+    if (!impl->target) return;
+    impl->clips.clear();
+    impl->target = nullptr;
+    SDL_SetRenderTarget(impl->renderer, nullptr);
+    impl->ApplyClip();
+    int width = 0;
+    int height = 0;
+    SDL_QueryTexture(impl->layer.get(), nullptr, nullptr, &width, &height);
+    SDL_SetTextureBlendMode(impl->layer.get(), SDL_BLENDMODE_NONE);
+    const SDL_Rect destination{0, 0, width * scale, height * scale};
+    SDL_RenderCopy(impl->renderer, impl->layer.get(), nullptr, &destination);
 }
 
 }  // namespace engine

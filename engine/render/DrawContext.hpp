@@ -11,6 +11,7 @@
 #include <span>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -35,7 +36,8 @@ struct MeshVertex {
 /// call order. Made by the Renderer; overlay drawers and world drawables receive it.
 class DrawContext {
 public:
-    explicit DrawContext(SDL_Renderer* renderer);
+    /// screen: the software renderer's target surface, when quads may be blended into it directly.
+    explicit DrawContext(SDL_Renderer* renderer, SDL_Surface* screen = nullptr);
     ~DrawContext();
     DrawContext(const DrawContext&) = delete;
     DrawContext& operator=(const DrawContext&) = delete;
@@ -64,6 +66,11 @@ public:
     /// Internal: the Renderer calls these around a frame.
     void BeginFrame();
     void EndFrame();
+    /// Internal: draws go to a layer of this size, cleared to background, until EndLayer scales it
+    /// by the whole factor onto the target from its top-left corner. False (drawing stays on the
+    /// target) when the renderer cannot draw into textures.
+    [[nodiscard]] bool BeginLayer(int width, int height, Color32 background);
+    void EndLayer(int scale);
 
 private:
     struct Impl;

@@ -6,50 +6,37 @@
 #include "engine/render/WorldDrawable.hpp"
 
 #include <algorithm>
-#include <cstdint>
-#include <tuple>
 
 namespace engine {
 
-namespace {
-
-struct SortKey {
-    int layer;
-    std::int32_t order;
-    std::uint64_t instanceId;
-    int componentIndex;
-
-    auto operator<=>(const SortKey&) const = default;
-};
-
-SortKey KeyOf(int layer, std::int32_t order, const Component& component) {
-    const Object& object = component.GetObject();
-    return {layer, order, object.InstanceId(), object.IndexOf(component)};
-}
-
-/// The keys from the outermost enclosing sorting group down to the drawable itself.
-std::vector<SortKey> KeyPath(const WorldDrawable& drawable) {
-    std::vector<SortKey> path;
+void DrawOrder::AddKeyPath(const WorldDrawable& drawable) {
+    const auto first = static_cast<std::uint32_t>(keys.size());
+    auto keyOf = [](int layer, std::int32_t order, const Component& component) {
+        const Object& object = component.GetObject();
+        return SortKey{layer, order, object.InstanceId(), object.IndexOf(component)};
+    };
     for (const Object* object = &drawable.GetObject(); object; object = object->Parent()) {
         const SortingGroup* group = object->Get<SortingGroup>();
-        if (group && group->IsEnabled()) path.push_back(KeyOf(group->sortingLayer, group->sortingOrder, *group));
+        if (group && group->IsEnabled()) keys.push_back(keyOf(group->sortingLayer, group->sortingOrder, *group));
     }
-    std::reverse(path.begin(), path.end());
-    path.push_back(KeyOf(drawable.sortingLayer, drawable.sortingOrder, drawable));
-    return path;
+    std::reverse(keys.begin() + first, keys.end());
+    keys.push_back(keyOf(drawable.sortingLayer, drawable.sortingOrder, drawable));
+    entries.push_back({first, static_cast<std::uint32_t>(keys.size()) - first, &drawable});
 }
 
-}  // namespace
-
-std::vector<const WorldDrawable*> DrawOrder(const World& world) {
-    std::vector<std::pair<std::vector<SortKey>, const WorldDrawable*>> keyed;
+const std::vector<const WorldDrawable*>& DrawOrder::Sort(const World& world) {
+    keys.clear();
+    entries.clear();
     for (const WorldDrawable* drawable : world.FindAll<WorldDrawable>()) {
-        if (drawable->IsActiveAndEnabled()) keyed.emplace_back(KeyPath(*drawable), drawable);
+        if (drawable->IsActiveAndEnabled()) AddKeyPath(*drawable);
     }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<const WorldDrawable*> ordered;
-    ordered.reserve(keyed.size());
-    for (const auto& entry : keyed) ordered.push_back(entry.second);
+    std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
+        const auto aKeys = keys.begin() + a.first;
+        const auto bKeys = keys.begin() + b.first;
+        return std::lexicographical_compare(aKeys, aKeys + a.count, bKeys, bKeys + b.count);
+    });
+    ordered.clear();
+    for (const Entry& entry : entries) ordered.push_back(entry.drawable);
     return ordered;
 }
 

@@ -10,6 +10,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -79,7 +80,7 @@ bool Renderer::Create(const RendererOptions& options) {
         log::Error("render", "cannot create renderer: {}", SDL_GetError());
         return false;
     }
-    context = std::make_unique<DrawContext>(renderer.get());
+    context = std::make_unique<DrawContext>(renderer.get(), surface.get());
     phaseHandlerId = world.AddPhaseHandler(Phase::Render, [this] { RenderFrame(); });
     const Vec2 size = PixelSize();
     log::Info("render", "renderer open {}x{} ({})", static_cast<int>(size.x), static_cast<int>(size.y),
@@ -124,10 +125,12 @@ void Renderer::RenderFrame() {
     Camera* camera = Camera::Main(world);
     if (camera) camera->SetTargetSize(size);
     const Color32 background = Color32::FromColor(camera ? camera->backgroundColor : clearColor);
-    SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer.get(), background.r, background.g, background.b, background.a);
-    SDL_RenderClear(renderer.get());
-    if (camera) DrawWorld(*camera);
+    if (!camera || !DrawWorldAtArtSize(*camera, size, background)) {
+        SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer.get(), background.r, background.g, background.b, background.a);
+        SDL_RenderClear(renderer.get());
+        if (camera) DrawWorld(*camera);
+    }
     // A drawer may add or remove drawers: walk a snapshot of ids and skip the removed ones.
     std::vector<int> ids;
     ids.reserve(overlayDrawers.size());
@@ -142,9 +145,24 @@ void Renderer::RenderFrame() {
     context->EndFrame();
 }
 
+bool Renderer::DrawWorldAtArtSize(Camera& camera, Vec2 size, Color32 background) {
+    const float factor = camera.PixelsPerUnit() / Camera::GridPixelsPerUnit;
+    const float whole = std::round(factor);
+    if (whole < 2.0f || std::abs(factor - whole) > 1e-3f) return false;
+    const Vec2 artSize = size / whole;
+    const auto width = static_cast<int>(std::ceil(artSize.x));
+    const auto height = static_cast<int>(std::ceil(artSize.y));
+    if (!context->BeginLayer(width, height, background)) return false;
+    camera.SetTargetSize(artSize);
+    DrawWorld(camera);
+    camera.SetTargetSize(size);
+    context->EndLayer(static_cast<int>(whole));
+    return true;
+}
+
 void Renderer::DrawWorld(const Camera& camera) {
     const Rect view = camera.ViewRect();
-    for (const WorldDrawable* drawable : DrawOrder(world)) {
+    for (const WorldDrawable* drawable : drawOrder.Sort(world)) {
         if (drawable->Bounds().Overlaps(view)) drawable->Draw(*context, camera);
     }
 }

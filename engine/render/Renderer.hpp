@@ -3,6 +3,7 @@
 #include "engine/math/Color.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/render/DrawContext.hpp"
+#include "engine/render/DrawOrder.hpp"
 
 #include <functional>
 #include <memory>
@@ -87,6 +88,9 @@ private:
     };
 
     bool Create(const RendererOptions& options);
+    /// Where the camera shows each art pixel as a whole block of target pixels, the world is drawn
+    /// once at art size and blown up at the end; false when that does not apply.
+    bool DrawWorldAtArtSize(Camera& camera, Vec2 size, Color32 background);
     void DrawWorld(const Camera& camera);
 
     World& world;
@@ -96,6 +100,7 @@ private:
     std::unique_ptr<SDL_Surface, SdlDeleter> surface;
     std::unique_ptr<SDL_Renderer, SdlDeleter> renderer;
     std::unique_ptr<DrawContext> context;
+    DrawOrder drawOrder;
     std::vector<OverlayDrawer> overlayDrawers;
     int nextOverlayId = 1;
     int phaseHandlerId = 0;

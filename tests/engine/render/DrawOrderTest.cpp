@@ -12,7 +12,8 @@ namespace {
 
 std::vector<std::string> Names(const engine::World& world) {
     std::vector<std::string> names;
-    for (const engine::WorldDrawable* drawable : engine::DrawOrder(world)) names.push_back(drawable->GetObject().Name());
+    engine::DrawOrder order;
+    for (const engine::WorldDrawable* drawable : order.Sort(world)) names.push_back(drawable->GetObject().Name());
     return names;
 }
 
