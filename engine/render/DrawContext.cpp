@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.hpp"
 #include "engine/render/PixelBlend.hpp"
+#include "engine/render/SoftwareLayer.hpp"
 #include "engine/render/TextureCopies.hpp"
 
 #include <SDL.h>
@@ -118,10 +119,16 @@ struct DrawContext::Impl {
     std::unordered_map<PanelKey, Panel, PanelKeyHash> panels;
     std::vector<SDL_Rect> clips;
     std::uint64_t frame = 0;
-    TextureCopies::Handle layer;
-    SDL_Texture* target = nullptr;  ///< where draws go now; nullptr for the renderer's own target
+    TextureCopies::Handle layer;                   ///< with a screen renderer that draws into textures
+    std::unique_ptr<SoftwareLayer> softwareLayer;  ///< with a screen surface
+    // Where draws go now: the screen, the layer texture (target) or the software layer.
+    SDL_Renderer* active;
+    TextureCopies* activeCopies;
+    SDL_Surface* activeSurface;
+    SDL_Texture* target = nullptr;
 
-    Impl(SDL_Renderer* drawn, SDL_Surface* pixels) : renderer(drawn), screen(pixels), copies(drawn) {
+    Impl(SDL_Renderer* drawn, SDL_Surface* pixels)
+        : renderer(drawn), screen(pixels), copies(drawn), active(drawn), activeCopies(&copies), activeSurface(pixels) {
         SDL_RendererInfo info;
         isSoftware = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         canTarget = SDL_RenderTargetSupported(renderer) == SDL_TRUE;
@@ -140,8 +147,8 @@ struct DrawContext::Impl {
     /// The copy to draw from and the source on it. The software renderer also flips slowly: an
     /// unrotated flipped quad at a whole multiple of its source size draws from a flipped copy
     /// (stretching other sizes before or after the flip picks different pixels).
-    TextureCopies::Found Prepare(const Texture& texture, SDL_Rect& source, const SDL_Rect& destination,
-                                 QuadStyle& style) {
+    TextureCopies::Found Prepare(TextureCopies& from, const Texture& texture, SDL_Rect& source,
+                                 const SDL_Rect& destination, QuadStyle& style) {
         TextureVariant variant{style.isFlashWhite, false, false, WholeScale(source, destination, style)};
         const bool isWholeMultiple = source.w > 0 && source.h > 0 && destination.w % source.w == 0 &&
                                      destination.h % source.h == 0;
@@ -151,7 +158,7 @@ struct DrawContext::Impl {
             style.isFlippedX = false;
             style.isFlippedY = false;
         }
-        const TextureCopies::Found uploaded = copies.Find(texture, variant);
+        const TextureCopies::Found uploaded = from.Find(texture, variant);
         const int scale = variant.scale;
         source = {source.x * scale, source.y * scale, source.w * scale, source.h * scale};
         if (variant.isFlippedX) source.x = texture.Width() * scale - source.x - source.w;
@@ -161,6 +168,7 @@ struct DrawContext::Impl {
 
     void Prune() {
         copies.Prune();
+        if (softwareLayer) softwareLayer->Copies().Prune();
         std::erase_if(panels, [this](const auto& entry) {
             return entry.second.owner.expired() || frame - entry.second.lastFrame > PanelKeepFrames;
         });
@@ -170,23 +178,24 @@ struct DrawContext::Impl {
 
     void ApplyClip() {
         if (clips.empty()) {
-            SDL_RenderSetClipRect(renderer, nullptr);
+            SDL_RenderSetClipRect(active, nullptr);
         } else {
-            SDL_RenderSetClipRect(renderer, &clips.back());
+            SDL_RenderSetClipRect(active, &clips.back());
         }
     }
 
-    void Blit(SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination, const QuadStyle& style) {
+    static void Blit(SDL_Renderer* onto, SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
+                     const QuadStyle& style) {
         const SDL_Color tint = ToSdl(style.tint);
         SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(texture, tint.a);
         const int flip = (style.isFlippedX ? SDL_FLIP_HORIZONTAL : 0) | (style.isFlippedY ? SDL_FLIP_VERTICAL : 0);
         if (flip == 0 && style.rotation == 0.0f) {
-            SDL_RenderCopy(renderer, texture, &source, &destination);
+            SDL_RenderCopy(onto, texture, &source, &destination);
             return;
         }
         const SDL_Point center{RoundEdge(style.pivot.x), RoundEdge(style.pivot.y)};
-        SDL_RenderCopyEx(renderer, texture, &source, &destination, static_cast<double>(style.rotation), &center,
+        SDL_RenderCopyEx(onto, texture, &source, &destination, static_cast<double>(style.rotation), &center,
                          static_cast<SDL_RendererFlip>(flip));
     }
 
@@ -194,16 +203,20 @@ struct DrawContext::Impl {
     /// surface is blended here instead.
     [[nodiscard]] bool CanBlendDirectly(const SDL_Rect& source, const SDL_Rect& destination, const QuadStyle& style,
                                         int width, int height) const {
-        return screen && !target && style.rotation == 0.0f && !style.isFlippedX && !style.isFlippedY &&
+        return activeSurface && !target && style.rotation == 0.0f && !style.isFlippedX && !style.isFlippedY &&
                source.w == destination.w && source.h == destination.h && source.x >= 0 && source.y >= 0 &&
                source.x + source.w <= width && source.y + source.h <= height;
     }
 
+    [[nodiscard]] static PixelArea AreaOf(SDL_Surface* surface) {
+        return {static_cast<Color32*>(surface->pixels), surface->w, surface->h,
+                surface->pitch / static_cast<int>(sizeof(Color32))};
+    }
+
     void BlendDirectly(const PixelSource& pixels, const SDL_Rect& source, const SDL_Rect& destination, Color tint) {
-        SDL_RenderFlush(renderer);
-        const PixelArea area{static_cast<Color32*>(screen->pixels), screen->w, screen->h,
-                             screen->pitch / static_cast<int>(sizeof(Color32))};
-        const PixelRect clip = clips.empty() ? PixelRect{0, 0, screen->w, screen->h}
+        SDL_RenderFlush(active);
+        const PixelArea area = AreaOf(activeSurface);
+        const PixelRect clip = clips.empty() ? PixelRect{0, 0, area.width, area.height}
                                              : PixelRect{clips.back().x, clips.back().y, clips.back().w, clips.back().h};
         const Color32 bytes = Color32::FromColor(tint);
         BlendPixels(pixels, source.x, source.y, area, {destination.x, destination.y, destination.w, destination.h}, clip,
@@ -217,7 +230,7 @@ struct DrawContext::Impl {
             BlendDirectly(found.pixels, source, destination, style.tint);
             return;
         }
-        Blit(found.texture, source, destination, style);
+        Blit(active, found.texture, source, destination, style);
     }
 
     /// Draws the pieces once into a texture of the panel's size, replacing what is there.
@@ -232,10 +245,10 @@ struct DrawContext::Impl {
             if (key.pieces[i].w <= 0 || key.pieces[i].h <= 0) continue;
             SDL_Rect source = key.sources[i];
             QuadStyle style = plain;
-            const TextureCopies::Found uploaded = Prepare(texture, source, key.pieces[i], style);
+            const TextureCopies::Found uploaded = Prepare(copies, texture, source, key.pieces[i], style);
             if (!uploaded.texture) continue;
             SDL_SetTextureBlendMode(uploaded.texture, SDL_BLENDMODE_NONE);
-            Blit(uploaded.texture, source, key.pieces[i], style);
+            Blit(renderer, uploaded.texture, source, key.pieces[i], style);
             SDL_SetTextureBlendMode(uploaded.texture, SDL_BLENDMODE_BLEND);
         }
         panel.pixels.clear();
@@ -247,16 +260,16 @@ struct DrawContext::Impl {
             panel.spans = VisibleSpans(panel.pixels.data(), key.width, key.height);
         }
         SDL_SetRenderTarget(renderer, target);
-        ApplyClip();
+        if (active == renderer) ApplyClip();
         panel.owner = texture.weak_from_this();
         panel.version = texture.Version();
         return true;
     }
 
     /// The composed panel for key, drawn again only when its texture changed; nothing when the
-    /// renderer cannot draw into textures.
+    /// renderer cannot draw into textures, or the panel could not be drawn where draws go now.
     TextureCopies::Found FindPanel(const Texture& texture, const PanelKey& key) {
-        if (!canTarget) return {};
+        if (!canTarget || (active != renderer && !screen)) return {};
         Panel& panel = panels[key];
         panel.lastFrame = frame;
         const bool isCurrent = panel.texture && panel.owner.lock().get() == &texture && panel.version == texture.Version();
@@ -279,7 +292,7 @@ Vec2 DrawContext::PixelSize() const {
     if (impl->target) {
         SDL_QueryTexture(impl->target, nullptr, nullptr, &width, &height);
     } else {
-        SDL_GetRendererOutputSize(impl->renderer, &width, &height);
+        SDL_GetRendererOutputSize(impl->active, &width, &height);
     }
     return {static_cast<float>(width), static_cast<float>(height)};
 }
@@ -292,7 +305,7 @@ void DrawContext::DrawTexture(const Texture& texture, const Rect& source, const 
     SDL_Rect from = source.width > 0.0f && source.height > 0.0f ? ToPixels(source)
                                                                  : SDL_Rect{0, 0, texture.Width(), texture.Height()};
     QuadStyle drawn = style;
-    impl->Draw(impl->Prepare(texture, from, pixels, drawn), from, pixels, drawn);
+    impl->Draw(impl->Prepare(*impl->activeCopies, texture, from, pixels, drawn), from, pixels, drawn);
 }
 
 void DrawContext::DrawSprite(const Sprite& sprite, const Rect& destination, const QuadStyle& style) {
@@ -337,7 +350,7 @@ void DrawContext::DrawNineSlice(const Texture& texture, const Rect& source, cons
         const SDL_Rect placed{piece.x + outer.x, piece.y + outer.y, piece.w, piece.h};
         SDL_Rect pieceSource = key.sources[i];
         QuadStyle drawn = plain;
-        impl->Draw(impl->Prepare(texture, pieceSource, placed, drawn), pieceSource, placed, drawn);
+        impl->Draw(impl->Prepare(*impl->activeCopies, texture, pieceSource, placed, drawn), pieceSource, placed, drawn);
     }
 }
 
@@ -356,9 +369,9 @@ void DrawContext::FillRect(const Rect& rect, Color color) {
     const SDL_Rect pixels = ToPixels(rect);
     if (pixels.w <= 0 || pixels.h <= 0) return;
     const SDL_Color bytes = ToSdl(color);
-    SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(impl->renderer, bytes.r, bytes.g, bytes.b, bytes.a);
-    SDL_RenderFillRect(impl->renderer, &pixels);
+    SDL_SetRenderDrawBlendMode(impl->active, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(impl->active, bytes.r, bytes.g, bytes.b, bytes.a);
+    SDL_RenderFillRect(impl->active, &pixels);
 }
 
 void DrawContext::DrawMesh(std::span<const MeshVertex> vertices, std::span<const int> indices, const Texture* texture) {
@@ -375,13 +388,13 @@ void DrawContext::DrawMesh(std::span<const MeshVertex> vertices, std::span<const
     for (const MeshVertex& vertex : vertices) {
         converted.push_back({{vertex.position.x, vertex.position.y}, ToSdl(vertex.color), {vertex.uv.x, vertex.uv.y}});
     }
-    SDL_Texture* uploaded = texture ? impl->copies.Find(*texture, {}).texture : nullptr;
+    SDL_Texture* uploaded = texture ? impl->activeCopies->Find(*texture, {}).texture : nullptr;
     if (uploaded) {
         SDL_SetTextureColorMod(uploaded, 255, 255, 255);
         SDL_SetTextureAlphaMod(uploaded, 255);
     }
-    SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(impl->renderer, uploaded, converted.data(), static_cast<int>(converted.size()), indices.data(),
+    SDL_SetRenderDrawBlendMode(impl->active, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(impl->active, uploaded, converted.data(), static_cast<int>(converted.size()), indices.data(),
                        static_cast<int>(indices.size()));
 }
 
@@ -418,27 +431,54 @@ void DrawContext::EndFrame() {
 }
 
 bool DrawContext::BeginLayer(int width, int height, Color32 background) {
-    if (!impl->canTarget || impl->target || width <= 0 || height <= 0) return false;
-    int layerWidth = 0;
-    int layerHeight = 0;
-    if (impl->layer) SDL_QueryTexture(impl->layer.get(), nullptr, nullptr, &layerWidth, &layerHeight);
-    if (layerWidth != width || layerHeight != height) impl->layer = TextureCopies::Create(impl->renderer, width, height, true);
-    if (!impl->layer || SDL_SetRenderTarget(impl->renderer, impl->layer.get()) != 0) {
-        impl->layer.reset();
-        return false;
+    if (impl->active != impl->renderer || impl->target || width <= 0 || height <= 0) return false;
+    if (impl->screen) {
+        // In memory, so that quads can be blended into it and it can be blown up without copies.
+        SoftwareLayer* layer = impl->softwareLayer.get();
+        if (!layer || layer->Width() != width || layer->Height() != height) {
+            impl->softwareLayer = SoftwareLayer::Create(width, height);
+            layer = impl->softwareLayer.get();
+        }
+        if (!layer) return false;
+        impl->active = layer->Renderer();
+        impl->activeCopies = &layer->Copies();
+        impl->activeSurface = layer->Surface();
+    } else {
+        if (!impl->canTarget) return false;
+        int layerWidth = 0;
+        int layerHeight = 0;
+        if (impl->layer) SDL_QueryTexture(impl->layer.get(), nullptr, nullptr, &layerWidth, &layerHeight);
+        if (layerWidth != width || layerHeight != height) {
+            impl->layer = TextureCopies::Create(impl->renderer, width, height, true);
+        }
+        if (!impl->layer || SDL_SetRenderTarget(impl->renderer, impl->layer.get()) != 0) {
+            impl->layer.reset();
+            return false;
+        }
+        impl->target = impl->layer.get();
     }
-    impl->target = impl->layer.get();
     impl->clips.clear();
     impl->ApplyClip();
-    SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(impl->renderer, background.r, background.g, background.b, background.a);
-    SDL_RenderClear(impl->renderer);
+    SDL_SetRenderDrawBlendMode(impl->active, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(impl->active, background.r, background.g, background.b, background.a);
+    SDL_RenderClear(impl->active);
     return true;
 }
 
 void DrawContext::EndLayer(int scale) {
-    if (!impl->target) return;
     impl->clips.clear();
+    if (impl->active != impl->renderer) {
+        SDL_RenderFlush(impl->active);
+        impl->active = impl->renderer;
+        impl->activeCopies = &impl->copies;
+        impl->activeSurface = impl->screen;
+        impl->ApplyClip();
+        SDL_RenderFlush(impl->renderer);
+        const SDL_Surface* layer = impl->softwareLayer->Surface();
+        BlowUpPixels(static_cast<const Color32*>(layer->pixels), layer->w, layer->h, scale, Impl::AreaOf(impl->screen));
+        return;
+    }
+    if (!impl->target) return;
     impl->target = nullptr;
     SDL_SetRenderTarget(impl->renderer, nullptr);
     impl->ApplyClip();

@@ -61,32 +61,65 @@ __m128i DivideBy255(__m128i lanes) {
     return _mm_srli_epi16(_mm_add_epi16(rounded, _mm_srli_epi16(rounded, 8)), 8);
 }
 
-/// Two pixels widened to 16-bit lanes: tinted, then blended over the two target pixels.
+/// Two pixels widened to 16-bit lanes blended over the two target pixels, tinted first unless
+/// the tint is white.
+template <bool isTinted>
 __m128i BlendTwo(__m128i source, __m128i target, __m128i tint, __m128i alphaLanes) {
-    const __m128i tinted = DivideBy255(_mm_mullo_epi16(source, tint));
+    const __m128i tinted = isTinted ? DivideBy255(_mm_mullo_epi16(source, tint)) : source;
     const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(tinted, 0xff), 0xff);
     const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
     const __m128i from = _mm_or_si128(tinted, alphaLanes);  // the alpha lane counts as 255
     return DivideBy255(_mm_add_epi16(_mm_mullo_epi16(from, alpha), _mm_mullo_epi16(target, rest)));
 }
 
-/// Four pixels at a time; returns how many were blended.
+/// Four pixels at a time, skipping four clear ones and copying four opaque ones at once; returns
+/// how many were blended.
+template <bool isTinted>
 int BlendFours(const Color32* source, Color32* target, int count, Color32 tint) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i tintLanes = _mm_setr_epi16(tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a);
     const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000U));
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i alphas = _mm_and_si128(from, alphaBytes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xffff) continue;
+        if (!isTinted && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaBytes)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), from);
+            continue;
+        }
         const __m128i onto = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
-        const __m128i low = BlendTwo(_mm_unpacklo_epi8(from, zero), _mm_unpacklo_epi8(onto, zero), tintLanes, alphaLanes);
-        const __m128i high = BlendTwo(_mm_unpackhi_epi8(from, zero), _mm_unpackhi_epi8(onto, zero), tintLanes, alphaLanes);
+        const __m128i low =
+            BlendTwo<isTinted>(_mm_unpacklo_epi8(from, zero), _mm_unpacklo_epi8(onto, zero), tintLanes, alphaLanes);
+        const __m128i high =
+            BlendTwo<isTinted>(_mm_unpackhi_epi8(from, zero), _mm_unpackhi_epi8(onto, zero), tintLanes, alphaLanes);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_packus_epi16(low, high));
     }
     return i;
 }
+
+int BlendFours(const Color32* source, Color32* target, int count, Color32 tint) {
+    const bool isWhite = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    return isWhite ? BlendFours<false>(source, target, count, tint) : BlendFours<true>(source, target, count, tint);
+}
 #else
 int BlendFours(const Color32*, Color32*, int, Color32) { return 0; }
+#endif
+
+#if defined(__SSE2__)
+/// Writes each of count pixels twice in a row, four at a time; returns how many were written.
+int DoubleFours(const Color32* source, Color32* target, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 2 * i), _mm_unpacklo_epi32(four, four));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 2 * i + 4), _mm_unpackhi_epi32(four, four));
+    }
+    return i;
+}
+#else
+int DoubleFours(const Color32*, Color32*, int) { return 0; }
 #endif
 
 void BlendRow(const Color32* source, Color32* target, int count, Color32 tint) {
@@ -108,6 +141,30 @@ std::vector<RowSpan> VisibleSpans(const Color32* pixels, int width, int height) 
         spans[static_cast<std::size_t>(y)] = {begin, end};
     }
     return spans;
+}
+
+void BlowUpPixels(const Color32* source, int width, int height, int scale, PixelArea target) {
+    const int columns = std::min(width * scale, target.width);
+    for (int y = 0; y < height; ++y) {
+        const int top = y * scale;
+        if (top >= target.height) return;
+        const Color32* from = source + static_cast<std::ptrdiff_t>(y) * width;
+        Color32* row = target.pixels + static_cast<std::ptrdiff_t>(top) * target.pitch;
+        Color32* to = row;
+        const int whole = columns / scale;
+        const int doubled = scale == 2 ? DoubleFours(from, to, whole) : 0;
+        to += doubled * 2;
+        for (int x = doubled; x < whole; ++x) {
+            const Color32 pixel = from[x];
+            for (int copy = 0; copy < scale; ++copy) *to++ = pixel;
+        }
+        for (int x = whole * scale; x < columns; ++x) *to++ = from[whole];
+        const int rows = std::min(scale, target.height - top);
+        for (int copy = 1; copy < rows; ++copy) {
+            std::memcpy(static_cast<void*>(row + static_cast<std::ptrdiff_t>(copy) * target.pitch),
+                        static_cast<const void*>(row), static_cast<std::size_t>(columns) * sizeof(Color32));
+        }
+    }
 }
 
 void BlendPixels(const PixelSource& source, int sourceX, int sourceY, PixelArea target, PixelRect place,

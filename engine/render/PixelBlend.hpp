@@ -40,6 +40,10 @@ struct PixelSource {
     const RowSpan* spans = nullptr;
 };
 
+/// Copies `width`×`height` pixels (rows `width` apart) onto target from its top-left corner, each
+/// as a block of scale×scale pixels, cut at the target's edges.
+void BlowUpPixels(const Color32* source, int width, int height, int scale, PixelArea target);
+
 /// Blends the source rectangle at (sourceX, sourceY) one to one over `target` at `place` (the
 /// size drawn), clipped to `clip` and the target, with straight alpha: each pixel times `tint`,
 /// then result = source·a + target·(1 − a), alpha = a + target alpha·(1 − a). What the software
