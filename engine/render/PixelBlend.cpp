@@ -57,8 +57,8 @@ std::uint32_t TintAndBlend(Color32 pixel, Color32 tint, std::uint32_t onto) {
 #if defined(__SSE2__)
 /// Eight 16-bit lanes, each at most 255·255, divided by 255 with rounding.
 __m128i DivideBy255(__m128i lanes) {
-    const __m128i rounded = _mm_add_epi16(lanes, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(rounded, _mm_srli_epi16(rounded, 8)), 8);
+    // (t + (t >> 8)) >> 8 equals t·257 >> 16 for every 16-bit t.
+    return _mm_mulhi_epu16(_mm_add_epi16(lanes, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 /// Two pixels widened to 16-bit lanes blended over the two target pixels, tinted first unless
