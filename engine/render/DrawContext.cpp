@@ -267,9 +267,9 @@ struct DrawContext::Impl {
     }
 
     /// The composed panel for key, drawn again only when its texture changed; nothing when the
-    /// renderer cannot draw into textures, or the panel could not be drawn where draws go now.
+    /// renderer cannot draw into textures.
     TextureCopies::Found FindPanel(const Texture& texture, const PanelKey& key) {
-        if (!canTarget || (active != renderer && !screen)) return {};
+        if (!canTarget) return {};
         Panel& panel = panels[key];
         panel.lastFrame = frame;
         const bool isCurrent = panel.texture && panel.owner.lock().get() == &texture && panel.version == texture.Version();
