@@ -272,7 +272,8 @@ struct DrawContext::Impl {
         if (!canTarget) return {};
         Panel& panel = panels[key];
         panel.lastFrame = frame;
-        const bool isCurrent = panel.texture && panel.owner.lock().get() == &texture && panel.version == texture.Version();
+        // A live owner of a panel keyed by this address is this texture.
+        const bool isCurrent = panel.texture && !panel.owner.expired() && panel.version == texture.Version();
         if (!isCurrent && !Compose(texture, key, panel)) {
             panels.erase(key);
             return {};

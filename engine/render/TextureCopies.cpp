@@ -49,7 +49,7 @@ TextureCopies::Handle TextureCopies::Create(SDL_Renderer* renderer, int width, i
 
 TextureCopies::Found TextureCopies::Find(const Texture& texture, const TextureVariant& variant) {
     Cached& cached = textures[&texture];
-    if (cached.owner.lock().get() != &texture) {
+    if (cached.owner.expired()) {  // new, or a freed texture's copies at a reused address
         cached = Cached{};
         cached.owner = texture.weak_from_this();
     }
