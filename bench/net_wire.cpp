@@ -1,17 +1,47 @@
-// Encoding plus decoding of a 13-variable full state and of a three-value delta, each against a
-// plain memcpy of the same number of bytes (counter x_memcpy: how many memcpys one costs).
+// Encoding plus decoding of synchronised state, each against a plain memcpy of the same number of
+// bytes (counter x_memcpy: how many memcpys one encode plus decode costs):
+//   FullStateFixed     a full state of twelve fixed-width values (ints, floats, bools, bytes)
+//   FullStateWithText  the same twelve plus a ten-character name (thirteen values)
+//   TextField          the name alone, to state the text's share separately
+//   Delta              a three-value delta (dirty mask, two ints, a float)
+// And the arguments of a remote call (bool, int, float) written and read through the per-type
+// table against the same values written directly (counter x_direct).
 
 #include "net/wire/Wire.hpp"
+#include "net/wire/WireTypes.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-struct FullState {
+struct FixedState {
+    std::int32_t health = 87;
+    std::int32_t maxHealth = 100;
+    std::int32_t gold = 2450;
+    std::int32_t kills = 3;
+    float speed = 4.5f;
+    float aimAngle = 1.25f;
+    float stamina = 0.75f;
+    bool isReady = true;
+    bool isAlive = true;
+    std::uint8_t team = 1;
+    std::uint32_t ownerNetId = 4711;
+    std::int32_t selectedMode = 2;
+
+    template <class Stream>
+    bool Serialize(Stream& stream) {
+        return stream.Value(health) && stream.Value(maxHealth) && stream.Value(gold) && stream.Value(kills) &&
+               stream.Finite(speed) && stream.Finite(aimAngle) && stream.Finite(stamina) && stream.Value(isReady) &&
+               stream.Value(isAlive) && stream.Value(team) && stream.Value(ownerNetId) && stream.Value(selectedMode);
+    }
+};
+
+struct StateWithText {
     std::int32_t health = 87;
     std::int32_t maxHealth = 100;
     std::int32_t gold = 2450;
@@ -32,6 +62,15 @@ struct FullState {
                stream.Finite(speed) && stream.Finite(aimAngle) && stream.Finite(stamina) && stream.Value(isReady) &&
                stream.Value(isAlive) && stream.Value(playerName) && stream.Value(team) && stream.Value(ownerNetId) &&
                stream.Value(selectedMode);
+    }
+};
+
+struct TextField {
+    std::string playerName = "Player1234";
+
+    template <class Stream>
+    bool Serialize(Stream& stream) {
+        return stream.Value(playerName);
     }
 };
 
@@ -83,15 +122,64 @@ void EncodeDecode(benchmark::State& state) {
     state.counters["x_memcpy"] = perOperation / MemcpyNanoseconds(bytes);
 }
 
-void FullStateEncodeDecode(benchmark::State& state) {
-    EncodeDecode<FullState>(state);
+void FullStateFixed(benchmark::State& state) {
+    EncodeDecode<FixedState>(state);
+}
+void FullStateWithText(benchmark::State& state) {
+    EncodeDecode<StateWithText>(state);
+}
+void TextOnly(benchmark::State& state) {
+    EncodeDecode<TextField>(state);
 }
 void DeltaEncodeDecode(benchmark::State& state) {
     EncodeDecode<Delta>(state);
 }
 
+double directCallNanoseconds = 0.0;
+
+template <class Body>
+double TimeCallArguments(benchmark::State& state, Body body) {
+    net::NetworkWriter writer;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        writer.Reset();
+        body(writer);
+    }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+           static_cast<double>(state.iterations());
+}
+
+void CallArgumentsDirect(benchmark::State& state) {
+    bool ready = false;
+    std::int32_t mode = 0;
+    float aim = 0.0f;
+    directCallNanoseconds = TimeCallArguments(state, [&](net::NetworkWriter& writer) {
+        net::Write(writer, true) && net::Write(writer, std::int32_t{2}) && net::Write(writer, 1.25f);
+        net::NetworkReader reader(writer.Data());
+        benchmark::DoNotOptimize(net::Read(reader, ready) && net::Read(reader, mode) && net::Read(reader, aim));
+    });
+}
+
+void CallArgumentsThroughTable(benchmark::State& state) {
+    const net::WireTypes types;
+    bool ready = false;
+    std::int32_t mode = 0;
+    float aim = 0.0f;
+    const double perCall = TimeCallArguments(state, [&](net::NetworkWriter& writer) {
+        (void)(types.Write(writer, true) && types.Write(writer, std::int32_t{2}) && types.Write(writer, 1.25f));
+        net::NetworkReader reader(writer.Data());
+        benchmark::DoNotOptimize(types.Read(reader, ready) && types.Read(reader, mode) && types.Read(reader, aim));
+    });
+    state.counters["ns"] = perCall;
+    if (directCallNanoseconds > 0.0) state.counters["x_direct"] = perCall / directCallNanoseconds;
+}
+
 }  // namespace
 
-BENCHMARK(FullStateEncodeDecode);
+BENCHMARK(FullStateFixed);
+BENCHMARK(FullStateWithText);
+BENCHMARK(TextOnly);
 BENCHMARK(DeltaEncodeDecode);
+BENCHMARK(CallArgumentsDirect);
+BENCHMARK(CallArgumentsThroughTable);
 BENCHMARK_MAIN();
