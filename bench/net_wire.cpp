@@ -102,16 +102,21 @@ double MemcpyNanoseconds(std::size_t bytes) {
 
 template <class Record>
 void EncodeDecode(benchmark::State& state) {
-    const Record source;
+    Record source;
     net::NetworkWriter writer;
     Record target;
     std::size_t bytes = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        // The values and the bytes go through memory, as they do in a server, not through
+        // constants the compiler folds away.
+        benchmark::DoNotOptimize(source);
         writer.Reset();
         net::Write(writer, source);
+        benchmark::ClobberMemory();
         net::NetworkReader reader(writer.Data());
         benchmark::DoNotOptimize(net::Read(reader, target));
+        benchmark::DoNotOptimize(target);
         bytes = writer.Size();
     }
     const double perOperation =
@@ -153,10 +158,20 @@ void CallArgumentsDirect(benchmark::State& state) {
     bool ready = false;
     std::int32_t mode = 0;
     float aim = 0.0f;
+    bool sentReady = true;
+    std::int32_t sentMode = 2;
+    float sentAim = 1.25f;
     directCallNanoseconds = TimeCallArguments(state, [&](net::NetworkWriter& writer) {
-        net::Write(writer, true) && net::Write(writer, std::int32_t{2}) && net::Write(writer, 1.25f);
+        benchmark::DoNotOptimize(sentReady);
+        benchmark::DoNotOptimize(sentMode);
+        benchmark::DoNotOptimize(sentAim);
+        (void)(net::Write(writer, sentReady) && net::Write(writer, sentMode) && net::Write(writer, sentAim));
+        benchmark::ClobberMemory();
         net::NetworkReader reader(writer.Data());
         benchmark::DoNotOptimize(net::Read(reader, ready) && net::Read(reader, mode) && net::Read(reader, aim));
+        benchmark::DoNotOptimize(ready);
+        benchmark::DoNotOptimize(mode);
+        benchmark::DoNotOptimize(aim);
     });
 }
 
@@ -165,10 +180,20 @@ void CallArgumentsThroughTable(benchmark::State& state) {
     bool ready = false;
     std::int32_t mode = 0;
     float aim = 0.0f;
+    bool sentReady = true;
+    std::int32_t sentMode = 2;
+    float sentAim = 1.25f;
     const double perCall = TimeCallArguments(state, [&](net::NetworkWriter& writer) {
-        (void)(types.Write(writer, true) && types.Write(writer, std::int32_t{2}) && types.Write(writer, 1.25f));
+        benchmark::DoNotOptimize(sentReady);
+        benchmark::DoNotOptimize(sentMode);
+        benchmark::DoNotOptimize(sentAim);
+        (void)(types.Write(writer, sentReady) && types.Write(writer, sentMode) && types.Write(writer, sentAim));
+        benchmark::ClobberMemory();
         net::NetworkReader reader(writer.Data());
         benchmark::DoNotOptimize(types.Read(reader, ready) && types.Read(reader, mode) && types.Read(reader, aim));
+        benchmark::DoNotOptimize(ready);
+        benchmark::DoNotOptimize(mode);
+        benchmark::DoNotOptimize(aim);
     });
     state.counters["ns"] = perCall;
     if (directCallNanoseconds > 0.0) state.counters["x_direct"] = perCall / directCallNanoseconds;
