@@ -2,17 +2,12 @@
 
 #include "net/wire/NetworkWriter.hpp"
 
-#include <algorithm>
-#include <bit>
-#include <cmath>
-#include <string_view>
-
 namespace net {
 namespace {
 
-// Well-formed UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
-bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
+// Well-formed UTF-8 from the first non-ASCII byte on (no overlongs, no surrogates, nothing past
+// U+10FFFF).
+bool IsValidUtf8From(std::string_view text, std::size_t i) {
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
         std::size_t length = 0;
@@ -48,83 +43,34 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-}  // namespace
-
-bool NetworkReader::Take(std::size_t count) {
-    if (!isOk || count > Remaining()) {
-        isOk = false;
-        return false;
+// Names are mostly ASCII: eight bytes at a time until a byte with its high bit set.
+bool IsValidUtf8(std::string_view text) {
+    constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & HighBits) return IsValidUtf8From(text, i);
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return IsValidUtf8From(text, i);
     }
     return true;
 }
 
-std::uint64_t NetworkReader::ReadLittleEndian(int byteCount) {
-    if (!Take(static_cast<std::size_t>(byteCount))) return 0;
-    std::uint64_t value = 0;
-    for (int i = 0; i < byteCount; ++i) {
-        value |= static_cast<std::uint64_t>(std::to_integer<std::uint8_t>(data[position + i])) << (8 * i);
-    }
-    position += static_cast<std::size_t>(byteCount);
-    return value;
-}
+}  // namespace
 
-std::uint8_t NetworkReader::ReadByte() {
-    return static_cast<std::uint8_t>(ReadLittleEndian(1));
-}
-
-bool NetworkReader::ReadBool() {
-    return ReadByte() != 0;
-}
-
-std::uint64_t NetworkReader::ReadVarUInt() {
-    const std::uint8_t first = ReadByte();
-    if (!isOk) return 0;
-    if (first <= 240) return first;
-    if (first <= 248) return 240 + 256 * static_cast<std::uint64_t>(first - 241) + ReadByte();
-    if (first == 249) {
-        const std::uint64_t high = ReadByte();
-        return 2288 + 256 * high + ReadByte();
-    }
-    return ReadLittleEndian(first - 247);
-}
-
-std::int64_t NetworkReader::ReadVarInt() {
-    const std::uint64_t zigzag = ReadVarUInt();
-    return static_cast<std::int64_t>((zigzag >> 1) ^ (~(zigzag & 1) + 1));
-}
-
-std::int32_t NetworkReader::ReadVarInt32() {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(ReadVarInt())));
-}
-
-float NetworkReader::ReadFloat() {
-    return std::bit_cast<float>(static_cast<std::uint32_t>(ReadLittleEndian(4)));
-}
-
-float NetworkReader::ReadFiniteFloat() {
-    const float value = ReadFloat();
-    if (!std::isfinite(value)) {
-        isOk = false;
-        return 0.0f;
-    }
-    return value;
-}
-
-double NetworkReader::ReadDouble() {
-    return std::bit_cast<double>(ReadLittleEndian(8));
-}
-
-std::optional<std::string> NetworkReader::ReadText() {
-    const auto header = static_cast<std::size_t>(ReadLittleEndian(2));
+std::optional<std::string_view> NetworkReader::ReadTextView() {
+    const auto header = ReadLittleEndian<std::uint16_t>();
     if (!isOk || header == 0) return std::nullopt;
-    const std::size_t length = header - 1;
-    if (!Take(length)) return std::nullopt;
-    std::string text(reinterpret_cast<const char*>(data.data() + position), length);
-    position += length;
+    const std::size_t length = header - 1u;
+    if (!Has(length)) return std::nullopt;
+    const std::string_view text(reinterpret_cast<const char*>(cursor), length);
     if (!IsValidUtf8(text)) {
-        isOk = false;
+        Fail();
         return std::nullopt;
     }
+    cursor += length;
     return text;
 }
 
@@ -134,17 +80,18 @@ std::optional<std::uint64_t> NetworkReader::ReadSequenceHeader(std::size_t minEl
     const std::uint64_t count = header - 1;
     const std::uint64_t perElement = minElementBytes == 0 ? 1 : minElementBytes;
     if (count > NetworkWriter::MaxSequenceElements || count > Remaining() / perElement) {
-        isOk = false;
+        Fail();
         return std::nullopt;
     }
     return count;
 }
 
-bool NetworkReader::ReadRaw(std::span<std::byte> out) {
-    if (!Take(out.size())) return false;
-    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(position), out.size(), out.begin());
-    position += out.size();
-    return true;
+std::span<const std::byte> NetworkReader::ReadByteSequence() {
+    const auto count = ReadSequenceHeader(1);
+    if (!count) return {};
+    const std::span<const std::byte> bytes(cursor, static_cast<std::size_t>(*count));
+    cursor += *count;
+    return bytes;
 }
 
 }  // namespace net

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -22,34 +26,73 @@ class NetworkReader {
 public:
     static constexpr bool IsWriting = false;
 
-    explicit NetworkReader(std::span<const std::byte> bytes) : data(bytes) {}
+    explicit NetworkReader(std::span<const std::byte> bytes)
+        : begin(bytes.data()), cursor(bytes.data()), end(bytes.data() + bytes.size()) {}
 
     [[nodiscard]] bool Ok() const { return isOk; }
-    [[nodiscard]] std::size_t Position() const { return position; }
-    [[nodiscard]] std::size_t Remaining() const { return data.size() - position; }
+    [[nodiscard]] std::size_t Position() const { return static_cast<std::size_t>(cursor - begin); }
+    /// Bytes left to read; none once a read failed.
+    [[nodiscard]] std::size_t Remaining() const { return static_cast<std::size_t>(end - cursor); }
     /// True when every byte was consumed without error (a message with trailing bytes is suspect).
-    [[nodiscard]] bool AtEnd() const { return isOk && position == data.size(); }
-    void Fail() { isOk = false; }
+    [[nodiscard]] bool AtEnd() const { return isOk && cursor == end; }
+    void Fail() {
+        isOk = false;
+        end = cursor;
+    }
 
-    std::uint8_t ReadByte();
-    bool ReadBool();
-    std::uint64_t ReadVarUInt();
+    std::uint8_t ReadByte() {
+        if (!Has(1)) return 0;
+        return std::to_integer<std::uint8_t>(*cursor++);
+    }
+    bool ReadBool() { return ReadByte() != 0; }
+    std::uint64_t ReadVarUInt() {
+        if (!Has(1)) return 0;
+        const auto first = std::to_integer<std::uint8_t>(*cursor);
+        if (first <= 240) {
+            ++cursor;
+            return first;
+        }
+        return ReadLongVarUInt(first);
+    }
     /// VarUInt, then reverses the zig-zag mapping.
-    std::int64_t ReadVarInt();
+    std::int64_t ReadVarInt() {
+        const std::uint64_t zigzag = ReadVarUInt();
+        return static_cast<std::int64_t>((zigzag >> 1) ^ (~(zigzag & 1) + 1));
+    }
     /// Keeps the low 32 bits, as the 32-bit signed form asks.
-    std::int32_t ReadVarInt32();
-    float ReadFloat();
+    std::int32_t ReadVarInt32() {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(ReadVarInt())));
+    }
+    float ReadFloat() { return ReadLittleEndian<float>(); }
     /// For values that will be stored: NaN and infinities fail the read.
-    float ReadFiniteFloat();
-    double ReadDouble();
+    float ReadFiniteFloat() {
+        const float value = ReadFloat();
+        if (std::isfinite(value)) return value;
+        Fail();
+        return 0.0f;
+    }
+    double ReadDouble() { return ReadLittleEndian<double>(); }
     /// Null text reads as std::nullopt. Fails on a length past the end or on invalid UTF-8.
-    std::optional<std::string> ReadText();
+    std::optional<std::string> ReadText() {
+        const auto view = ReadTextView();
+        if (!view) return std::nullopt;
+        return std::string(*view);
+    }
+    /// The same, read in place: the view points into the input.
+    std::optional<std::string_view> ReadTextView();
     /// A sequence header: std::nullopt for null, else the element count. The count is refused
     /// when it exceeds the sequence limit or when minElementBytes * count exceeds the bytes left,
     /// so a caller may reserve it safely.
     std::optional<std::uint64_t> ReadSequenceHeader(std::size_t minElementBytes);
+    /// A byte sequence read in place (the view points into the input); null reads as empty.
+    std::span<const std::byte> ReadByteSequence();
     /// Raw bytes with no header; fails when fewer are left.
-    bool ReadRaw(std::span<std::byte> out);
+    bool ReadRaw(std::span<std::byte> out) {
+        if (!Has(out.size())) return false;
+        if (!out.empty()) std::memcpy(out.data(), cursor, out.size());
+        cursor += out.size();
+        return isOk;
+    }
 
     // Record stream: one Serialize(Stream&) lists its fields for both directions.
     template <class T>
@@ -68,12 +111,48 @@ public:
     }
 
 private:
-    bool Take(std::size_t count);
-    std::uint64_t ReadLittleEndian(int byteCount);
+    /// True when `count` bytes are left; else fails the reader.
+    bool Has(std::size_t count) {
+        if (static_cast<std::size_t>(end - cursor) >= count) return true;
+        Fail();
+        return false;
+    }
+    template <class Fixed>
+    Fixed ReadLittleEndian() {
+        Fixed value{};
+        if (!Has(sizeof value)) return value;
+        std::memcpy(&value, cursor, sizeof value);
+        cursor += sizeof value;
+        return value;
+    }
+    std::uint64_t ReadLongVarUInt(std::uint8_t first);
 
-    std::span<const std::byte> data;
-    std::size_t position = 0;
+    const std::byte* begin;
+    const std::byte* cursor;
+    const std::byte* end;
     bool isOk = true;
 };
+
+inline std::uint64_t NetworkReader::ReadLongVarUInt(std::uint8_t first) {
+    if (first <= 248) {
+        if (!Has(2)) return 0;
+        const std::uint64_t value = 240 + 256 * static_cast<std::uint64_t>(first - 241) + std::to_integer<std::uint8_t>(cursor[1]);
+        cursor += 2;
+        return value;
+    }
+    if (first == 249) {
+        if (!Has(3)) return 0;
+        const std::uint64_t value =
+            2288 + 256 * std::to_integer<std::uint64_t>(cursor[1]) + std::to_integer<std::uint8_t>(cursor[2]);
+        cursor += 3;
+        return value;
+    }
+    const auto byteCount = static_cast<std::size_t>(first - 247);
+    if (!Has(1 + byteCount)) return 0;
+    std::uint64_t value = 0;
+    std::memcpy(&value, cursor + 1, byteCount);
+    cursor += 1 + byteCount;
+    return value;
+}
 
 }  // namespace net

@@ -1,75 +1,29 @@
 #include "net/wire/NetworkWriter.hpp"
 
-#include <bit>
-#include <cstring>
+#include <algorithm>
 
 namespace net {
-namespace {
 
-void AppendLittleEndian(std::vector<std::byte>& buffer, std::uint64_t value, int byteCount) {
-    for (int i = 0; i < byteCount; ++i) {
-        buffer.push_back(static_cast<std::byte>((value >> (8 * i)) & 0xFF));
-    }
-}
-
-}  // namespace
-
-void NetworkWriter::Reset() {
-    buffer.clear();
-    isOk = true;
-}
-
-void NetworkWriter::WriteByte(std::uint8_t value) {
-    buffer.push_back(static_cast<std::byte>(value));
-}
-
-void NetworkWriter::WriteBool(bool value) {
-    WriteByte(value ? 1 : 0);
-}
-
-void NetworkWriter::WriteVarUInt(std::uint64_t value) {
-    if (value <= 240) {
-        WriteByte(static_cast<std::uint8_t>(value));
-    } else if (value <= 2287) {
-        WriteByte(static_cast<std::uint8_t>(241 + (value - 240) / 256));
-        WriteByte(static_cast<std::uint8_t>((value - 240) % 256));
-    } else if (value <= 67823) {
-        WriteByte(249);
-        WriteByte(static_cast<std::uint8_t>((value - 2288) / 256));
-        WriteByte(static_cast<std::uint8_t>((value - 2288) % 256));
-    } else {
-        // 250 + n carries the lowest 3 + n bytes.
-        int byteCount = 3;
-        while (byteCount < 8 && (value >> (8 * byteCount)) != 0) ++byteCount;
-        WriteByte(static_cast<std::uint8_t>(247 + byteCount));
-        AppendLittleEndian(buffer, value, byteCount);
-    }
-}
-
-void NetworkWriter::WriteVarInt(std::int64_t value) {
-    const auto zigzag = (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
-    WriteVarUInt(zigzag);
-}
-
-void NetworkWriter::WriteFloat(float value) {
-    AppendLittleEndian(buffer, std::bit_cast<std::uint32_t>(value), 4);
-}
-
-void NetworkWriter::WriteDouble(double value) {
-    AppendLittleEndian(buffer, std::bit_cast<std::uint64_t>(value), 8);
+void NetworkWriter::Grow(std::size_t bytes) {
+    constexpr std::size_t SmallestBuffer = 64;
+    buffer.resize(std::max({SmallestBuffer, used + bytes, buffer.size() * 2}));
 }
 
 bool NetworkWriter::WriteText(std::optional<std::string_view> text) {
     if (!text) {
-        AppendLittleEndian(buffer, 0, 2);
+        std::byte* cursor = Claim(2);
+        PutLittleEndian(cursor, std::uint16_t{0});
+        Commit(cursor);
         return isOk;
     }
     if (text->size() > MaxTextBytes) {
         Fail();
         return false;
     }
-    AppendLittleEndian(buffer, text->size() + 1, 2);
-    WriteRaw(std::as_bytes(std::span(text->data(), text->size())));
+    std::byte* cursor = Claim(2 + text->size());
+    PutLittleEndian(cursor, static_cast<std::uint16_t>(text->size() + 1));
+    if (!text->empty()) std::memcpy(cursor, text->data(), text->size());
+    Commit(cursor + text->size());
     return isOk;
 }
 
@@ -82,8 +36,19 @@ bool NetworkWriter::WriteSequenceHeader(std::optional<std::uint64_t> count) {
     return isOk;
 }
 
-void NetworkWriter::WriteRaw(std::span<const std::byte> bytes) {
-    buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+// The one-byte placeholder holds headers up to 240; a longer header moves the bytes up.
+void NetworkWriter::EndSequence(std::size_t mark) {
+    const std::size_t length = used - mark;
+    std::byte header[MaxVarUIntBytes];
+    std::byte* headerEnd = header;
+    PutVarUInt(headerEnd, length + 1);
+    const auto headerBytes = static_cast<std::size_t>(headerEnd - header);
+    if (headerBytes > 1) {
+        std::byte* end = Claim(headerBytes - 1);
+        std::memmove(buffer.data() + mark + headerBytes - 1, buffer.data() + mark, length);
+        Commit(end + headerBytes - 1);
+    }
+    std::memcpy(buffer.data() + mark - 1, header, headerBytes);
 }
 
 }  // namespace net

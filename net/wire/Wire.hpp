@@ -55,6 +55,38 @@ template <class T>
 constexpr bool IsByte = std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::int8_t> ||
                         std::is_same_v<T, std::byte> || std::is_same_v<T, char>;
 
+/// Values whose wire form has an upper bound on its size known from the type alone.
+template <class T>
+constexpr bool IsFixedWidth = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+
+/// The most bytes a fixed-width value takes on the wire.
+template <class T>
+constexpr std::size_t MaxFixedBytes() {
+    if constexpr (std::is_enum_v<T> && !std::is_same_v<T, std::byte>) return MaxFixedBytes<std::underlying_type_t<T>>();
+    else if constexpr (std::is_same_v<T, bool> || IsByte<T>) return 1;
+    else if constexpr (std::is_floating_point_v<T>) return sizeof(T);
+    else if constexpr (sizeof(T) <= 4) return 5;
+    else return NetworkWriter::MaxVarUIntBytes;
+}
+
+/// Stores a fixed-width value through a claimed cursor (MaxFixedBytes must be free).
+template <class T>
+void PutFixed(std::byte*& cursor, const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        NetworkWriter::PutByte(cursor, value ? 1 : 0);
+    } else if constexpr (std::is_enum_v<T> && !std::is_same_v<T, std::byte>) {
+        PutFixed(cursor, static_cast<std::underlying_type_t<T>>(value));
+    } else if constexpr (IsByte<T>) {
+        NetworkWriter::PutByte(cursor, static_cast<std::uint8_t>(value));
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        NetworkWriter::PutVarInt(cursor, value);
+    } else if constexpr (std::is_integral_v<T>) {
+        NetworkWriter::PutVarUInt(cursor, value);
+    } else {
+        NetworkWriter::PutLittleEndian(cursor, value);
+    }
+}
+
 /// The fewest bytes one value can take on the wire; caps sequence allocations by the bytes left.
 template <class T>
 constexpr std::size_t MinWireBytes() {
@@ -63,18 +95,91 @@ constexpr std::size_t MinWireBytes() {
     else return 1;  // every other form takes at least one byte; an empty record counts as one
 }
 
+/// Adds up the most bytes a record's fixed-width fields take (the others check for themselves).
+struct FixedBound {
+    static constexpr bool IsWriting = true;
+    std::size_t bytes = 0;
+
+    template <class T>
+    bool Value(const T&) {
+        if constexpr (IsFixedWidth<T>) bytes += MaxFixedBytes<T>();
+        return true;
+    }
+    template <class T>
+    bool Bounded(const T& value, std::type_identity_t<T>, std::type_identity_t<T>) {
+        return Value(value);
+    }
+    bool Finite(const float& value) { return Value(value); }
+};
+
+/// The writing stream of a record: its fixed-width fields go through a local cursor behind one
+/// capacity check for all of them; texts, sequences and nested records through the writer.
+class RecordWriter {
+public:
+    static constexpr bool IsWriting = true;
+
+    RecordWriter(NetworkWriter& writer, std::size_t fixedBytes)
+        : writer(writer), bytesLeft(fixedBytes), cursor(writer.Claim(fixedBytes)) {}
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
+    ~RecordWriter() { writer.Commit(cursor); }
+
+    template <class T>
+    bool Value(const T& value) {
+        if constexpr (IsFixedWidth<T>) {
+            PutFixed(cursor, value);
+            bytesLeft -= MaxFixedBytes<T>();
+            return true;
+        } else {
+            writer.Commit(cursor);
+            const bool isWritten = Write(writer, value);
+            cursor = writer.Claim(bytesLeft);
+            return isWritten;
+        }
+    }
+    template <class T>
+    bool Bounded(const T& value, std::type_identity_t<T> min, std::type_identity_t<T> max) {
+        const bool isInRange = !(value < min || value > max);
+        if (!isInRange) writer.Fail();
+        return Value(value) && isInRange;
+    }
+    bool Finite(const float& value) { return Value(value); }
+
+private:
+    NetworkWriter& writer;
+    std::size_t bytesLeft;
+    std::byte* cursor;
+};
+
+template <class T>
+concept CursorRecord = Record<T> && requires(T& value, RecordWriter& out, FixedBound& bound) {
+    { value.Serialize(out) } -> std::convertible_to<bool>;
+    { value.Serialize(bound) } -> std::convertible_to<bool>;
+};
+
 template <class Vector>
-bool ReadSequence(NetworkReader& reader, std::optional<Vector>& out) {
-    using Element = typename Vector::value_type;
-    out.reset();
-    const auto count = reader.ReadSequenceHeader(MinWireBytes<Element>());
-    if (!count) return reader.Ok();
-    Vector& elements = out.emplace();
-    elements.reserve(static_cast<std::size_t>(*count));
-    for (std::uint64_t i = 0; i < *count && reader.Ok(); ++i) {
+bool ReadElements(NetworkReader& reader, Vector& elements, std::uint64_t count) {
+    elements.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count && reader.Ok(); ++i) {
         Read(reader, elements.emplace_back());
     }
     return reader.Ok();
+}
+
+template <class Vector>
+bool WriteElements(NetworkWriter& writer, const Vector& elements) {
+    using Element = typename Vector::value_type;
+    if (!writer.WriteSequenceHeader(elements.size())) return false;
+    if constexpr (IsFixedWidth<Element>) {
+        std::byte* cursor = writer.Claim(elements.size() * MaxFixedBytes<Element>());
+        for (const Element& element : elements) PutFixed(cursor, element);
+        writer.Commit(cursor);
+    } else {
+        for (const auto& element : elements) {
+            if (!Write(writer, element)) return false;
+        }
+    }
+    return writer.Ok();
 }
 
 }  // namespace wire_detail
@@ -82,27 +187,14 @@ bool ReadSequence(NetworkReader& reader, std::optional<Vector>& out) {
 template <class T>
 bool Write(NetworkWriter& writer, const T& value) {
     using namespace wire_detail;
-    if constexpr (std::is_same_v<T, bool>) {
-        writer.WriteBool(value);
-    } else if constexpr (std::is_enum_v<T> && !std::is_same_v<T, std::byte>) {
-        return Write(writer, static_cast<std::underlying_type_t<T>>(value));
-    } else if constexpr (IsByte<T>) {
-        writer.WriteByte(static_cast<std::uint8_t>(value));
-    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
-        writer.WriteVarInt(value);
-    } else if constexpr (std::is_integral_v<T>) {
-        writer.WriteVarUInt(value);
-    } else if constexpr (std::is_same_v<T, float>) {
-        writer.WriteFloat(value);
-    } else if constexpr (std::is_same_v<T, double>) {
-        writer.WriteDouble(value);
+    if constexpr (IsFixedWidth<T>) {
+        std::byte* cursor = writer.Claim(MaxFixedBytes<T>());
+        PutFixed(cursor, value);
+        writer.Commit(cursor);
     } else if constexpr (std::is_same_v<T, std::string>) {
         writer.WriteText(std::string_view(value));
     } else if constexpr (IsVector<T>::value) {
-        if (!writer.WriteSequenceHeader(value.size())) return false;
-        for (const auto& element : value) {
-            if (!Write(writer, element)) return false;
-        }
+        return WriteElements(writer, value);
     } else if constexpr (IsOptional<T>::value) {
         using Inner = typename T::value_type;
         static_assert(std::is_same_v<Inner, std::string> || IsVector<Inner>::value,
@@ -113,8 +205,18 @@ bool Write(NetworkWriter& writer, const T& value) {
         } else {
             writer.WriteSequenceHeader(std::nullopt);
         }
-    } else if constexpr (Record<T>) {
+    } else if constexpr (CursorRecord<T>) {
         // Serialize is shared with reading, hence not const; the writer never modifies.
+        T& fields = const_cast<T&>(value);
+        FixedBound bound;
+        fields.Serialize(bound);
+        bool isWritten = false;
+        {
+            RecordWriter out(writer, bound.bytes);
+            isWritten = fields.Serialize(out);
+        }
+        return isWritten && writer.Ok();
+    } else if constexpr (Record<T>) {
         return const_cast<T&>(value).Serialize(writer) && writer.Ok();
     } else if constexpr (CustomWire<T>) {
         return WireWrite(writer, value) && writer.Ok();
@@ -146,19 +248,31 @@ bool Read(NetworkReader& reader, T& value) {
     } else if constexpr (std::is_same_v<T, double>) {
         value = reader.ReadDouble();
     } else if constexpr (std::is_same_v<T, std::string>) {
-        value = reader.ReadText().value_or(std::string());
+        if (const auto text = reader.ReadTextView()) {
+            value.assign(*text);
+        } else {
+            value.clear();
+        }
     } else if constexpr (IsVector<T>::value) {
-        std::optional<T> elements;
-        ReadSequence(reader, elements);
-        value = std::move(elements).value_or(T{});
+        value.clear();
+        if (const auto count = reader.ReadSequenceHeader(MinWireBytes<typename T::value_type>())) {
+            ReadElements(reader, value, *count);
+        }
     } else if constexpr (IsOptional<T>::value) {
         using Inner = typename T::value_type;
         static_assert(std::is_same_v<Inner, std::string> || IsVector<Inner>::value,
                       "only texts and sequences have a null on the wire");
         if constexpr (std::is_same_v<Inner, std::string>) {
-            value = reader.ReadText();
+            if (const auto text = reader.ReadTextView()) {
+                value.emplace(*text);
+            } else {
+                value.reset();
+            }
         } else {
-            ReadSequence(reader, value);
+            value.reset();
+            if (const auto count = reader.ReadSequenceHeader(MinWireBytes<typename Inner::value_type>())) {
+                ReadElements(reader, value.emplace(), *count);
+            }
         }
     } else if constexpr (Record<T>) {
         return value.Serialize(reader) && reader.Ok();

@@ -3,7 +3,14 @@
 #include "engine/log/Log.hpp"
 #include "net/wire/NetComponentRef.hpp"
 
+#include <atomic>
+
 namespace net {
+
+std::size_t wire_detail::NextTypeSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 WireTypes::WireTypes() {
     Register<bool>("bool");
@@ -23,17 +30,12 @@ WireTypes::WireTypes() {
 }
 
 std::string_view WireTypes::Name(const std::type_info& type) const {
-    const auto found = entries.find(std::type_index(type));
-    return found == entries.end() ? std::string_view() : std::string_view(found->second.name);
+    const auto found = names.find(std::type_index(type));
+    return found == names.end() ? std::string_view() : std::string_view(found->second);
 }
 
-const WireTypes::Entry* WireTypes::Find(const std::type_info& type) const {
-    const auto found = entries.find(std::type_index(type));
-    if (found == entries.end()) {
-        engine::log::Error("net", "no wire routines registered for type={}", type.name());
-        return nullptr;
-    }
-    return &found->second;
+void WireTypes::ReportMissing(const std::type_info& type) {
+    engine::log::Error("net", "no wire routines registered for type={}", type.name());
 }
 
 }  // namespace net

@@ -275,3 +275,96 @@ TEST(Wire, BoundedFieldsFailTheReadOutsideTheirRange) {
 }
 
 }  // namespace
+
+TEST(Wire, SequenceWrittenBeforeItsLengthIsKnownMatchesTheHeaderForm) {
+    // Lengths on both sides of the one-, two- and three-byte headers.
+    const std::size_t lengths[] = {0, 1, 239, 240, 2286, 2287, 67822, 67823};
+    for (std::size_t length : lengths) {
+        SCOPED_TRACE(length);
+        Bytes payload(length);
+        for (std::size_t i = 0; i < length; ++i) payload[i] = static_cast<std::uint8_t>(i * 7);
+        net::NetworkWriter expected;
+        net::Write(expected, std::int32_t{-3});
+        net::Write(expected, payload);
+        net::Write(expected, std::string("after"));
+
+        net::NetworkWriter writer;
+        net::Write(writer, std::int32_t{-3});
+        const std::size_t mark = writer.BeginSequence();
+        writer.WriteRaw(AsSpan(payload));
+        writer.EndSequence(mark);
+        net::Write(writer, std::string("after"));
+        EXPECT_EQ(ToBytes(writer), ToBytes(expected));
+
+        net::NetworkReader reader(writer.Data());
+        (void)reader.ReadVarInt32();
+        const auto bytes = reader.ReadByteSequence();
+        EXPECT_TRUE(reader.Ok());
+        EXPECT_EQ(bytes.size(), length);
+        EXPECT_EQ(reader.ReadText(), std::optional<std::string>("after"));
+    }
+}
+
+struct Profile {
+    std::int64_t accountId = -9'000'000'000;
+    bool isOnline = true;
+    std::string biography;
+    std::uint16_t level = 65535;
+    std::vector<InventoryItem> bag;
+    double lastSeen = 12345.5;
+    GameMode mode = GameMode::TeamDeathmatch;
+
+    template <class Stream>
+    bool Serialize(Stream& stream) {
+        return stream.Value(accountId) && stream.Value(isOnline) && stream.Value(biography) && stream.Value(level) &&
+               stream.Value(bag) && stream.Value(lastSeen) && stream.Value(mode);
+    }
+};
+
+TEST(Wire, RecordsWriteTheSameBytesAsTheirFieldsOneByOne) {
+    // The long text makes the buffer grow between the record's fixed-width fields.
+    const Profile profile{.biography = std::string(5000, 'b'), .bag = {{7, 1}, {-2, 300}}};
+    net::NetworkWriter fieldByField;
+    net::Write(fieldByField, profile.accountId);
+    net::Write(fieldByField, profile.isOnline);
+    net::Write(fieldByField, profile.biography);
+    net::Write(fieldByField, profile.level);
+    net::Write(fieldByField, profile.bag);
+    net::Write(fieldByField, profile.lastSeen);
+    net::Write(fieldByField, profile.mode);
+    const Bytes expected = ToBytes(fieldByField);
+    EXPECT_EQ(Encode(profile), expected);
+
+    const auto decoded = DecodeAll<Profile>(expected);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->accountId, profile.accountId);
+    EXPECT_EQ(decoded->biography, profile.biography);
+    EXPECT_EQ(decoded->level, 65535);
+    ASSERT_EQ(decoded->bag.size(), 2u);
+    EXPECT_EQ(decoded->bag[1].quantity, 300);
+    EXPECT_EQ(decoded->mode, GameMode::TeamDeathmatch);
+}
+
+TEST(Wire, TextValidationLooksPastLongAsciiRuns) {
+    struct Case {
+        std::string text;
+        bool isValid;
+    };
+    const Case cases[] = {
+        {"abcdefgh", true},
+        {"abcdefghijklmnopq", true},
+        {"abcdefgh\xC3\xBC", true},             // ü right after a full ASCII word
+        {"abcdefghijk\xE2\x82\xAC" "x", true},  // € inside the second word
+        {"abcdefgh\xFF", false},
+        {"abcdefghijklmnop\x80", false},          // a lone continuation byte at the end
+        {"abcdefghi\xC0\xAF", false},             // overlong
+        {"abcdefghijkl\xED\xA0\x80", false},      // surrogate
+        {"abcdefgh\xF4\x90\x80\x80", false},      // past U+10FFFF
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.text);
+        Bytes bytes{static_cast<std::uint8_t>(entry.text.size() + 1), 0x00};
+        bytes.insert(bytes.end(), entry.text.begin(), entry.text.end());
+        EXPECT_EQ(DecodeAll<std::string>(bytes).has_value(), entry.isValid);
+    }
+}

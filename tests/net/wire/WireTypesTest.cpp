@@ -74,3 +74,33 @@ TEST(WireTypes, AnUnregisteredTypeFailsWithALogLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WireTypes, EachTableKeepsItsOwnEntries) {
+    net::WireTypes generic;
+    generic.Register<SkillType>("SkillType");
+    net::WireTypes custom;
+    custom.Register<SkillType>(
+        "SkillType", [](net::NetworkWriter& writer, const SkillType&) { writer.WriteByte(0xAA); return writer.Ok(); },
+        [](net::NetworkReader& reader, SkillType& value) {
+            value = reader.ReadByte() == 0xAA ? SkillType::Speed : SkillType::Attack;
+            return reader.Ok();
+        });
+    const net::WireTypes builtInsOnly;
+
+    net::NetworkWriter writer;
+    EXPECT_TRUE(generic.Write(writer, SkillType::Crit));
+    EXPECT_TRUE(custom.Write(writer, SkillType::Crit));
+    EXPECT_EQ(writer.Size(), 2u);
+    EXPECT_EQ(std::to_integer<int>(writer.Data()[0]), 6) << "the generic form: VarInt 3";
+    EXPECT_EQ(std::to_integer<int>(writer.Data()[1]), 0xAA);
+    EXPECT_FALSE(builtInsOnly.Has<SkillType>());
+
+    custom.Register<SkillType>("SkillType");
+    net::NetworkWriter replaced;
+    EXPECT_TRUE(custom.Write(replaced, SkillType::Crit));
+    EXPECT_EQ(std::to_integer<int>(replaced.Data()[0]), 6) << "a later registration replaces the entry";
+}
+
+}  // namespace
