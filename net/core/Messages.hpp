@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // The layer's own messages. Each message is framed as VarUInt id, then its fields. Ids are one
@@ -75,19 +76,25 @@ struct ObjectDestroyMessage {
     }
 };
 
-/// The changed components of one object: their indexes and, for each, its delta bytes.
+/// The changed components of every changed object in one send: entries to the end of the
+/// message, each the object's VarUInt net id, the component's index byte and the component's delta
+/// as a byte sequence. A read entry's delta points into the bytes read (valid while they are).
 struct EntityStateMessage {
     static constexpr std::uint16_t Id = static_cast<std::uint16_t>(MessageId::EntityState);
-    std::uint32_t netId = 0;
-    std::vector<std::uint8_t> componentIndexes;
-    std::vector<std::vector<std::uint8_t>> deltas;
+    struct Entry {
+        std::uint32_t netId = 0;
+        std::uint8_t componentIndex = 0;
+        std::span<const std::byte> delta;
+    };
+    std::vector<Entry> entries;
 
-    template <class Stream>
-    bool Serialize(Stream& stream) {
-        return stream.Value(netId) && stream.Value(componentIndexes) && stream.Value(deltas) &&
-               componentIndexes.size() == deltas.size();
-    }
+    /// Writes one entry's net id and index and opens its delta: write the delta, then
+    /// EndSequence(mark) on the writer.
+    [[nodiscard]] static std::size_t BeginEntry(NetworkWriter& writer, std::uint32_t netId, std::uint8_t componentIndex);
 };
+
+bool WireWrite(NetworkWriter& writer, const EntityStateMessage& message);
+bool WireRead(NetworkReader& reader, EntityStateMessage& message);
 
 /// A command (client to server), a call to all clients or a targeted call: the arguments are the
 /// call's own parameters written in order.

@@ -8,6 +8,8 @@
 #include "net/core/NetworkServer.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace net {
 
@@ -57,10 +59,48 @@ bool NetworkBehaviour::ServerGuard(std::string_view method) const {
     return false;
 }
 
-void NetworkBehaviour::RegisterSyncVar(SyncVarBase& variable) {
-    variable.bit = static_cast<int>(syncVars.size());
+namespace {
+
+constexpr std::size_t MaxSyncVariables = 64;
+
+std::uint8_t MaxBytesOf(SyncValueKind kind) {
+    switch (kind) {
+        case SyncValueKind::Bool:
+        case SyncValueKind::Byte: return 1;
+        case SyncValueKind::Int16:
+        case SyncValueKind::UInt16:
+        case SyncValueKind::Int32:
+        case SyncValueKind::UInt32: return 5;
+        case SyncValueKind::Int64:
+        case SyncValueKind::UInt64: return NetworkWriter::MaxVarUIntBytes;
+        case SyncValueKind::Float: return 4;
+        case SyncValueKind::Double: return 8;
+        case SyncValueKind::Other: return 0;
+    }
+    return 0;
+}
+
+template <class T>
+T Load(const void* value) {
+    T loaded;
+    std::memcpy(&loaded, value, sizeof loaded);
+    return loaded;
+}
+
+}  // namespace
+
+void NetworkBehaviour::RegisterSyncVar(SyncVarBase& variable, const void* value, SyncValueKind kind) {
+    engine::Assert(syncSlots.size() < MaxSyncVariables, "a component synchronises at most 64 variables");
+    variable.bit = static_cast<int>(syncSlots.size());
     variable.level = syncLevel;
-    syncVars.push_back(&variable);
+    const std::uint8_t maxBytes = MaxBytesOf(kind);
+    syncSlots.push_back(SyncSlot{&variable, value, kind, maxBytes});
+    if (syncLevels.empty() || syncSlots[syncSlots.size() - 2].variable->level != syncLevel) {
+        syncLevels.emplace_back();
+    }
+    syncLevels.back().mask |= std::uint64_t{1} << variable.bit;
+    syncLevels.back().fixedBytes += maxBytes;
+    fixedStateBytes += maxBytes;
 }
 
 void NetworkBehaviour::RegisterSyncObject(SyncObjectBase& object) { syncObjects.push_back(&object); }
@@ -82,21 +122,48 @@ void NetworkBehaviour::ClearDirty() {
     for (SyncObjectBase* object : syncObjects) object->ClearChanges();
 }
 
+void NetworkBehaviour::WriteSlot(const SyncSlot& slot, NetworkWriter& writer, std::byte*& cursor, std::size_t& bytesLeft) {
+    switch (slot.kind) {
+        case SyncValueKind::Bool: NetworkWriter::PutByte(cursor, Load<bool>(slot.value) ? 1 : 0); break;
+        case SyncValueKind::Byte: NetworkWriter::PutByte(cursor, Load<std::uint8_t>(slot.value)); break;
+        case SyncValueKind::Int16: NetworkWriter::PutVarInt(cursor, Load<std::int16_t>(slot.value)); break;
+        case SyncValueKind::Int32: NetworkWriter::PutVarInt(cursor, Load<std::int32_t>(slot.value)); break;
+        case SyncValueKind::Int64: NetworkWriter::PutVarInt(cursor, Load<std::int64_t>(slot.value)); break;
+        case SyncValueKind::UInt16: NetworkWriter::PutVarUInt(cursor, Load<std::uint16_t>(slot.value)); break;
+        case SyncValueKind::UInt32: NetworkWriter::PutVarUInt(cursor, Load<std::uint32_t>(slot.value)); break;
+        case SyncValueKind::UInt64: NetworkWriter::PutVarUInt(cursor, Load<std::uint64_t>(slot.value)); break;
+        case SyncValueKind::Float: NetworkWriter::PutFloat(cursor, Load<float>(slot.value)); break;
+        case SyncValueKind::Double: NetworkWriter::PutDouble(cursor, Load<double>(slot.value)); break;
+        case SyncValueKind::Other:
+            writer.Commit(cursor);
+            slot.variable->WriteValue(writer);
+            cursor = writer.Claim(bytesLeft);
+            return;
+    }
+    bytesLeft -= slot.maxBytes;
+}
+
+// Every value in order behind one capacity check (texts and records check for themselves).
 void NetworkBehaviour::WriteFullState(NetworkWriter& writer) const {
-    for (const SyncVarBase* variable : syncVars) variable->WriteValue(writer);
+    std::size_t bytesLeft = fixedStateBytes;
+    std::byte* cursor = writer.Claim(bytesLeft);
+    for (const SyncSlot& slot : syncSlots) WriteSlot(slot, writer, cursor, bytesLeft);
+    writer.Commit(cursor);
     for (const SyncObjectBase* object : syncObjects) object->WriteFull(writer);
 }
 
 // A delta: for each class level that declares variables, the whole dirty mask and then that
 // level's dirty values; then, when there are synchronised containers, their change mask and deltas.
+// Only the dirty variables are visited.
 void NetworkBehaviour::WriteDelta(NetworkWriter& writer) const {
-    int level = -1;
-    for (const SyncVarBase* variable : syncVars) {
-        if (variable->level != level) {
-            level = variable->level;
-            writer.WriteVarUInt(dirtyMask);
+    for (const SyncLevelBits& level : syncLevels) {
+        std::size_t bytesLeft = level.fixedBytes;
+        std::byte* cursor = writer.Claim(NetworkWriter::MaxVarUIntBytes + bytesLeft);
+        NetworkWriter::PutVarUInt(cursor, dirtyMask);
+        for (std::uint64_t dirty = dirtyMask & level.mask; dirty != 0; dirty &= dirty - 1) {
+            WriteSlot(syncSlots[static_cast<std::size_t>(std::countr_zero(dirty))], writer, cursor, bytesLeft);
         }
-        if (dirtyMask & (std::uint64_t{1} << variable->bit)) variable->WriteValue(writer);
+        writer.Commit(cursor);
     }
     if (syncObjects.empty()) return;
     std::uint64_t objectMask = 0;
@@ -110,8 +177,8 @@ void NetworkBehaviour::WriteDelta(NetworkWriter& writer) const {
 }
 
 bool NetworkBehaviour::ReadFullState(NetworkReader& reader) {
-    for (SyncVarBase* variable : syncVars) {
-        if (!variable->ReadValue(reader)) return false;
+    for (const SyncSlot& slot : syncSlots) {
+        if (!slot.variable->ReadValue(reader)) return false;
     }
     for (SyncObjectBase* object : syncObjects) {
         if (!object->ReadFull(reader)) return false;
@@ -120,15 +187,12 @@ bool NetworkBehaviour::ReadFullState(NetworkReader& reader) {
 }
 
 bool NetworkBehaviour::ReadDelta(NetworkReader& reader) {
-    int level = -1;
-    std::uint64_t mask = 0;
-    for (SyncVarBase* variable : syncVars) {
-        if (variable->level != level) {
-            level = variable->level;
-            mask = reader.ReadVarUInt();
-            if (!reader.Ok()) return false;
+    for (const SyncLevelBits& level : syncLevels) {
+        const std::uint64_t mask = reader.ReadVarUInt();
+        if (!reader.Ok()) return false;
+        for (std::uint64_t dirty = mask & level.mask; dirty != 0; dirty &= dirty - 1) {
+            if (!syncSlots[static_cast<std::size_t>(std::countr_zero(dirty))].variable->ReadValue(reader)) return false;
         }
-        if ((mask & (std::uint64_t{1} << variable->bit)) && !variable->ReadValue(reader)) return false;
     }
     if (syncObjects.empty()) return reader.Ok();
     const std::uint64_t objectMask = reader.ReadVarUInt();
@@ -197,47 +261,48 @@ bool NetworkBehaviour::InvokeReceived(const RegisteredCall& call, NetworkReader&
     return isDecoded;
 }
 
-void NetworkBehaviour::SendCommand(const RegisteredCall& call, const NetworkWriter& arguments) {
-    CommandMessage message;
-    message.netId = NetId();
+std::uint8_t NetworkBehaviour::ComponentIndex() const {
     NetworkIdentity* identity = Identity();
-    const auto& behaviours = identity ? identity->Behaviours() : std::vector<NetworkBehaviour*>{};
-    const auto found = std::find(behaviours.begin(), behaviours.end(), this);
-    message.componentIndex = static_cast<std::uint8_t>(found - behaviours.begin());
-    message.callId = call.id;
-    const auto bytes = arguments.Data();
-    message.arguments.assign(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                             reinterpret_cast<const std::uint8_t*>(bytes.data()) + bytes.size());
-    if (message.netId == 0) {
-        engine::log::Warn("net", "command {} on an object that is not spawned", call.name);
-        return;
-    }
-    Network().Client().Send(message);
-}
-
-void NetworkBehaviour::SendRpc(const RegisteredCall& call, const NetworkWriter& arguments, NetworkConnection* only) {
-    NetworkIdentity* identity = Identity();
-    if (!identity || identity->NetId() == 0) {
-        engine::log::Warn("net", "call {} on an object that is not spawned", call.name);
-        return;
-    }
-    RpcMessage message;
-    message.netId = identity->NetId();
+    if (!identity) return 0;
     const auto& behaviours = identity->Behaviours();
     const auto found = std::find(behaviours.begin(), behaviours.end(), this);
-    message.componentIndex = static_cast<std::uint8_t>(found - behaviours.begin());
-    message.callId = call.id;
-    const auto bytes = arguments.Data();
-    message.arguments.assign(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                             reinterpret_cast<const std::uint8_t*>(bytes.data()) + bytes.size());
-    NetworkServer& server = Network().Server();
+    return static_cast<std::uint8_t>(found - behaviours.begin());
+}
+
+NetworkWriter& NetworkBehaviour::CallWriter(CallKind kind) const {
+    return kind == CallKind::Command ? Network().Client().SendWriter() : Network().Server().SendWriter();
+}
+
+// The same bytes as the framed message with its arguments as a byte sequence, written in place.
+bool NetworkBehaviour::BeginCall(NetworkWriter& writer, std::uint16_t messageId, const RegisteredCall& call,
+                                 std::size_t& argumentsMark) const {
+    const std::uint32_t netId = NetId();
+    if (netId == 0) {
+        engine::log::Warn("net", "{} {} on an object that is not spawned", call.kind == CallKind::Command ? "command" : "call",
+                          call.name);
+        return false;
+    }
+    writer.Reset();
+    writer.WriteVarUInt(messageId);
+    writer.WriteVarUInt(netId);
+    writer.WriteByte(ComponentIndex());
+    writer.WriteVarUInt(call.id);
+    argumentsMark = writer.BeginSequence();
+    return true;
+}
+
+void NetworkBehaviour::SendCommand(const NetworkWriter& message) {
+    Network().Client().SendBytes(message.Data(), Channel::Reliable);
+}
+
+void NetworkBehaviour::SendRpc(const NetworkWriter& message, NetworkConnection* only) {
     if (only) {
-        only->Send(message);
+        only->SendBytes(message.Data(), Channel::Reliable);
         return;
     }
-    for (NetworkConnection* connection : server.Connections()) {
-        if (connection->isReady && !connection->IsHostClient()) connection->Send(message);
-    }
+    Network().Server().ForEachConnection([&](NetworkConnection& connection) {
+        if (connection.isReady && !connection.IsHostClient()) connection.SendBytes(message.Data(), Channel::Reliable);
+    });
 }
 
 NetworkConnection* NetworkBehaviour::HostLocalConnection() const {

@@ -3,6 +3,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/log/Log.hpp"
+#include "net/core/Messages.hpp"
 #include "net/core/NetworkContext.hpp"
 #include "net/core/SyncList.hpp"
 #include "net/core/SyncVar.hpp"
@@ -56,9 +57,17 @@ bool ReadArguments(const WireTypes& types, NetworkReader& reader, Tuple& argumen
     return (types.Read(reader, std::get<Index>(arguments)) && ...) && reader.AtEnd();
 }
 
-template <class... Values>
+/// Writes each value as the method's own parameter type, whatever type the caller passed.
+template <class Arguments, class... Values, std::size_t... Index>
+bool WriteArgumentsAs(const WireTypes& types, NetworkWriter& writer, std::index_sequence<Index...>,
+                      const Values&... values) {
+    return (types.Write<std::tuple_element_t<Index, Arguments>>(writer, values) && ...);
+}
+
+template <class Arguments, class... Values>
 bool WriteArguments(const WireTypes& types, NetworkWriter& writer, const Values&... values) {
-    return (types.Write(writer, values) && ...);
+    static_assert(sizeof...(Values) == std::tuple_size_v<Arguments>, "a call takes its method's arguments");
+    return WriteArgumentsAs<Arguments>(types, writer, std::index_sequence_for<Values...>{}, values...);
 }
 
 }  // namespace call_detail
@@ -102,7 +111,8 @@ public:
     [[nodiscard]] bool ServerGuard(std::string_view method) const;
 
     // Synchronised state (the layer's side)
-    void RegisterSyncVar(SyncVarBase& variable);
+    /// `value` is the variable's storage; its kind says how to write it from there.
+    void RegisterSyncVar(SyncVarBase& variable, const void* value, SyncValueKind kind);
     void RegisterSyncObject(SyncObjectBase& object);
     /// Starts the variables of a subclass: they continue the bit numbering and get a mask of their
     /// own in deltas.
@@ -161,11 +171,39 @@ private:
     [[nodiscard]] bool IsDispatching(const void* key) const;
     template <class Invoke>
     void RunDispatched(const void* key, NetworkConnection* sender, Invoke invoke);
-    void SendCommand(const RegisteredCall& call, const NetworkWriter& arguments);
-    void SendRpc(const RegisteredCall& call, const NetworkWriter& arguments, NetworkConnection* only);
+    /// Frames a call message up to its arguments into the writer; EndCall closes it. False when
+    /// the object is not spawned (logged).
+    [[nodiscard]] bool BeginCall(NetworkWriter& writer, std::uint16_t messageId, const RegisteredCall& call,
+                                 std::size_t& argumentsMark) const;
+    void SendCommand(const NetworkWriter& message);
+    void SendRpc(const NetworkWriter& message, NetworkConnection* only);
+    /// Writes and sends an Rpc message; false when an argument could not be written (logged).
+    template <class Arguments, class... Values>
+    bool ForwardToClients(const RegisteredCall& call, NetworkConnection* only, const Values&... values);
+    /// The reused writer calls of this kind are framed in (the client's for commands).
+    [[nodiscard]] NetworkWriter& CallWriter(CallKind kind) const;
     [[nodiscard]] NetworkConnection* HostLocalConnection() const;
+    [[nodiscard]] std::uint8_t ComponentIndex() const;
 
-    std::vector<SyncVarBase*> syncVars;
+    /// One synchronised variable as the writing loops see it.
+    struct SyncSlot {
+        SyncVarBase* variable;
+        const void* value;
+        SyncValueKind kind;
+        std::uint8_t maxBytes;
+    };
+    /// The variables one class level declares: their bits, and the most bytes their fixed-width
+    /// values take.
+    struct SyncLevelBits {
+        std::uint64_t mask = 0;
+        std::size_t fixedBytes = 0;
+    };
+    /// Writes the slot's value through the cursor, or through the writer for other kinds.
+    static void WriteSlot(const SyncSlot& slot, NetworkWriter& writer, std::byte*& cursor, std::size_t& bytesLeft);
+
+    std::vector<SyncSlot> syncSlots;
+    std::vector<SyncLevelBits> syncLevels;
+    std::size_t fixedStateBytes = 0;
     std::vector<SyncObjectBase*> syncObjects;
     std::vector<RegisteredCall> calls;
     std::uint64_t dirtyMask = 0;
@@ -241,8 +279,8 @@ bool NetworkBehaviour::ForwardCommand(const Values&... values) {
         engine::log::Error("net", "command is not registered component={}", GetObject().Name());
         return true;
     }
-    using Owner = typename call_detail::MethodTraits<decltype(Method)>::Owner;
-    auto* self = static_cast<Owner*>(this);
+    using Traits = call_detail::MethodTraits<decltype(Method)>;
+    auto* self = static_cast<typename Traits::Owner*>(this);
     if (IsServerActive()) {
         NetworkConnection* sender = IsClientActive() ? HostLocalConnection() : ConnectionToClient();
         RunDispatched(key, sender, [&] { (self->*Method)(values...); });
@@ -252,12 +290,30 @@ bool NetworkBehaviour::ForwardCommand(const Values&... values) {
         engine::log::Error("net", "Command {} called without an active client.", call->name);
         return true;
     }
-    NetworkWriter arguments;
-    if (!call_detail::WriteArguments(Network().wireTypes, arguments, values...)) {
+    NetworkWriter& writer = CallWriter(CallKind::Command);
+    std::size_t argumentsMark = 0;
+    if (!BeginCall(writer, CommandMessage::Id, *call, argumentsMark)) return true;
+    if (!call_detail::WriteArguments<typename Traits::Arguments>(Network().wireTypes, writer, values...)) {
         engine::log::Error("net", "command {} has an argument that cannot be written", call->name);
         return true;
     }
-    SendCommand(*call, arguments);
+    writer.EndSequence(argumentsMark);
+    SendCommand(writer);
+    return true;
+}
+
+template <class Arguments, class... Values>
+bool NetworkBehaviour::ForwardToClients(const RegisteredCall& call, NetworkConnection* only, const Values&... values) {
+    NetworkWriter& writer = CallWriter(call.kind);
+    std::size_t argumentsMark = 0;
+    if (!BeginCall(writer, RpcMessage::Id, call, argumentsMark)) return true;
+    if (!call_detail::WriteArguments<Arguments>(Network().wireTypes, writer, values...)) {
+        engine::log::Error("net", "{} {} has an argument that cannot be written",
+                           call.kind == CallKind::Target ? "targeted call" : "call", call.name);
+        return false;
+    }
+    writer.EndSequence(argumentsMark);
+    SendRpc(writer, only);
     return true;
 }
 
@@ -274,15 +330,10 @@ bool NetworkBehaviour::ForwardRpc(const Values&... values) {
         engine::log::Error("net", "RPC {} called on client.", call->name);
         return true;
     }
-    NetworkWriter arguments;
-    if (!call_detail::WriteArguments(Network().wireTypes, arguments, values...)) {
-        engine::log::Error("net", "call {} has an argument that cannot be written", call->name);
-        return true;
-    }
-    SendRpc(*call, arguments, nullptr);
+    using Traits = call_detail::MethodTraits<decltype(Method)>;
+    if (!ForwardToClients<typename Traits::Arguments>(*call, nullptr, values...)) return true;
     if (IsClientActive()) {
-        using Owner = typename call_detail::MethodTraits<decltype(Method)>::Owner;
-        auto* self = static_cast<Owner*>(this);
+        auto* self = static_cast<typename Traits::Owner*>(this);
         RunDispatched(key, nullptr, [&] { (self->*Method)(values...); });
     }
     return true;
@@ -306,25 +357,20 @@ bool NetworkBehaviour::ForwardTarget(NetworkConnection* target, const Values&...
         engine::log::Warn("net", "TargetRPC {} has no connection to go to", call->name);
         return true;
     }
+    using Traits = call_detail::TargetTraits<decltype(Method)>;
     if (target == HostLocalConnection()) {
-        using Owner = typename call_detail::TargetTraits<decltype(Method)>::Owner;
-        auto* self = static_cast<Owner*>(this);
+        auto* self = static_cast<typename Traits::Owner*>(this);
         RunDispatched(key, nullptr, [&] { (self->*Method)(target, values...); });
         return true;
     }
-    NetworkWriter arguments;
-    if (!call_detail::WriteArguments(Network().wireTypes, arguments, values...)) {
-        engine::log::Error("net", "targeted call {} has an argument that cannot be written", call->name);
-        return true;
-    }
-    SendRpc(*call, arguments, target);
+    ForwardToClients<typename Traits::Arguments>(*call, target, values...);
     return true;
 }
 
 template <class T>
 SyncVar<T>::SyncVar(NetworkBehaviour* owner, T initial, Hook hook)
     : owner(owner), value(std::move(initial)), hook(std::move(hook)) {
-    owner->RegisterSyncVar(*this);
+    owner->RegisterSyncVar(*this, &value, SyncValueKindOf<T>());
 }
 
 template <class T>

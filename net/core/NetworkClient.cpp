@@ -112,8 +112,10 @@ void NetworkClient::StopAndForgetAll() {
 bool NetworkClient::SendBytes(std::span<const std::byte> bytes, Channel channel) {
     if (!isActive) return false;
     if (isLocal) {
+        // The handler may send in turn through the writer these bytes are in.
+        const std::vector<std::byte> message(bytes.begin(), bytes.end());
         if (NetworkConnection* connection = context.Server().FindConnection(0)) {
-            context.Server().HandleMessage(*connection, bytes, channel);
+            context.Server().HandleMessage(*connection, message, channel);
         }
         return true;
     }
@@ -300,18 +302,17 @@ void NetworkClient::OnObjectDestroy(const ObjectDestroyMessage& message) {
 
 void NetworkClient::OnEntityState(EntityStateMessage& message) {
     if (isLocal) return;
-    NetworkIdentity* identity = FindIdentity(message.netId);
-    if (!identity) return;
-    for (std::size_t i = 0; i < message.componentIndexes.size(); ++i) {
-        NetworkBehaviour* behaviour = identity->BehaviourAt(message.componentIndexes[i]);
+    for (const EntityStateMessage::Entry& entry : message.entries) {
+        NetworkIdentity* identity = FindIdentity(entry.netId);
+        if (!identity) continue;
+        NetworkBehaviour* behaviour = identity->BehaviourAt(entry.componentIndex);
         if (!behaviour) {
-            engine::log::Warn("net", "state for unknown component netId={} index={}", message.netId,
-                              message.componentIndexes[i]);
+            engine::log::Warn("net", "state for unknown component netId={} index={}", entry.netId, entry.componentIndex);
             continue;
         }
-        NetworkReader reader(AsBytes(message.deltas[i]));
+        NetworkReader reader(entry.delta);
         if (!behaviour->ReadDelta(reader)) {
-            engine::log::Warn("net", "unreadable state netId={} component={}", message.netId, message.componentIndexes[i]);
+            engine::log::Warn("net", "unreadable state netId={} component={}", entry.netId, entry.componentIndex);
         }
     }
 }

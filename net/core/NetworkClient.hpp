@@ -56,6 +56,9 @@ public:
     template <class Message>
     bool Send(const Message& message, Channel channel = Channel::Reliable);
     bool SendBytes(std::span<const std::byte> bytes, Channel channel);
+    /// The writer messages are framed in before they go out; reused, so nothing may hold on to
+    /// its bytes after the send.
+    [[nodiscard]] NetworkWriter& SendWriter() { return sendWriter; }
     /// Tells the server this client can receive objects.
     void Ready();
     void AddPlayer();
@@ -123,6 +126,7 @@ private:
     double pingIntervalSeconds = 2.0;
     double lastPingTime = -1e9;
     std::uint32_t lastTransformSequence = 0;
+    NetworkWriter sendWriter;
 };
 
 /// The asset id of a template name (FNV-1a over its bytes), the same in every process.
@@ -143,9 +147,9 @@ void NetworkClient::RegisterHandler(std::function<void(Message&)> handler, bool 
 
 template <class Message>
 bool NetworkClient::Send(const Message& message, Channel channel) {
-    NetworkWriter writer;
-    if (!WriteMessage(writer, message)) return false;
-    return SendBytes(writer.Data(), channel);
+    sendWriter.Reset();
+    if (!WriteMessage(sendWriter, message)) return false;
+    return SendBytes(sendWriter.Data(), channel);
 }
 
 }  // namespace net

@@ -14,6 +14,8 @@ bool NetworkConnection::SendBytes(std::span<const std::byte> bytes, Channel chan
     return true;
 }
 
+NetworkWriter& NetworkConnection::Writer() { return server.SendWriter(); }
+
 void NetworkConnection::Disconnect() { server.Disconnect(*this); }
 
 }  // namespace net

@@ -44,6 +44,9 @@ public:
     void Disconnect();
 
 private:
+    /// The server's reused send writer.
+    [[nodiscard]] NetworkWriter& Writer();
+
     NetworkServer& server;
     int connectionId;
     TransportConnectionId transportId;
@@ -53,7 +56,8 @@ private:
 template <class Message>
 bool NetworkConnection::Send(const Message& message, Channel channel) {
     if (IsBot()) return true;
-    NetworkWriter writer;
+    NetworkWriter& writer = Writer();
+    writer.Reset();
     if (!WriteMessage(writer, message)) return false;
     return SendBytes(writer.Data(), channel);
 }

@@ -29,6 +29,16 @@ std::string Peer(const NetworkConnection& connection) {
     return fmt::format("connection={}", connection.ConnectionId());
 }
 
+// A fixed rate on a varying frame: each send is due one interval after the last one was due, so
+// that sends checked every frame keep the rate on average instead of waiting for the first frame
+// a whole interval after the last send. After a stall the schedule restarts instead of catching up.
+bool IsDue(double now, double intervalSeconds, double& nextTime) {
+    constexpr double Tolerance = 1e-9;
+    if (nextTime >= 0.0 && now + Tolerance < nextTime) return false;
+    nextTime = nextTime < 0.0 || now - nextTime >= intervalSeconds ? now + intervalSeconds : nextTime + intervalSeconds;
+    return true;
+}
+
 }  // namespace
 
 NetworkServer::NetworkServer(NetworkContext& context) : context(context) { RegisterBuiltInHandlers(); }
@@ -439,72 +449,87 @@ double NetworkServer::Time() const { return context.World().GetTime().unscaledTi
 void NetworkServer::SendDirtyState() {
     if (!isActive) return;
     const double now = Time();
-    if (lastSendTime >= 0.0 && now - lastSendTime + 1e-9 < sendIntervalSeconds) return;
-    lastSendTime = now;
-    std::vector<NetworkConnection*> receivers;
-    for (NetworkConnection* connection : Connections()) {
-        if (connection->isReady && !connection->IsBot() && !connection->IsHostClient()) receivers.push_back(connection);
+    if (!IsDue(now, sendIntervalSeconds, nextSendTime)) return;
+    CollectReceivers();
+    SendEntityStates();
+    SendTransforms();
+}
+
+void NetworkServer::CollectReceivers() {
+    receivers.clear();
+    for (const auto& [id, connection] : connections) {
+        if (connection->isReady && !connection->IsBot() && !connection->IsHostClient()) receivers.push_back(connection.get());
     }
+}
+
+void NetworkServer::SendToReceivers(std::span<const std::byte> bytes, Channel channel) {
+    for (NetworkConnection* connection : receivers) SendBytesTo(*connection, bytes, channel);
+}
+
+// Every changed component of every object goes into one message, written once for all
+// receivers: one sealed packet per connection per send however many objects changed.
+void NetworkServer::SendEntityStates() {
+    stateWriter.Reset();
+    stateWriter.WriteVarUInt(EntityStateMessage::Id);
+    const std::size_t emptySize = stateWriter.Size();
     for (auto& [netId, handle] : spawned) {
         NetworkIdentity* identity = handle.Get();
         if (!identity) continue;
-        EntityStateMessage message;
-        message.netId = netId;
         const auto& behaviours = identity->Behaviours();
         for (std::size_t index = 0; index < behaviours.size(); ++index) {
             NetworkBehaviour* behaviour = behaviours[index];
             if (!behaviour->IsDirty()) continue;
-            NetworkWriter delta;
-            behaviour->WriteDelta(delta);
+            const std::size_t mark = EntityStateMessage::BeginEntry(stateWriter, netId, static_cast<std::uint8_t>(index));
+            behaviour->WriteDelta(stateWriter);
+            stateWriter.EndSequence(mark);
             behaviour->ClearDirty();
-            message.componentIndexes.push_back(static_cast<std::uint8_t>(index));
-            message.deltas.push_back(ToBytes(delta.Data()));
         }
-        if (message.componentIndexes.empty() || receivers.empty()) continue;
-        NetworkWriter writer;
-        if (!WriteMessage(writer, message)) continue;
-        for (NetworkConnection* connection : receivers) SendBytesTo(*connection, writer.Data(), Channel::Reliable);
     }
-    SendTransforms();
+    if (stateWriter.Size() == emptySize || !stateWriter.Ok()) return;
+    SendToReceivers(stateWriter.Data(), Channel::Reliable);
 }
 
-// Positions go out 20 times a second, in batches small enough for one datagram. Unreliable
-// batches may be lost, so once a second every position is sent, changed or not.
+// Positions go out 20 times a second, in batches small enough for one datagram, each written
+// once for all receivers. Unreliable batches may be lost, so once a second every position is
+// sent, changed or not.
 void NetworkServer::SendTransforms() {
     constexpr double TransformIntervalSeconds = 1.0 / 20.0;
     constexpr std::uint32_t KeyframeEvery = 20;
-    constexpr std::size_t MaxEntriesPerBatch = 120;
-    const double now = Time();
-    if (lastTransformTime >= 0.0 && now - lastTransformTime + 1e-9 < TransformIntervalSeconds) return;
-    lastTransformTime = now;
+    if (!IsDue(Time(), TransformIntervalSeconds, nextTransformTime)) return;
     const bool isKeyframe = transformRound++ % KeyframeEvery == 0;
-    std::vector<TransformBatchMessage> batches;
-    std::uint32_t previousNetId = 0;
     for (auto& [netId, handle] : spawned) {
         NetworkIdentity* identity = handle.Get();
         if (!identity || !identity->GetObject().Get<NetworkTransform>()) continue;
         const engine::Vec3 position = identity->GetObject().Position();
         const std::pair<std::int32_t, std::int32_t> quantised{NetworkTransform::Quantise(position.x),
                                                               NetworkTransform::Quantise(position.y)};
-        const auto last = lastSentPositions.find(netId);
-        if (!isKeyframe && last != lastSentPositions.end() && last->second == quantised) continue;
-        lastSentPositions[netId] = quantised;
-        if (batches.empty() || batches.back().netIdSteps.size() >= MaxEntriesPerBatch) {
-            batches.emplace_back().serverTime = now;
-            previousNetId = 0;
-        }
-        TransformBatchMessage& batch = batches.back();
-        batch.netIdSteps.push_back(netId - previousNetId);
-        previousNetId = netId;
-        batch.quantisedX.push_back(quantised.first);
-        batch.quantisedY.push_back(quantised.second);
+        const auto [last, isNew] = lastSentPositions.try_emplace(netId, quantised);
+        if (!isKeyframe && !isNew && last->second == quantised) continue;
+        last->second = quantised;
+        AddToTransformBatch(netId, quantised);
     }
-    for (TransformBatchMessage& batch : batches) {
-        batch.sequence = ++transformSequence;
-        for (NetworkConnection* connection : Connections()) {
-            if (connection->isReady && !connection->IsHostClient()) connection->Send(batch, Channel::Unreliable);
-        }
-    }
+    SendTransformBatch();
+}
+
+void NetworkServer::AddToTransformBatch(std::uint32_t netId, std::pair<std::int32_t, std::int32_t> quantised) {
+    constexpr std::size_t MaxEntriesPerBatch = 120;
+    if (transformBatch.netIdSteps.size() >= MaxEntriesPerBatch) SendTransformBatch();
+    transformBatch.netIdSteps.push_back(netId - lastBatchedNetId);
+    lastBatchedNetId = netId;
+    transformBatch.quantisedX.push_back(quantised.first);
+    transformBatch.quantisedY.push_back(quantised.second);
+}
+
+void NetworkServer::SendTransformBatch() {
+    if (transformBatch.netIdSteps.empty()) return;
+    transformBatch.sequence = ++transformSequence;
+    transformBatch.serverTime = Time();
+    sendWriter.Reset();
+    if (WriteMessage(sendWriter, transformBatch)) SendToReceivers(sendWriter.Data(), Channel::Unreliable);
+    transformBatch.netIdSteps.clear();
+    transformBatch.quantisedX.clear();
+    transformBatch.quantisedY.clear();
+    lastBatchedNetId = 0;
 }
 
 }  // namespace net

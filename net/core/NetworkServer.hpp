@@ -65,6 +65,11 @@ public:
     // Connections
     [[nodiscard]] NetworkConnection* FindConnection(int connectionId) const;
     [[nodiscard]] std::vector<NetworkConnection*> Connections() const;
+    /// Visits every connection in id order without collecting them.
+    template <class Visit>
+    void ForEachConnection(Visit visit) const {
+        for (const auto& [id, connection] : connections) visit(*connection);
+    }
     NetworkConnection& AddBotConnection();
     NetworkConnection& AddHostConnection();
     /// Closes the connection at the transport; the disconnect handling runs next poll.
@@ -83,6 +88,9 @@ public:
     template <class Message>
     void SendToAll(const Message& message, Channel channel = Channel::Reliable, bool onlyReady = true);
     void SendBytesTo(NetworkConnection& connection, std::span<const std::byte> bytes, Channel channel);
+    /// The writer messages are framed in before they go out; reused, so nothing may hold on to
+    /// its bytes after the send.
+    [[nodiscard]] NetworkWriter& SendWriter() { return sendWriter; }
 
     // Objects
     /// Gives the object a net id and shows it to every ready client. The owner (may be null)
@@ -131,7 +139,13 @@ private:
     void HandleCommand(NetworkConnection& connection, CommandMessage& message);
     void StartOnServer(NetworkIdentity& identity);
     [[nodiscard]] SpawnMessage MakeSpawn(NetworkIdentity& identity, NetworkConnection& connection);
+    /// The connections that get state and transforms: ready remote clients.
+    void CollectReceivers();
+    void SendToReceivers(std::span<const std::byte> bytes, Channel channel);
+    void SendEntityStates();
     void SendTransforms();
+    void AddToTransformBatch(std::uint32_t netId, std::pair<std::int32_t, std::int32_t> quantised);
+    void SendTransformBatch();
 
     NetworkContext& context;
     Transport* transport = nullptr;
@@ -147,11 +161,17 @@ private:
     ReceiveQueue received;
     engine::log::RepeatedWarnings warnings{"net"};
     double sendIntervalSeconds = 1.0 / 50.0;
-    double lastSendTime = -1.0;
+    double nextSendTime = -1.0;
     std::uint32_t transformSequence = 0;
     std::uint32_t transformRound = 0;
-    double lastTransformTime = -1.0;
+    double nextTransformTime = -1.0;
     std::unordered_map<std::uint32_t, std::pair<std::int32_t, std::int32_t>> lastSentPositions;
+    // Reused from send to send, so that a send allocates nothing once they have grown.
+    NetworkWriter sendWriter;
+    NetworkWriter stateWriter;
+    std::vector<NetworkConnection*> receivers;
+    TransformBatchMessage transformBatch;
+    std::uint32_t lastBatchedNetId = 0;
 };
 
 template <class Message>
@@ -171,11 +191,11 @@ void NetworkServer::RegisterHandler(std::function<void(NetworkConnection&, Messa
 
 template <class Message>
 void NetworkServer::SendToAll(const Message& message, Channel channel, bool onlyReady) {
-    NetworkWriter writer;
-    if (!WriteMessage(writer, message)) return;
-    for (NetworkConnection* connection : Connections()) {
+    sendWriter.Reset();
+    if (!WriteMessage(sendWriter, message)) return;
+    for (const auto& [id, connection] : connections) {
         if (onlyReady && !connection->isReady) continue;
-        SendBytesTo(*connection, writer.Data(), channel);
+        SendBytesTo(*connection, sendWriter.Data(), channel);
     }
 }
 

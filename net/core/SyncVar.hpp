@@ -2,6 +2,8 @@
 
 #include "net/wire/Wire.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -9,6 +11,26 @@
 namespace net {
 
 class NetworkBehaviour;
+
+/// How a component writes a synchronised value without asking the value: fixed-width values
+/// straight from memory, the rest (texts, vectors, records) through WriteValue.
+enum class SyncValueKind : std::uint8_t { Bool, Byte, Int16, Int32, Int64, UInt16, UInt32, UInt64, Float, Double, Other };
+
+template <class T>
+constexpr SyncValueKind SyncValueKindOf() {
+    if constexpr (std::is_enum_v<T> && !std::is_same_v<T, std::byte>) return SyncValueKindOf<std::underlying_type_t<T>>();
+    else if constexpr (std::is_same_v<T, bool>) return SyncValueKind::Bool;
+    else if constexpr (wire_detail::IsByte<T>) return SyncValueKind::Byte;
+    else if constexpr (std::is_same_v<T, std::int16_t>) return SyncValueKind::Int16;
+    else if constexpr (std::is_same_v<T, std::int32_t>) return SyncValueKind::Int32;
+    else if constexpr (std::is_same_v<T, std::int64_t>) return SyncValueKind::Int64;
+    else if constexpr (std::is_same_v<T, std::uint16_t>) return SyncValueKind::UInt16;
+    else if constexpr (std::is_same_v<T, std::uint32_t>) return SyncValueKind::UInt32;
+    else if constexpr (std::is_same_v<T, std::uint64_t>) return SyncValueKind::UInt64;
+    else if constexpr (std::is_same_v<T, float>) return SyncValueKind::Float;
+    else if constexpr (std::is_same_v<T, double>) return SyncValueKind::Double;
+    else return SyncValueKind::Other;
+}
 
 /// A synchronised value's type-erased side, as its component sees it.
 class SyncVarBase {
