@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+using nettest::MixedKinds;
 using nettest::Mode;
 using nettest::Record13;
 using nettest::TurretLike;
@@ -108,4 +109,59 @@ TEST(SyncState, MalformedDeltaFailsWithoutApplyingGarbage) {
         EXPECT_FALSE(record.ReadDelta(reader));
         EXPECT_EQ(record.currentMatchCenter.Get(), engine::Vec3{});
     }
+}
+
+TEST(SyncState, EveryKindWritesItsGenericFormInOrder) {
+    ServerWorld server;
+    auto& mixed = server.world.CreateObject("mixed").Add<MixedKinds>();
+    const std::string longName(3000, 'n');  // grows the writer between fixed-width values
+    mixed.name = longName;
+    mixed.score = -5'000'000'000;
+    mixed.spot = engine::Vec3{1.0f, 2.0f, 3.0f};
+    mixed.level = std::uint16_t{65535};
+    mixed.seenAt = 0.25;
+    mixed.offset = std::int16_t{-32768};
+    mixed.token = ~std::uint64_t{0};
+    mixed.mode = Mode::TeamDeathmatch;
+
+    net::NetworkWriter expected;
+    net::Write(expected, longName);
+    net::Write(expected, mixed.score.Get());
+    net::Write(expected, mixed.spot.Get());
+    net::Write(expected, mixed.level.Get());
+    net::Write(expected, mixed.seenAt.Get());
+    net::Write(expected, mixed.offset.Get());
+    net::Write(expected, mixed.token.Get());
+    net::Write(expected, mixed.mode.Get());
+    net::NetworkWriter full;
+    full.WriteByte(0x7F);  // state after other bytes, as in a message
+    mixed.WriteFullState(full);
+    const std::vector<std::uint8_t> written = Bytes(full);
+    ASSERT_EQ(written.size(), expected.Size() + 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(written.begin() + 1, written.end()), Bytes(expected));
+
+    mixed.ClearDirty();
+    mixed.spot = engine::Vec3{-1.0f, 0.0f, 0.0f};
+    mixed.token = std::uint64_t{1};
+    net::NetworkWriter expectedDelta;
+    net::Write(expectedDelta, std::uint64_t{0x44});
+    net::Write(expectedDelta, mixed.spot.Get());
+    net::Write(expectedDelta, mixed.token.Get());
+    net::NetworkWriter delta;
+    mixed.WriteDelta(delta);
+    EXPECT_EQ(Bytes(delta), Bytes(expectedDelta));
+
+    ServerWorld reader;
+    auto& copy = reader.world.CreateObject("copy").Add<MixedKinds>();
+    net::NetworkReader fullInput(full.Data().subspan(1));
+    ASSERT_TRUE(copy.ReadFullState(fullInput));
+    EXPECT_TRUE(fullInput.AtEnd());
+    EXPECT_EQ(copy.name.Get(), longName);
+    EXPECT_EQ(copy.offset.Get(), -32768);
+    EXPECT_EQ(copy.token.Get(), ~std::uint64_t{0});
+    net::NetworkReader deltaInput(delta.Data());
+    ASSERT_TRUE(copy.ReadDelta(deltaInput));
+    EXPECT_EQ(copy.spot.Get(), (engine::Vec3{-1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(copy.token.Get(), 1u);
+    EXPECT_EQ(copy.score.Get(), -5'000'000'000) << "untouched by the delta";
 }

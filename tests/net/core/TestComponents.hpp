@@ -91,4 +91,17 @@ public:
     net::SyncVar<float> aimAngle{this, 0.0f};
 };
 
+/// Values of every kind a component writes, fixed-width ones between the others.
+class MixedKinds final : public net::NetworkBehaviour {
+public:
+    net::SyncVar<std::string> name{this, std::string()};
+    net::SyncVar<std::int64_t> score{this, 0};
+    net::SyncVar<engine::Vec3> spot{this, engine::Vec3{}};
+    net::SyncVar<std::uint16_t> level{this, std::uint16_t{0}};
+    net::SyncVar<double> seenAt{this, 0.0};
+    net::SyncVar<std::int16_t> offset{this, std::int16_t{0}};
+    net::SyncVar<std::uint64_t> token{this, std::uint64_t{0}};
+    net::SyncVar<Mode> mode{this, Mode::None};
+};
+
 }  // namespace nettest

@@ -3,6 +3,7 @@
 #include "net/core/NetworkIdentity.hpp"
 #include "net/core/NetworkServer.hpp"
 #include "net/core/NetworkTransform.hpp"
+#include "tests/net/core/ReceiveCounter.hpp"
 #include "tests/support/NetworkFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -71,4 +72,19 @@ TEST(TransformSync, QuantisesToThePixelGrid) {
         SCOPED_TRACE(value);
         EXPECT_EQ(net::NetworkTransform::Quantise(value), steps);
     }
+}
+
+TEST(TransformSync, BatchesGoOutTwentyTimesASecondOnFiftyFrames) {
+    NetworkFixture fixture(1, RegisterMover);
+    nettest::ReceiveCounter& counter = nettest::CountClientReceives(fixture, 0);
+    ASSERT_TRUE(fixture.ConnectAll());
+    engine::Object* mover = fixture.Server().Instantiate(MoverTemplate, {0.0f, 0.0f});
+    net::NetworkContext::Of(fixture.Server()).Server().Spawn(*mover);
+    fixture.Step(2);
+    counter.Clear();
+    for (int frame = 0; frame < 100; ++frame) {
+        mover->SetPosition({0.1f * static_cast<float>(frame), 0.0f});
+        fixture.Step(1, 0.02);
+    }
+    EXPECT_EQ(counter.unreliable, 40) << "two seconds of batches";
 }
