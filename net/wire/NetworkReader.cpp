@@ -61,22 +61,22 @@ bool IsValidUtf8(std::string_view text) {
 }  // namespace
 
 std::optional<std::string_view> NetworkReader::ReadTextView() {
-    const auto header = ReadLittleEndian<std::uint16_t>();
-    if (!isOk || header == 0) return std::nullopt;
+    const auto header = in.LittleEndian<std::uint16_t>();
+    if (!in.isOk || header == 0) return std::nullopt;
     const std::size_t length = header - 1u;
-    if (!Has(length)) return std::nullopt;
-    const std::string_view text(reinterpret_cast<const char*>(cursor), length);
+    if (!in.Has(length)) return std::nullopt;
+    const std::string_view text(reinterpret_cast<const char*>(in.at), length);
     if (!IsValidUtf8(text)) {
         Fail();
         return std::nullopt;
     }
-    cursor += length;
+    in.at += length;
     return text;
 }
 
 std::optional<std::uint64_t> NetworkReader::ReadSequenceHeader(std::size_t minElementBytes) {
     const std::uint64_t header = ReadVarUInt();
-    if (!isOk || header == 0) return std::nullopt;
+    if (!in.isOk || header == 0) return std::nullopt;
     const std::uint64_t count = header - 1;
     const std::uint64_t perElement = minElementBytes == 0 ? 1 : minElementBytes;
     if (count > NetworkWriter::MaxSequenceElements || count > Remaining() / perElement) {
@@ -89,8 +89,8 @@ std::optional<std::uint64_t> NetworkReader::ReadSequenceHeader(std::size_t minEl
 std::span<const std::byte> NetworkReader::ReadByteSequence() {
     const auto count = ReadSequenceHeader(1);
     if (!count) return {};
-    const std::span<const std::byte> bytes(cursor, static_cast<std::size_t>(*count));
-    cursor += *count;
+    const std::span<const std::byte> bytes(in.at, static_cast<std::size_t>(*count));
+    in.at += *count;
     return bytes;
 }
 

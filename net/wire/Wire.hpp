@@ -157,6 +157,26 @@ concept CursorRecord = Record<T> && requires(T& value, RecordWriter& out, FixedB
     { value.Serialize(bound) } -> std::convertible_to<bool>;
 };
 
+/// Reads a fixed-width value at the cursor.
+template <class T>
+T GetFixed(ReadCursor& in) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return in.Byte() != 0;
+    } else if constexpr (std::is_enum_v<T> && !std::is_same_v<T, std::byte>) {
+        return static_cast<T>(GetFixed<std::underlying_type_t<T>>(in));
+    } else if constexpr (IsByte<T>) {
+        return static_cast<T>(in.Byte());
+    } else if constexpr (std::is_same_v<T, std::int32_t>) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(in.VarInt())));
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        return static_cast<T>(in.VarInt());
+    } else if constexpr (std::is_integral_v<T>) {
+        return static_cast<T>(in.VarUInt());
+    } else {
+        return in.LittleEndian<T>();
+    }
+}
+
 template <class Vector>
 bool ReadElements(NetworkReader& reader, Vector& elements, std::uint64_t count) {
     elements.reserve(static_cast<std::size_t>(count));
@@ -227,26 +247,20 @@ bool Write(NetworkWriter& writer, const T& value) {
 }
 
 template <class T>
+bool NetworkReader::Value(T& value) {
+    if constexpr (wire_detail::IsFixedWidth<T>) {
+        value = wire_detail::GetFixed<T>(in);
+        return true;
+    } else {
+        return Read(*this, value);
+    }
+}
+
+template <class T>
 bool Read(NetworkReader& reader, T& value) {
     using namespace wire_detail;
-    if constexpr (std::is_same_v<T, bool>) {
-        value = reader.ReadBool();
-    } else if constexpr (std::is_enum_v<T> && !std::is_same_v<T, std::byte>) {
-        std::underlying_type_t<T> number{};
-        Read(reader, number);
-        value = static_cast<T>(number);
-    } else if constexpr (IsByte<T>) {
-        value = static_cast<T>(reader.ReadByte());
-    } else if constexpr (std::is_same_v<T, std::int32_t>) {
-        value = reader.ReadVarInt32();
-    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
-        value = static_cast<T>(reader.ReadVarInt());
-    } else if constexpr (std::is_integral_v<T>) {
-        value = static_cast<T>(reader.ReadVarUInt());
-    } else if constexpr (std::is_same_v<T, float>) {
-        value = reader.ReadFloat();
-    } else if constexpr (std::is_same_v<T, double>) {
-        value = reader.ReadDouble();
+    if constexpr (IsFixedWidth<T>) {
+        value = GetFixed<T>(reader.Cursor());
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (const auto text = reader.ReadTextView()) {
             value.assign(*text);
