@@ -57,8 +57,11 @@ public:
     [[nodiscard]] bool IsActive() const { return isActive; }
     [[nodiscard]] Transport* GetTransport() const { return transport; }
 
-    /// Send rate of synchronised state, per second.
-    void SetSendRate(int perSecond) { sendIntervalSeconds = perSecond > 0 ? 1.0 / perSecond : 0.0; }
+    /// Send rate of synchronised state, per second (0: every frame); the next send is due at once.
+    void SetSendRate(int perSecond) {
+        sendIntervalSeconds = perSecond > 0 ? 1.0 / perSecond : 0.0;
+        nextSendTime = -1.0;
+    }
     void SetLimits(const ServerLimits& newLimits) { limits = newLimits; }
     [[nodiscard]] const ServerLimits& Limits() const { return limits; }
 
