@@ -110,3 +110,14 @@ TEST(StateSend, MessagesRoundTripAndRefuseCutEntries) {
         EXPECT_LE(shortInput.Position(), length);
     }
 }
+
+TEST(StateSend, TheSendRateHoldsOnFramesThatDoNotDivideIt) {
+    RecordsFixture setup(1);
+    setup.counter.Clear();
+    for (int frame = 0; frame < 120; ++frame) {
+        setup.records[0]->matchKills = frame + 1;
+        setup.fixture.Step(1, 1.0 / 60.0);
+    }
+    EXPECT_NEAR(setup.counter.reliable, 100, 1) << "50 sends a second on 60 frames a second, not every other frame";
+    EXPECT_EQ(setup.ClientCopy(0)->matchKills.Get(), 120);
+}
