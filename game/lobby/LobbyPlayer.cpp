@@ -18,6 +18,7 @@
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/ui/UILobby.hpp"
+#include "game/ui/UIChat.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIMessage.hpp"
 #include "game/ui/UIRoots.hpp"
@@ -228,6 +229,7 @@ void LobbyPlayer::ShowLobbyAgain() {
         if (auto* inventory = GetObject().Get<PlayerInventory>()) inventory->ClearExceptCosmetics();
     }
     if (UIMessage* toast = UIMessage::Instance(GetWorld())) toast->Clear();
+    if (UIChat* chat = UIChat::Instance(GetWorld()); chat && IsLocalPlayer()) chat->Reset();
 }
 
 void LobbyPlayer::OnPartnerChanged(std::uint32_t, std::uint32_t) { RefreshLobbyList(GetWorld()); }

@@ -8,6 +8,7 @@
 #include "net/core/NetworkIdentity.hpp"
 #include "net/core/NetworkServer.hpp"
 
+#include "game/chat/ChatModeration.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/ui/UIMessage.hpp"
@@ -148,7 +149,8 @@ void LobbyPlayer::TargetPartyMessage(net::NetworkConnection* target, std::string
 void LobbyPlayer::TargetPartyInvite(net::NetworkConnection* target, std::uint32_t inviterNetId,
                                     std::string inviterName) {
     if (ForwardTarget<&LobbyPlayer::TargetPartyInvite>(target, inviterNetId, inviterName)) return;
-    if (UIPartyInvite* popup = UIPartyInvite::Instance(GetWorld())) popup->Show(inviterNetId, inviterName);
+    if (ChatModeration::Of(GetWorld()).IsBlocked(inviterName)) return;
+    UIPartyInvite::Show(GetWorld(), inviterNetId, inviterName);
 }
 
 }  // namespace game

@@ -2,6 +2,9 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/physics/CircleCollider.hpp"
+#include "game/chat/LocalPlayerChat.hpp"
+#include "game/chat/UIPlayerChatBubble.hpp"
+#include "game/chat/UISpeechBubble.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/LocalPlayerInitializer.hpp"
 #include "game/player/NetworkEquipment.hpp"
@@ -25,6 +28,9 @@ void PlayerTemplate::Build(engine::Object& player) {
     player.Add<PlayerStats>();
     player.Add<LocalPlayerInitializer>();
     player.Add<engine::CircleCollider>(BodyRadius);
+    UIPlayerChatBubble::BuildBelow(player);
+    UISpeechBubble::BuildBelow(player);
+    player.Add<LocalPlayerChat>();
 }
 
 }  // namespace game

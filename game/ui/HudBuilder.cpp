@@ -6,13 +6,21 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasScaler.hpp"
+#include "engine/ui/ContentSizeFitter.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/InputField.hpp"
+#include "engine/ui/LayoutElement.hpp"
+#include "engine/ui/RectMask.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/VerticalLayoutGroup.hpp"
 
+#include "game/ui/ChatPanelClick.hpp"
 #include "game/ui/KitAssets.hpp"
 #include "game/ui/KitStyle.hpp"
+#include "game/ui/UIChat.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIMessage.hpp"
 #include "game/ui/UIRoots.hpp"
@@ -97,6 +105,108 @@ void BuildMatchMenu(engine::World& world, engine::Object& canvas, UIManager& hub
     menu.SetActive(false);
 }
 
+// ---- Chat panel ----
+
+constexpr const char* ChatLineTemplate = "UIK_ChatLine";
+constexpr engine::Vec2 ChatPanelSize{200.0f, 120.0f};
+constexpr engine::Color InputFallback{20.0f / 255.0f, 15.0f / 255.0f, 13.0f / 255.0f, 0.9f};
+
+void RegisterChatLineTemplate(engine::World& world) {
+    world.RegisterTemplate(ChatLineTemplate, [](engine::Object& object) {
+        engine::ui::RectOf(object);
+        auto& text = Label(object.GetWorld(), object, engine::text::FontLibrary::Regular8);
+        text.horizontalAlignment = engine::text::HorizontalAlignment::Left;
+        text.verticalAlignment = engine::text::VerticalAlignment::Top;
+        text.enableWordWrapping = true;
+        text.hasOutline = true;
+    });
+}
+
+/// The scrolled list of lines, newest at the bottom.
+engine::Object& BuildChatScrollView(engine::World& world, engine::Object& panel, UIChat& chat) {
+    engine::Object& view = world.CreateObject("ScrollView", &panel);
+    engine::ui::RectOf(view);
+    view.Add<engine::ui::LayoutElement>().flexibleHeight = 1.0f;
+    auto& scroll = view.Add<engine::ui::ScrollRect>();
+    engine::Object& viewport = world.CreateObject("Viewport", &view);
+    engine::ui::RectOf(viewport).Stretch();
+    viewport.Add<engine::ui::RectMask>();
+    engine::Object& content = world.CreateObject("Messages", &viewport);
+    auto& contentRect = engine::ui::RectOf(content);
+    contentRect.SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+    contentRect.SetPivot({0.5f, 0.0f});
+    contentRect.SetSizeDelta({-4.0f, 0.0f});
+    contentRect.SetAnchoredPosition({0.0f, 0.0f});
+    auto& layout = content.Add<engine::ui::VerticalLayoutGroup>();
+    layout.spacing = 1.0f;
+    layout.childForceExpandHeight = false;
+    layout.padding = {.left = 2, .right = 2, .top = 0, .bottom = 0};
+    content.Add<engine::ui::ContentSizeFitter>().verticalFit = engine::ui::ContentSizeFitter::FitMode::PreferredSize;
+    scroll.content = contentRect;
+    scroll.viewport = engine::ui::RectOf(viewport);
+    chat.scrollRect = scroll;
+    chat.messageParent = content;
+    return view;
+}
+
+engine::ui::InputField& BuildChatInput(engine::World& world, engine::Object& panel) {
+    engine::Object& object = world.CreateObject("ChatInput", &panel);
+    engine::ui::RectOf(object);
+    auto& sizes = object.Add<engine::ui::LayoutElement>();
+    sizes.preferredHeight = 14.0f;
+    sizes.minHeight = 14.0f;
+    KitStyle::ApplyPicture(object.Add<engine::ui::Image>(), KitAssets::Sprite(world, "ui_panel_inset"), InputFallback);
+    auto& field = object.Add<engine::ui::InputField>();
+    engine::Object& shown = world.CreateObject("Text", &object);
+    engine::ui::RectOf(shown).Stretch({4.0f, 0.0f}, {-4.0f, 0.0f});
+    auto& text = Label(world, shown, engine::text::FontLibrary::Regular8);
+    text.horizontalAlignment = engine::text::HorizontalAlignment::Left;
+    text.enableWordWrapping = false;
+    text.richText = false;  // typed text is shown as typed
+    field.textComponent = text;
+    return field;
+}
+
+/// The chat panel in the lower left corner: header, line list and input. Built as one piece, so
+/// the overlay wakes with its scene part in place.
+UIChat& BuildChat(engine::World& world, engine::Object& canvas) {
+    RegisterChatLineTemplate(world);
+    UIChat* chat = nullptr;
+    world.Build(
+        "UIK_Chat",
+        [&world, &chat](engine::Object& panel) {
+            engine::ui::RectOf(panel).Place({0.0f, 0.0f}, {6.0f, 6.0f}, ChatPanelSize);
+            engine::ui::RectOf(panel).SetPivot({0.0f, 0.0f});
+            KitStyle::ApplyPicture(panel.Add<engine::ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+            auto& layout = panel.Add<engine::ui::VerticalLayoutGroup>();
+            layout.padding = {.left = 6, .right = 6, .top = 6, .bottom = 6};
+            layout.spacing = 2.0f;
+            layout.childForceExpandHeight = false;
+            panel.Add<ChatPanelClick>();
+            engine::Object& header = world.CreateObject("UIK_Header", &panel);
+            engine::ui::RectOf(header);
+            header.Add<engine::ui::LayoutElement>().preferredHeight = 10.0f;
+            Label(world, header, engine::text::FontLibrary::Bold8).text = "CHAT";
+            chat = &panel.Add<UIChat>();
+            BuildChatScrollView(world, panel, *chat);
+            chat->inputField = BuildChatInput(world, panel);
+            chat->lineTemplate = ChatLineTemplate;
+        },
+        {}, &canvas);
+    return *chat;
+}
+
+void WireChat(UIManager& hub, UIChat& chat) {
+    engine::Handle<UIChat> handle(chat);
+    hub.SetBinder(UIManager::BindStep::Chat, [handle](Player& player) {
+        if (UIChat* bound = handle.Get()) bound->BindPlayer(player);
+    });
+    hub.isChatTyping = [handle] {
+        const UIChat* bound = handle.Get();
+        return bound && bound->IsTyping();
+    };
+}
+
 UIRoots& BuildRoots(engine::World& world) {
     engine::Object& players = world.CreateObject("Players");
     auto& roots = world.CreateObject("UIRoots").Add<UIRoots>();
@@ -115,6 +225,8 @@ HudObjects HudBuilder::Build(engine::World& world) {
     hud.toast = &BuildToast(world, *hud.canvas);
     hud.logoutButton = &BuildLogoutButton(world, *hud.canvas, *hud.hub);
     BuildMatchMenu(world, *hud.canvas, *hud.hub);
+    hud.chat = &BuildChat(world, *hud.canvas);
+    WireChat(*hud.hub, *hud.chat);
     hud.roots = &BuildRoots(world);
     return hud;
 }

@@ -10,6 +10,7 @@ class Button;
 
 namespace game {
 
+class UIChat;
 class UIManager;
 class UIMessage;
 class UIRoots;
@@ -20,12 +21,13 @@ struct HudObjects {
     UIManager* hub = nullptr;
     UIMessage* toast = nullptr;
     UIRoots* roots = nullptr;
+    UIChat* chat = nullptr;
     /// The logout button; the login flow adds its click listener.
     engine::ui::Button* logoutButton = nullptr;
 };
 
 /// Builds the scene's HUD canvas on a client: the UI hub with its logout button and match menu
-/// (the living-players counter), the toast line and the players root. The bag, lobby and chat
+/// (the living-players counter), the toast line, the chat panel and the players root. The bag, lobby and chat
 /// screens are built by their own builders and handed to the hub. A headless World gets nothing.
 class HudBuilder {
 public:

@@ -1,10 +1,12 @@
 list(APPEND QV_GAME_SOURCES
+  ui/ChatPanelClick.cpp
   ui/HudBuilder.cpp
   ui/KitArt.cpp
   ui/KitAssets.cpp
   ui/KitStyle.cpp
   ui/LocalCameraBinder.cpp
   ui/UILobby.cpp
+  ui/UIChat.cpp
   ui/UIManager.cpp
   ui/UIMessage.cpp
   ui/UIPartyInvite.cpp

@@ -3,17 +3,25 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/log/Log.hpp"
-#include "game/lobby/LobbyPlayer.hpp"
-#include "game/ui/SceneInstance.hpp"
+
 #include "net/core/NetworkClient.hpp"
 #include "net/core/NetworkContext.hpp"
 #include "net/core/NetworkIdentity.hpp"
+
+#include "game/lobby/LobbyPlayer.hpp"
+#include "game/ui/SceneInstance.hpp"
 
 namespace game {
 
 void UIPartyInvite::Awake() { SceneInstance<UIPartyInvite>::Set(*this); }
 
 UIPartyInvite* UIPartyInvite::Instance(const engine::World& world) { return SceneInstance<UIPartyInvite>::Get(world); }
+
+void UIPartyInvite::Show(engine::World& world, std::uint32_t inviter, const std::string& inviterName) {
+    UIPartyInvite* popup = Instance(world);
+    if (!popup) popup = &world.CreateObject("UIPartyInvite").Add<UIPartyInvite>();
+    popup->Show(inviter, inviterName);
+}
 
 void UIPartyInvite::Show(std::uint32_t inviter, const std::string& inviterName) {
     inviterNetId = inviter;
@@ -30,7 +38,8 @@ void UIPartyInvite::Answer(bool accept) {
     inviterNetId = 0;
     text.clear();
     const net::NetworkIdentity* local = net::NetworkContext::Of(GetWorld()).Client().LocalPlayer();
-    if (LobbyPlayer* self = local ? local->GetObject().Get<LobbyPlayer>() : nullptr) self->CmdAnswerPartyInvite(inviter, accept);
+    if (LobbyPlayer* self = local ? local->GetObject().Get<LobbyPlayer>() : nullptr)
+        self->CmdAnswerPartyInvite(inviter, accept);
 }
 
 }  // namespace game

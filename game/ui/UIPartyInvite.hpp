@@ -21,6 +21,8 @@ public:
     void Awake() override;
 
     [[nodiscard]] static UIPartyInvite* Instance(const engine::World& world);
+    /// Shows the popup for an invite, making it on the first one.
+    static void Show(engine::World& world, std::uint32_t inviterNetId, const std::string& inviterName);
 
     void Show(std::uint32_t inviterNetId, const std::string& inviterName);
     /// The accept and decline buttons: answer through the local player's record and close.

@@ -1,0 +1,135 @@
+#include "game/chat/UIPlayerChatBubble.hpp"
+
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/LayoutElement.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
+
+namespace game {
+namespace {
+
+namespace ui = engine::ui;
+
+constexpr engine::Color LightText{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f};
+constexpr float Height = 1.75f;
+constexpr engine::Vec2 TextSize{200.0f, 10.0f};
+constexpr std::string_view ZeroWidthSpace = "\u200B";
+
+engine::SpritePtr TailSprite() {
+    const std::map<char, engine::Color32> palette{{'B', UIPlayerChatBubble::BackingColor}};
+    return engine::SpriteFromRows({"BBBBB", ".BBB.", "..B.."}, palette, "ChatBubbleTail");
+}
+
+}  // namespace
+
+UIPlayerChatBubble& UIPlayerChatBubble::BuildBelow(engine::Object& player) {
+    engine::World& world = player.GetWorld();
+    engine::Object& carrier = world.CreateObject(ObjectName, &player);
+    auto& canvas = carrier.Add<ui::Canvas>();
+    canvas.renderMode = ui::RenderMode::WorldSpace;
+    ui::RectOf(carrier).Place({0.5f, 0.5f}, {}, TextSize);
+    carrier.SetLocalPosition({0.0f, Height, 0.0f});
+    carrier.SetLocalScale({1.0f / 32.0f, 1.0f / 32.0f, 1.0f});
+
+    engine::Object& tail = world.CreateObject("Bubble", &carrier);
+    ui::RectOf(tail).Place({0.5f, 0.5f}, {0.0f, -8.0f}, {5.0f, 3.0f});
+    auto& tailImage = tail.Add<ui::Image>();
+    tailImage.sprite = TailSprite();
+    tailImage.raycastTarget = false;
+    tail.SetActive(false);
+
+    engine::Object& message = world.CreateObject("Message", &carrier);
+    ui::RectOf(message).Place({0.5f, 0.5f}, {}, TextSize);
+    auto& text = message.Add<ui::Text>();
+    text.horizontalAlignment = engine::text::HorizontalAlignment::Center;
+    text.verticalAlignment = engine::text::VerticalAlignment::Middle;
+    text.enableWordWrapping = false;
+    text.raycastTarget = false;
+    text.color = LightText;
+
+    auto& chatBubble = carrier.Add<UIPlayerChatBubble>();
+    chatBubble.bubble = tail;
+    chatBubble.messageText = text;
+    return chatBubble;
+}
+
+std::string UIPlayerChatBubble::Literal(std::string_view message) {
+    std::string literal;
+    literal.reserve(message.size());
+    for (const char c : message) {
+        literal += c;
+        if (c == '<') literal += ZeroWidthSpace;
+    }
+    return literal;
+}
+
+double UIPlayerChatBubble::Now() const { return GetWorld().GetTime().time; }
+
+void UIPlayerChatBubble::Start() {
+    if (auto* canvas = GetObject().Get<ui::Canvas>()) {
+        if (const engine::Camera* camera = engine::Camera::Main(GetWorld())) canvas->SetWorldCamera(*camera);
+    }
+}
+
+void UIPlayerChatBubble::Show(std::string_view message) {
+    // Hide turns the carrying object off; without this no line would show after it.
+    GetObject().SetActive(true);
+    if (messageText) messageText->text = Literal(message);
+    if (bubble) bubble->SetActive(true);
+    FitBacking();
+    textHideAt = Now() + TextSeconds;
+    bubbleHideAt = Now() + BubbleSeconds;
+}
+
+void UIPlayerChatBubble::Hide() { GetObject().SetActive(false); }
+
+void UIPlayerChatBubble::Update() {
+    const double now = Now();
+    if (textHideAt >= 0.0 && now >= textHideAt) {
+        textHideAt = -1.0;
+        if (messageText) messageText->text.clear();
+        if (backing) backing->SetActive(false);
+    }
+    if (bubbleHideAt >= 0.0 && now >= bubbleHideAt) {
+        bubbleHideAt = -1.0;
+        if (bubble) bubble->SetActive(false);
+    }
+}
+
+void UIPlayerChatBubble::FitBacking() {
+    if (!messageText) return;
+    engine::Object& textObject = messageText->GetObject();
+    if (!backing) {
+        engine::World& world = GetWorld();
+        engine::Object& plate = world.CreateObject("ChatBacking", textObject.Parent());
+        plate.SetSiblingIndex(textObject.SiblingIndex());
+        auto& image = plate.Add<ui::Image>();
+        image.color = BackingColor.ToColor();
+        image.raycastTarget = false;
+        plate.Add<ui::LayoutElement>().ignoreLayout = true;
+        backing = plate;
+    }
+    const engine::Rect bounds = messageText->TextBounds();
+    if (messageText->text.empty() || bounds.width <= 0.0f) {
+        backing->SetActive(false);
+        return;
+    }
+    const auto& textRect = ui::RectOf(textObject);
+    auto& plateRect = ui::RectOf(*backing.Get());
+    const float fontSize = static_cast<float>(messageText->fontSize);
+    const engine::Vec3 scale = textObject.LocalScale();
+    plateRect.SetAnchors(textRect.AnchorMin(), textRect.AnchorMax());
+    plateRect.SetPivot({0.5f, 0.5f});
+    plateRect.SetRotation(textRect.Rotation());
+    backing->SetLocalScale({1.0f, 1.0f, 1.0f});
+    plateRect.SetSizeDelta({(bounds.width + 0.7f * fontSize) * scale.x, (bounds.height + 0.5f * fontSize) * scale.y});
+    const engine::Vec2 centre = bounds.Center();
+    plateRect.SetAnchoredPosition(textRect.AnchoredPosition() + engine::Vec2{centre.x * scale.x, centre.y * scale.y});
+    backing->SetActive(true);
+}
+
+}  // namespace game

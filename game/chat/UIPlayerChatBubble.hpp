@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/math/Color.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+class Object;
+namespace ui {
+class Text;
+}
+}  // namespace engine
+
+namespace game {
+
+/// The last line a player said, on a dark plate below the player object: the text stays 10 s, the
+/// bubble picture 2 s (game time); a new line restarts both.
+class UIPlayerChatBubble final : public engine::Component {
+public:
+    static constexpr float TextSeconds = 10.0f;
+    static constexpr float BubbleSeconds = 2.0f;
+    static constexpr engine::Color32 BackingColor{26, 20, 16, 216};
+    static constexpr const char* ObjectName = "ChatBubble";
+
+    /// The carrying object with its world-space canvas, bubble picture and text, below `player`.
+    static UIPlayerChatBubble& BuildBelow(engine::Object& player);
+    /// The line as drawn: a zero-width space after every "<", so markup shows as typed.
+    [[nodiscard]] static std::string Literal(std::string_view message);
+
+    engine::Handle<engine::Object> bubble;
+    engine::Handle<engine::ui::Text> messageText;
+
+    void Start() override;
+    void Update() override;
+
+    /// Shows a line over the character (turning the carrying object on first).
+    void Show(std::string_view message);
+    /// Turns the carrying object off.
+    void Hide();
+
+    [[nodiscard]] engine::Object* Backing() const { return backing.Get(); }
+
+private:
+    void FitBacking();
+    [[nodiscard]] double Now() const;
+
+    engine::Handle<engine::Object> backing;
+    double textHideAt = -1.0;
+    double bubbleHideAt = -1.0;
+};
+
+}  // namespace game

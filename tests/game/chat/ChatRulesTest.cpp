@@ -1,0 +1,151 @@
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/text/RichText.hpp"
+
+#include "game/chat/EmoteBubble.hpp"
+#include "game/chat/Emotes.hpp"
+#include "game/chat/LocalPlayerChat.hpp"
+#include "game/chat/UIPlayerChatBubble.hpp"
+#include "game/ui/UIChat.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::Emotes;
+using game::LocalPlayerChat;
+
+struct CleanCase {
+    std::string sent;
+    std::string relayed;
+};
+
+class ChatCleanLine : public ::testing::TestWithParam<CleanCase> {};
+
+TEST_P(ChatCleanLine, TrimsCollapsesAndCuts) {
+    EXPECT_EQ(LocalPlayerChat::CleanLine(GetParam().sent), GetParam().relayed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChatCleanLine,
+    ::testing::Values(CleanCase{"  gg   all \t\n well  played ", "gg all well played"}, CleanCase{"", ""},
+                      CleanCase{" \t\u3000\u00a0 ", ""}, CleanCase{"a\u2003\u2003b\u00a0c", "a b c"},
+                      CleanCase{"zero\u200bwidth", "zero\u200bwidth"},
+                      CleanCase{std::string(41, 'x'), std::string(40, 'x')},
+                      CleanCase{"   " + std::string(20, 'a') + "     " + std::string(20, 'b'),
+                                std::string(20, 'a') + " " + std::string(19, 'b')},
+                      // 39 units and a character of two units: the pair would be cut, so it goes.
+                      CleanCase{std::string(39, 'x') + "\xF0\x9F\x98\x80", std::string(39, 'x')},
+                      CleanCase{std::string(38, 'x') + "\xF0\x9F\x98\x80", std::string(38, 'x') + "\xF0\x9F\x98\x80"}));
+
+class ChatComponent : public ::testing::Test {
+protected:
+    engine::World world;
+    LocalPlayerChat& chat = world.CreateObject("Player").Add<LocalPlayerChat>();
+};
+
+TEST_F(ChatComponent, TheRateWindowPassesThreeLinesAndCountsRefusedOnes) {
+    struct Attempt {
+        float at;
+        bool passes;
+    };
+    const std::vector<Attempt> attempts{{0.0f, true},  {1.0f, true}, {2.0f, true}, {3.0f, false},
+                                        {4.0f, false}, {4.5f, true}, {5.0f, true}};
+    for (const Attempt& attempt : attempts) {
+        EXPECT_EQ(chat.AdmitLine(attempt.at), attempt.passes) << "at " << attempt.at << " s";
+    }
+    EXPECT_EQ(chat.chatWindowStart, 4.5f);
+    EXPECT_EQ(chat.chatInWindow, 2);
+}
+
+TEST_F(ChatComponent, KeepsSendingAndStaysRefusedUntilTheWindowEnds) {
+    EXPECT_TRUE(chat.AdmitLine(10.0f));
+    for (float at = 10.1f; at <= 14.0f; at += 0.5f) chat.AdmitLine(at);
+    EXPECT_FALSE(chat.AdmitLine(14.0f)) << "exactly 4 s is still the old window";
+    EXPECT_TRUE(chat.AdmitLine(14.01f));
+}
+
+TEST_F(ChatComponent, EmotesNeedTheCooldownAndAKnownIndex) {
+    EXPECT_TRUE(chat.AdmitEmote(0, 0.0f));
+    EXPECT_FALSE(chat.AdmitEmote(1, 1.0f));
+    EXPECT_TRUE(chat.AdmitEmote(1, 1.2f));
+    EXPECT_FALSE(chat.AdmitEmote(6, 10.0f));
+    EXPECT_FALSE(chat.AdmitEmote(255, 20.0f));
+    EXPECT_TRUE(chat.AdmitEmote(5, 20.0f)) << "a refused index does not start the cooldown";
+}
+
+/// The characters a rich-text component shows for a line.
+std::string Shown(const std::string& markup) {
+    std::u32string shown;
+    for (const auto& c : engine::text::ParseRichText(markup, {})) shown += c.codePoint;
+    std::string utf8;
+    for (char32_t c : shown) utf8 += static_cast<char>(c < 0x80 ? c : '?');
+    return utf8;
+}
+
+TEST(ChatMarkup, TypedTextAndNamesNeverActAsMarkup) {
+    struct Case {
+        std::string name;
+        std::string msg;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"bob", "hi <b>all</b>", "bob: hi <b>all</b>"},
+        {"bob", "</noparse><color=red>x", "bob: <color=red>x"},
+        {"bob", "</NoParse><color=red>x", "bob: <color=red>x"},
+        {"bob", "</no</noparse>parse><b>x", "bob: <b>x"},
+        {"<color=red>eve</color>", "hi", "<color=red>eve</color>: hi"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Shown(LocalPlayerChat::OverlayLine(c.name, c.msg)), c.shown) << c.msg;
+    }
+    EXPECT_EQ(Shown(LocalPlayerChat::SystemLine("<b>x</b> won")), "<b>x</b> won");
+    const auto name = engine::text::ParseRichText(LocalPlayerChat::OverlayLine("bob", "x"), {});
+    ASSERT_FALSE(name.empty());
+    engine::Color yellow;
+    ASSERT_TRUE(engine::text::NamedColor("yellow", yellow));
+    EXPECT_EQ(name.front().style.color, yellow);
+}
+
+TEST(ChatBubbleText, PutsAZeroWidthSpaceAfterEveryOpeningBracket) {
+    EXPECT_EQ(game::UIPlayerChatBubble::Literal("<b>hi</b> <3"), "<\u200Bb>hi<\u200B/b> <\u200B3");
+    EXPECT_EQ(game::UIPlayerChatBubble::Literal("plain"), "plain");
+}
+
+TEST(EmoteCommands, NamesAndAliasesInAnyCaseAfterASlash) {
+    struct Case {
+        const char* msg;
+        int index;
+    };
+    const std::vector<Case> cases{{"/hi", 0},    {"/GG", 1},     {"/love", 2},     {"/lol", 3},   {"/angry", 4},
+                                  {"/what", 5},  {"/ HUH", 5},   {"/?", 5},        {"/heart", 2}, {"/<3", 2},
+                                  {"/Hello", 0}, {"/wave ", 0},  {"/  lol  ", 3},  {"lol", -1},   {"", -1},
+                                  {"/", -1},     {"/leave", -1}, {"/lol now", -1}, {" /lol", -1}};
+    for (const Case& c : cases) EXPECT_EQ(Emotes::FromChatCommand(c.msg), c.index) << c.msg;
+    EXPECT_EQ(Emotes::IndexOf("lol"), 3);
+    EXPECT_EQ(Emotes::IndexOf("LOL"), -1);
+}
+
+TEST(ChatLineFade, FullForEightSecondsThenFadingOverOneAndAHalf) {
+    using Line = game::UIChat::ChatLine;
+    EXPECT_FLOAT_EQ(Line::Strength(8.0, 0.0, false), 1.0f);
+    EXPECT_FLOAT_EQ(Line::Strength(8.75, 0.0, false), 0.5f);
+    EXPECT_FLOAT_EQ(Line::Strength(9.5, 0.0, false), 0.0f);
+    EXPECT_FLOAT_EQ(Line::Strength(100.0, 0.0, true), 1.0f) << "typing shows every line";
+}
+
+TEST(EmoteBubbleMotion, PopsInAndFadesOut) {
+    EXPECT_FLOAT_EQ(game::EmoteBubble::PopInScale(0.0f), 0.4f);
+    EXPECT_FLOAT_EQ(game::EmoteBubble::PopInScale(0.04f), 0.825f);
+    EXPECT_NEAR(game::EmoteBubble::PopInScale(0.12f), 1.125f, 1e-5f);
+    EXPECT_FLOAT_EQ(game::EmoteBubble::PopInScale(0.5f), 1.0f);
+    EXPECT_FLOAT_EQ(game::EmoteBubble::Alpha(1.0f), 1.0f);
+    EXPECT_NEAR(game::EmoteBubble::Alpha(2.35f), 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(game::EmoteBubble::Alpha(2.5f), 0.0f);
+}
+
+}  // namespace
