@@ -108,7 +108,6 @@ public:
         world.Build("LobbyScreen", [](engine::Object& object) {
             object.Add<game::UILobby>();
             object.Add<game::UIMessage>();
-            object.Add<game::UIPartyInvite>();
         });
         Client().onDisconnected.Subscribe(this, [this] { options.report({{"event", "disconnected"}}); });
         // The view starts empty, as a login screen does; the name and password are typed now.

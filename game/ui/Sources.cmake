@@ -10,6 +10,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIManager.cpp
   ui/UIMessage.cpp
   ui/UIPartyInvite.cpp
+  ui/UIPlayerMenu.cpp
   ui/UIRarityFrame.cpp
   ui/UIRoots.cpp
 )

@@ -12,6 +12,11 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
+
+#include "net/core/NetworkClient.hpp"
+#include "net/core/NetworkContext.hpp"
+#include "net/core/NetworkIdentity.hpp"
+
 #include "game/lobby/LobbyManager.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/lobby/UIPlayerListRow.hpp"
@@ -20,9 +25,8 @@
 #include "game/player/PlayerAccount.hpp"
 #include "game/ui/KitAssets.hpp"
 #include "game/ui/SceneInstance.hpp"
-#include "net/core/NetworkClient.hpp"
-#include "net/core/NetworkContext.hpp"
-#include "net/core/NetworkIdentity.hpp"
+#include "game/ui/UIPartyInvite.hpp"
+#include "game/ui/UIPlayerMenu.hpp"
 
 #include <fmt/format.h>
 
@@ -67,9 +71,12 @@ UILobby* UILobby::Instance(const engine::World& world) { return SceneInstance<UI
 
 std::string UILobby::ModeName(GameMode mode, const char* other) {
     switch (mode) {
-        case GameMode::Deathmatch: return "DM";
-        case GameMode::TeamDeathmatch: return "TDM";
-        case GameMode::None: break;
+        case GameMode::Deathmatch:
+            return "DM";
+        case GameMode::TeamDeathmatch:
+            return "TDM";
+        case GameMode::None:
+            break;
     }
     return other;
 }
@@ -243,6 +250,8 @@ bool UILobby::AddRow(LobbyPlayer& player) {
     const std::string name = NameOf(player);
     if (UIPlayerListRow* row = copy->Get<UIPlayerListRow>()) {
         row->Set(name, ModeName(player.SelectedMode.Get(), "-"), player.isReady.Get(), &player == localPlayer.Get());
+        UIPartyInvite::AttachRowButton(*copy, player);
+        UIPlayerMenu::AttachRow(*copy, player, name);
         return true;
     }
     engine::ui::Text* text = copy->Get<engine::ui::Text>();
@@ -271,7 +280,8 @@ void UILobby::UpdateQueueStatus(const LobbyPlayer* local, const std::vector<Lobb
     const GameMode mode = local->SelectedMode.Get();
     int count = 0;
     for (const LobbyPlayer* player : lobbyPlayers) {
-        if (player && player->isReady.Get() && player->SelectedMode.Get() == mode) count += player->HasPartner() ? 2 : 1;
+        if (player && player->isReady.Get() && player->SelectedMode.Get() == mode)
+            count += player->HasPartner() ? 2 : 1;
     }
     const int left = static_cast<int>(std::ceil(readySince + BotFillSeconds - Now()));
     queueStatusText->text = QueueLineText(count, left, mode);

@@ -53,7 +53,6 @@ public:
             target.Build("LobbyScreen", [](engine::Object& object) {
                 object.Add<game::UILobby>();
                 object.Add<game::UIMessage>();
-                object.Add<game::UIPartyInvite>();
             });
         });
     }
@@ -103,7 +102,9 @@ public:
         return identity ? identity->GetObject().Get<game::LobbyPlayer>() : nullptr;
     }
     [[nodiscard]] game::UIMessage& Toast(std::size_t i) { return *game::UIMessage::Instance(ClientWorld(i)); }
-    [[nodiscard]] game::UIPartyInvite& Invite(std::size_t i) { return *game::UIPartyInvite::Instance(ClientWorld(i)); }
+    /// Client i's invite popup; none before its first invite.
+    [[nodiscard]] game::UIPartyInvite* Invite(std::size_t i) { return game::UIPartyInvite::Instance(ClientWorld(i)); }
+    [[nodiscard]] bool InviteShown(std::size_t i) { return Invite(i) && Invite(i)->IsShown(); }
     [[nodiscard]] game::UILobby& Lobby(std::size_t i) { return *game::UILobby::Instance(ClientWorld(i)); }
     [[nodiscard]] game::MatchmakingManager& Matchmaker() { return *game::MatchmakingManager::Instance(ServerWorld()); }
 

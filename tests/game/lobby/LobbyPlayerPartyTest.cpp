@@ -39,7 +39,7 @@ protected:
 
     void FormDuo(std::size_t inviter, std::size_t answerer) {
         Invite(inviter, answerer);
-        game.Invite(answerer).Accept();
+        game.Invite(answerer)->Accept();
         Settle();
         Wait(InviteCooldownWait);
     }
@@ -55,9 +55,9 @@ protected:
 
 TEST_F(DuoParty, InviteShowsThePopupAndTellsTheInviter) {
     Invite(Alice, Bob);
-    EXPECT_TRUE(game.Invite(Bob).IsShown());
-    EXPECT_EQ(game.Invite(Bob).Text(), "alice invites you to a duo");
-    EXPECT_EQ(game.Invite(Bob).InviterNetId(), game.NetIdOf(Alice));
+    EXPECT_TRUE(game.InviteShown(Bob));
+    EXPECT_EQ(game.Invite(Bob)->Text(), "alice invites you to a duo");
+    EXPECT_EQ(game.Invite(Bob)->InviterNetId(), game.NetIdOf(Alice));
     EXPECT_EQ(ToastOf(Alice), "Duo invite sent to bob.");
     EXPECT_EQ(game.OnServer(Bob).pendingInviteFrom, game.NetIdOf(Alice));
 }
@@ -67,7 +67,7 @@ TEST_F(DuoParty, AcceptedInviteFormsAMutualDuoUnreadiesBothAndTakesTheInvitersMo
     game.Own(Bob).CmdSetReady(true, GameMode::Deathmatch);
     Settle();
     Invite(Alice, Bob);
-    game.Invite(Bob).Accept();
+    game.Invite(Bob)->Accept();
     Settle();
 
     for (std::size_t viewer : {Alice, Bob, Cleo}) {
@@ -99,23 +99,23 @@ TEST_F(DuoParty, InviteOfSelfBotOrUnknownIdIsSilentButStartsTheCooldown) {
         EXPECT_EQ(bot->Get<LobbyPlayer>()->pendingInviteFrom, 0u);
         // Within the two seconds a real invite is ignored too.
         Invite(Alice, Bob);
-        EXPECT_FALSE(game.Invite(Bob).IsShown());
+        EXPECT_FALSE(game.InviteShown(Bob));
         EXPECT_EQ(game.OnServer(Bob).pendingInviteFrom, 0u);
         Wait(InviteCooldownWait);
     }
     Invite(Alice, Bob);
-    EXPECT_TRUE(game.Invite(Bob).IsShown());
+    EXPECT_TRUE(game.InviteShown(Bob));
 }
 
 TEST_F(DuoParty, SecondInviteWithinTwoSecondsIsIgnoredWithoutText) {
     Invite(Alice, Bob);
     game.Toast(Alice).Clear();
     Invite(Alice, Cleo);
-    EXPECT_FALSE(game.Invite(Cleo).IsShown());
+    EXPECT_FALSE(game.InviteShown(Cleo));
     EXPECT_EQ(ToastOf(Alice), "");
     Wait(InviteCooldownWait);
     Invite(Alice, Cleo);
-    EXPECT_TRUE(game.Invite(Cleo).IsShown());
+    EXPECT_TRUE(game.InviteShown(Cleo));
 }
 
 TEST_F(DuoParty, AnswerAfterTheTimeoutDoesNothingAndUsesUpTheInvite) {
@@ -141,7 +141,7 @@ TEST_F(DuoParty, AnswerNamingAnotherInviterCancelsThePendingInvite) {
 TEST_F(DuoParty, DeclineTellsTheInviterOnly) {
     Invite(Alice, Bob);
     game.Toast(Alice).Clear();
-    game.Invite(Bob).Decline();
+    game.Invite(Bob)->Decline();
     Settle();
     EXPECT_EQ(ToastOf(Alice), "bob declined your duo invite.");
     EXPECT_EQ(ToastOf(Bob), "");
@@ -152,7 +152,7 @@ TEST_F(DuoParty, APlayerWithoutAccountNameIsCalledPlayer) {
     game.OnServer(Alice).GetObject().Get<game::PlayerAccount>()->playerName = std::string();
     Settle();
     Invite(Alice, Bob);
-    EXPECT_EQ(game.Invite(Bob).Text(), "Player invites you to a duo");
+    EXPECT_EQ(game.Invite(Bob)->Text(), "Player invites you to a duo");
 }
 
 TEST_F(DuoParty, NamesInTheToastLinesReadAsTypedEvenWithMarkup) {
@@ -174,7 +174,7 @@ TEST_F(DuoParty, InvitesFromOrToADuoMemberAreToldApart) {
     EXPECT_EQ(ToastOf(Alice), "Leave your duo first to invite someone else.");
     Invite(Cleo, Bob);
     EXPECT_EQ(ToastOf(Cleo), "bob is already in a duo.");
-    EXPECT_FALSE(game.Invite(Bob).IsShown());
+    EXPECT_FALSE(game.InviteShown(Bob));
 }
 
 TEST_F(DuoParty, InviteToAPlayerInAMatchIsToldAndNotSent) {
