@@ -12,11 +12,6 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
-
-#include "net/core/NetworkClient.hpp"
-#include "net/core/NetworkContext.hpp"
-#include "net/core/NetworkIdentity.hpp"
-
 #include "game/lobby/LobbyManager.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/lobby/UIPlayerListRow.hpp"
@@ -27,6 +22,9 @@
 #include "game/ui/SceneInstance.hpp"
 #include "game/ui/UIPartyInvite.hpp"
 #include "game/ui/UIPlayerMenu.hpp"
+#include "net/core/NetworkClient.hpp"
+#include "net/core/NetworkContext.hpp"
+#include "net/core/NetworkIdentity.hpp"
 
 #include <fmt/format.h>
 
@@ -71,12 +69,9 @@ UILobby* UILobby::Instance(const engine::World& world) { return SceneInstance<UI
 
 std::string UILobby::ModeName(GameMode mode, const char* other) {
     switch (mode) {
-        case GameMode::Deathmatch:
-            return "DM";
-        case GameMode::TeamDeathmatch:
-            return "TDM";
-        case GameMode::None:
-            break;
+        case GameMode::Deathmatch: return "DM";
+        case GameMode::TeamDeathmatch: return "TDM";
+        case GameMode::None: break;
     }
     return other;
 }
@@ -280,8 +275,7 @@ void UILobby::UpdateQueueStatus(const LobbyPlayer* local, const std::vector<Lobb
     const GameMode mode = local->SelectedMode.Get();
     int count = 0;
     for (const LobbyPlayer* player : lobbyPlayers) {
-        if (player && player->isReady.Get() && player->SelectedMode.Get() == mode)
-            count += player->HasPartner() ? 2 : 1;
+        if (player && player->isReady.Get() && player->SelectedMode.Get() == mode) count += player->HasPartner() ? 2 : 1;
     }
     const int left = static_cast<int>(std::ceil(readySince + BotFillSeconds - Now()));
     queueStatusText->text = QueueLineText(count, left, mode);
