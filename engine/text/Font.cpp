@@ -1,5 +1,6 @@
 #include "engine/text/Font.hpp"
 
+#include "engine/strings/CharacterClass.hpp"
 #include "engine/text/PixelGlyphs.hpp"
 #include "engine/text/TrueTypeFont.hpp"
 
@@ -41,6 +42,10 @@ const Glyph& Font::GlyphFor(char32_t codePoint, int size, bool isThickened) cons
 }
 
 const Glyph& Font::Unthickened(char32_t codePoint, int size) const {
+    // Code points that draw nothing (zero-width space, joiners, direction marks) take no room and
+    // never show the missing-glyph box.
+    static const Glyph Nothing{};
+    if (engine::strings::IsInvisible(codePoint) && !glyphs.contains(codePoint)) return Nothing;
     const int scale = ScaleFor(size);
     if (auto found = glyphs.find(codePoint); found != glyphs.end()) return Scaled(codePoint, found->second, scale);
     if (fallback) {

@@ -162,11 +162,21 @@ void UIPartyInvite::Build() {
 void UIPartyInvite::Show(std::uint32_t inviter, const std::string& inviterName) {
     inviterNetId = inviter;
     text = inviterName + InviteSuffix;
-    if (message)
-        message->text = "<color=#f2c45a>" + engine::text::EscapeRichText(inviterName) + "</color>" + InviteSuffix;
+    if (message) FitMessage("<color=#f2c45a>" + engine::text::EscapeRichText(inviterName) + "</color>" + InviteSuffix);
     hideAt = GetWorld().GetTime().unscaledTime + ShowSeconds;
     if (panel) panel->SetActive(true);
     GameAudio::Play(GetWorld(), "ui_open", 0.5f, 0.0f);
+}
+
+void UIPartyInvite::FitMessage(const std::string& line) {
+    // The big font is for short names; a line wider than the panel takes the small one.
+    const Fonts& fonts = LoadAssets(GetWorld());
+    message->text = line;
+    message->font = fonts.big ? fonts.big : fonts.small;
+    message->fontSize = fonts.big ? 16 : 8;
+    if (message->PreferredWidth() <= PanelSize.x - 12.0f) return;
+    message->font = fonts.small;
+    message->fontSize = 8;
 }
 
 void UIPartyInvite::Update() {

@@ -75,6 +75,7 @@ public:
 private:
     void Build();
     void Show(std::uint32_t inviter, const std::string& inviterName);
+    void FitMessage(const std::string& line);
 
     engine::Handle<engine::Object> panel;
     engine::Handle<engine::ui::Text> message;

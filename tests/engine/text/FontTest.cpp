@@ -171,3 +171,15 @@ TEST(FontLibrary, EveryFaceKeepsTheGapsOfTheDrawings) {
     ASSERT_NE(markRow, strokes.end());
     EXPECT_EQ(*(markRow + 1), 0);
 }
+
+TEST(FontLibrary, InvisibleCodePointsTakeNoRoomAndShowNoMissingGlyph) {
+    FontLibrary library;
+    for (const Font* font : {&library.Default(), library.Find(FontLibrary::Heading16)}) {
+        for (char32_t c : {U'\u200B', U'\u200D', U'\u2060', U'\uFEFF'}) {
+            const Glyph& glyph = font->GlyphFor(c, font->NativeSize());
+            EXPECT_EQ(glyph.advance, 0) << static_cast<int>(c);
+            EXPECT_EQ(Ink(glyph), 0) << static_cast<int>(c);
+        }
+        EXPECT_GT(Ink(font->GlyphFor(U'\u4E00', font->NativeSize())), 0) << "an unknown letter still shows a box";
+    }
+}

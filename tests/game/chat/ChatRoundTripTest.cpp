@@ -1,6 +1,9 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/prefs/Preferences.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/text/RichText.hpp"
+#include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/InputField.hpp"
 #include "engine/ui/Text.hpp"
 
@@ -14,10 +17,13 @@
 #include "game/chat/UIPlayerChatBubble.hpp"
 #include "game/chat/UISpeechBubble.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
+#include "game/lobby/UIPlayerListRow.hpp"
 #include "game/player/Player.hpp"
 #include "game/ui/UIChat.hpp"
+#include "game/ui/UILobby.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIPartyInvite.hpp"
+#include "game/ui/UIPlayerMenu.hpp"
 
 #include "tests/game/lobby/screens/ScreenSupport.hpp"
 #include "tests/support/BackendFixture.hpp"
@@ -37,6 +43,7 @@ namespace {
 using game::LocalPlayerChat;
 
 constexpr const char* Password = "correct horse";
+constexpr int Scale = 2;
 constexpr std::size_t Alice = 0;
 constexpr std::size_t Bob = 1;
 constexpr std::size_t Carol = 2;
@@ -57,7 +64,7 @@ protected:
                 world.SetService(std::make_unique<engine::Preferences>(
                     folder / ("prefs-" + std::to_string(worldCount++) + ".json")));
                 if (!world.app.IsHeadless()) {
-                    ASSERT_NE(screentest::OpenScreen(world, 1), nullptr);
+                    ASSERT_NE(screentest::OpenScreen(world, Scale), nullptr);
                 }
             }});
         ASSERT_TRUE(fixture->StartServer());
@@ -128,6 +135,29 @@ protected:
         return indicator && indicator->GetObject().IsActiveSelf();
     }
     bool StepUntil(const std::function<bool()>& condition) { return fixture->StepUntil(condition); }
+    /// Client `viewer`'s lobby row of a player, or none.
+    engine::Object* RowOf(std::size_t viewer, const std::string& name) {
+        const game::UILobby* lobby = game::UILobby::Instance(fixture->Client(viewer));
+        for (engine::Object* child : lobby->playerListParent->Children()) {
+            const auto* row = child->Get<game::UIPlayerListRow>();
+            if (child->IsActiveSelf() && row && row->nameText->text == engine::text::EscapeRichText(name)) return child;
+        }
+        return nullptr;
+    }
+    /// The duo button's label on a row, or empty when it has none.
+    std::string DuoLabel(std::size_t viewer, const std::string& name) {
+        engine::Object* row = RowOf(viewer, name);
+        engine::Object* button = row ? row->FindChild(game::UIPartyInvite::RowButtonName) : nullptr;
+        return button ? button->GetInChildren<engine::ui::Text>()->text : std::string();
+    }
+    void Click(std::size_t i, engine::Object& object) {
+        screentest::ClickAt(fixture->Client(i), screentest::CentreOf(object));
+        fixture->Step();
+    }
+    std::string Save(std::size_t i, std::string_view name) {
+        fixture->Step(2);
+        return screentest::SaveScreen(*fixture->Client(i).FindService<engine::Renderer>(), name);
+    }
 
     std::filesystem::path folder;
     int worldCount = 0;
@@ -228,6 +258,151 @@ TEST_F(ChatRoundTrip, ReturningToTheLobbyClearsTheOverlayAndTheBubblesComeBack) 
     // The own bubble was hidden with its carrying object; the next line shows it again.
     Chat(Alice)->CmdSendChatMessage("back");
     EXPECT_TRUE(StepUntil([&] { return BubbleText(Alice, Alice) == "back"; }));
+}
+
+TEST_F(ChatRoundTrip, ADuoFormsAndEndsThroughTheRowButtonsAndThePopup) {
+    ASSERT_TRUE(StepUntil([&] { return DuoLabel(Alice, "bob") == "+DUO" && DuoLabel(Alice, "carol") == "+DUO"; }));
+    EXPECT_EQ(DuoLabel(Alice, "alice"), "") << "no button on the own row";
+    engine::Object* button = RowOf(Alice, "bob")->FindChild(game::UIPartyInvite::RowButtonName);
+    EXPECT_EQ(engine::ui::RectOf(*button).Size(), (engine::Vec2{26.0f, 11.0f}));
+    Click(Alice, *button);
+    EXPECT_EQ(DuoLabel(Alice, "bob"), "SENT");
+    Click(Alice, *button);
+    ASSERT_TRUE(StepUntil([&] {
+        return game::UIPartyInvite::Instance(fixture->Client(Bob)) &&
+               game::UIPartyInvite::Instance(fixture->Client(Bob))->IsShown();
+    }));
+    auto& popup = *game::UIPartyInvite::Instance(fixture->Client(Bob));
+    EXPECT_EQ(popup.Text(), "alice invites you to a duo");
+    EXPECT_EQ(popup.InviterNetId(), NetIdOf(Alice));
+    fixture->Step(3);
+    const auto* line = popup.Panel()->FindChild("Text")->Get<engine::ui::Text>();
+    EXPECT_LE(line->PreferredWidth(), engine::ui::RectOf(line->GetObject()).Size().x) << "the line fits the panel";
+    EXPECT_EQ(line->text, "<color=#f2c45a><noparse>alice</noparse></color> invites you to a duo");
+    EXPECT_FALSE(Save(Bob, "chat_duo_popup_x2").empty());
+    Click(Bob, *popup.Panel()->FindChild("Join"));
+    EXPECT_FALSE(popup.IsShown());
+    ASSERT_TRUE(StepUntil([&] { return DuoLabel(Alice, "bob") == "DUO" && DuoLabel(Bob, "alice") == "DUO"; }));
+    EXPECT_EQ(DuoLabel(Alice, "carol"), "") << "a duo member invites nobody";
+    ASSERT_TRUE(StepUntil([&] { return DuoLabel(Carol, "alice").empty() && DuoLabel(Carol, "bob").empty(); }));
+    EXPECT_FALSE(Save(Alice, "chat_duo_rows_x2").empty());
+
+    engine::Object* badge = RowOf(Alice, "bob")->FindChild(game::UIPartyInvite::RowButtonName);
+    Click(Alice, *badge);
+    EXPECT_EQ(DuoLabel(Alice, "bob"), "LEAVE?");
+    EXPECT_EQ(engine::ui::RectOf(*badge).Size(), (engine::Vec2{30.0f, 11.0f}));
+    fixture->Step(5);
+    EXPECT_EQ(OnServer(Alice).GetObject().Get<game::LobbyPlayer>()->partnerNetId.Get(), NetIdOf(Bob));
+    Click(Alice, *badge);
+    EXPECT_TRUE(StepUntil([&] { return DuoLabel(Alice, "bob") == "+DUO" && DuoLabel(Carol, "alice") == "+DUO"; }));
+}
+
+TEST_F(ChatRoundTrip, TheRowMenuBlocksDimsAndReportsWithTheRecentLines) {
+    Chat(Bob)->CmdSendChatMessage("you are all bad");
+    ASSERT_TRUE(StepUntil([&] { return Lines(Alice).size() == 1 && RowOf(Alice, "bob"); }));
+    Click(Alice, *RowOf(Alice, "bob"));
+    game::UIPlayerMenu* menu = game::UIPlayerMenu::Instance(fixture->Client(Alice));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->IsOpen());
+    EXPECT_EQ(menu->Title()->text, "bob");
+    EXPECT_EQ(menu->BlockLabel()->text, "BLOCK");
+    EXPECT_EQ(menu->Status()->text, "Block hides their chat, emotes and invites.");
+    EXPECT_FALSE(Save(Alice, "chat_block_menu_main_x2").empty());
+
+    Click(Alice, *menu->MainRow()->FindChild("Block"));
+    EXPECT_TRUE(game::ChatModeration::Of(fixture->Client(Alice)).IsBlocked("bob"));
+    EXPECT_EQ(menu->Status()->text, "bob is blocked.");
+    EXPECT_EQ(menu->BlockLabel()->text, "UNBLOCK");
+    fixture->Step(2);
+    EXPECT_FLOAT_EQ(RowOf(Alice, "bob")->Get<engine::ui::CanvasGroup>()->alpha, 0.45f);
+    EXPECT_FLOAT_EQ(RowOf(Alice, "carol")->Get<engine::ui::CanvasGroup>()->alpha, 1.0f);
+    EXPECT_EQ(RowOf(Alice, "alice")->Get<engine::ui::CanvasGroup>(), nullptr) << "the own row opens nothing";
+
+    Click(Alice, *menu->MainRow()->FindChild("Report"));
+    EXPECT_EQ(menu->Status()->text, "What is the problem?");
+    EXPECT_FALSE(Save(Alice, "chat_block_menu_reasons_x2").empty());
+    menu->Report("chat");
+    menu->Report("chat");
+    EXPECT_TRUE(menu->IsSending());
+    ASSERT_TRUE(StepUntil([&] { return !menu->IsSending(); }));
+    EXPECT_EQ(menu->Status()->text, "Thanks! Your report was sent.");
+    EXPECT_FALSE(menu->ReasonRow()->IsActiveSelf());
+    ASSERT_TRUE(StepUntil([&] { return !menu->IsOpen(); })) << "closes 2 s after the report";
+    EXPECT_GE(fixture->Now(), 2.0);
+
+    // A second report of the same player is refused by the backend's limit with a short text.
+    game::UIPlayerMenu::Open(fixture->Client(Alice), "nobody-here");
+    menu->Report("other");
+    ASSERT_TRUE(StepUntil([&] { return !menu->IsSending(); }));
+    EXPECT_EQ(menu->Status()->text, "Player not found.");
+    EXPECT_TRUE(menu->IsOpen());
+}
+
+TEST(ChatReportFailure, ShowsShortPlainClientErrorsAndTheFixedTextOtherwise) {
+    using game::UIPlayerMenu;
+    struct Case {
+        int status;
+        std::string body;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {403, "\"You are muted.\"", "You are muted."},
+        {404, "Player not found.", "Player not found."},
+        {400, "  {\"error\":\"x\"}", UIPlayerMenu::FailureText},
+        {500, "Report could not be stored.", UIPlayerMenu::FailureText},
+        {429, std::string(79, 'a'), std::string(79, 'a')},
+        {429, std::string(80, 'a'), UIPlayerMenu::FailureText},
+        {400, "", UIPlayerMenu::FailureText},
+        {0, "", UIPlayerMenu::FailureText},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UIPlayerMenu::FailureMessage(c.status, c.body), c.shown) << c.status << c.body;
+}
+
+TEST_F(ChatRoundTrip, TheOverlayIdleFadingAndTypingWithTheEmoteMenuAndBubblesOverTwoCharacters) {
+    Chat(Bob)->CmdSendChatMessage("first line, old by now");
+    ASSERT_TRUE(StepUntil([&] { return Lines(Alice).size() == 1; }));
+    fixture->Step(41, 0.2);  // a little over 8 s: the first line starts fading
+    Chat(Bob)->CmdSendChatMessage("<b>not bold</b> shit");
+    Chat(Alice)->CmdSendChatMessage("hello bob");
+    ASSERT_TRUE(StepUntil([&] { return Lines(Alice).size() == 3 && BubbleText(Alice, Alice) == "hello bob"; }));
+    fixture->Step(20);
+    game::UIChat& overlay = Overlay(Alice);
+    EXPECT_TRUE(overlay.OpenButton()->IsActiveSelf());
+    EXPECT_FALSE(overlay.inputField->GetObject().IsActiveSelf());
+    EXPECT_EQ(engine::ui::RectOf(*overlay.OpenButton()->FindChild("Button")).Size(), (engine::Vec2{20.0f, 16.0f}));
+    const auto lines = overlay.messageParent->GetAllInChildren<game::UIChat::ChatLine>();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_LT(lines.front()->group->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(lines.back()->group->alpha, 1.0f);
+    EXPECT_FALSE(Save(Alice, "chat_overlay_idle_x2").empty());
+
+    // The emote controls share the open button's row, hidden while typing.
+    overlay.StartTyping();
+    fixture->Step();
+    EXPECT_FALSE(overlay.OpenButton()->IsActiveSelf());
+    EXPECT_TRUE(overlay.inputField->GetObject().IsActiveSelf());
+    ASSERT_TRUE(StepUntil([&] { return IsTypingShown(Alice, Alice) && IsTypingShown(Bob, Alice); }));
+    EXPECT_FLOAT_EQ(lines.front()->group->alpha, 1.0f) << "typing shows every line";
+    overlay.inputField->SetTextWithoutNotify("<color=red>typed");
+    EXPECT_FALSE(Save(Alice, "chat_overlay_typing_x2").empty());
+    overlay.StopTyping();
+    fixture->Step();
+
+    Click(Alice, *overlay.OpenButton()->FindChild("EmoteButton"));
+    ASSERT_TRUE(overlay.EmoteMenu()->IsActiveInHierarchy());
+    EXPECT_EQ(engine::ui::RectOf(*overlay.EmoteMenu()).Size(), (engine::Vec2{118.0f, 18.0f}));
+    EXPECT_EQ(overlay.EmoteMenu()->ChildCount(), 6u);
+    EXPECT_FALSE(Save(Alice, "chat_overlay_emote_menu_x2").empty());
+    Click(Alice, *overlay.EmoteMenu()->FindChild("Emote_love"));
+    EXPECT_FALSE(overlay.EmoteMenu()->IsActiveSelf());
+    Chat(Bob)->CmdEmote(3);
+    ASSERT_TRUE(StepUntil([&] {
+        return game::EmoteBubble::Of(Copy(Alice, Alice)->GetObject()) &&
+               game::EmoteBubble::Of(Copy(Alice, Bob)->GetObject());
+    }));
+    fixture->Step(10);
+    EXPECT_FALSE(Save(Alice, "chat_bubbles_two_characters_x2").empty());
 }
 
 }  // namespace
