@@ -338,6 +338,33 @@ TEST_F(ChatRoundTrip, TheRowMenuBlocksDimsAndReportsWithTheRecentLines) {
     EXPECT_TRUE(menu->IsOpen());
 }
 
+TEST_F(ChatRoundTrip, TheOverlayKeepsThirtyLinesAndSendsCommandsAsEmotesOrLines) {
+    for (int i = 1; i <= 31; ++i) Overlay(Alice).AddMessage("line " + std::to_string(i));
+    std::vector<std::string> lines = Lines(Alice);
+    ASSERT_EQ(lines.size(), 30u);
+    EXPECT_EQ(lines.front(), "line 2");
+    EXPECT_EQ(lines.back(), "line 31");
+    fixture->Step();
+    EXPECT_EQ(Overlay(Alice).messageParent->ChildCount(), 60u)
+        << "each line keeps its backing, the oldest went with its own";
+
+    const auto send = [&](const std::string& typed) {
+        Overlay(Alice).StartTyping();
+        Overlay(Alice).inputField->SetTextWithoutNotify(typed);
+        Overlay(Alice).OnSendButtonClicked();
+        EXPECT_FALSE(Overlay(Alice).IsTyping());
+    };
+    send("/ HUH");
+    ASSERT_TRUE(StepUntil([&] { return game::EmoteBubble::Of(Copy(Bob, Alice)->GetObject()) != nullptr; }));
+    EXPECT_TRUE(Lines(Bob).empty()) << "an emote command says nothing";
+    send("/leave now");
+    send("/dance");
+    ASSERT_TRUE(StepUntil([&] {
+        return Shows(Bob, LocalPlayerChat::OverlayLine("alice", "/leave now")) &&
+               Shows(Bob, LocalPlayerChat::OverlayLine("alice", "/dance"));
+    }));
+}
+
 TEST(ChatReportFailure, ShowsShortPlainClientErrorsAndTheFixedTextOtherwise) {
     using game::UIPlayerMenu;
     struct Case {
