@@ -6,9 +6,9 @@
 
 namespace engine {
 
-void Assert(bool condition, std::string_view what, std::source_location where) {
+void Assert(bool condition, std::string_view what, const char* file, int line) {
     if (condition) return;
-    log::Error("assert", "{} at {}:{}", what, where.file_name(), where.line());
+    log::Error("assert", "{} at {}:{}", what, file, line);
 #ifndef NDEBUG
     std::abort();
 #endif
