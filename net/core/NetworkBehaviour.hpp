@@ -140,6 +140,8 @@ public:
         std::function<bool(NetworkReader&)> invoke;
     };
     [[nodiscard]] const RegisteredCall* FindCall(std::uint32_t id) const;
+    /// Every call registered on this component, in registration order.
+    [[nodiscard]] const std::vector<RegisteredCall>& Calls() const { return calls; }
     /// Runs a received call where its side is active; false when it could not be decoded.
     bool InvokeReceived(const RegisteredCall& call, NetworkReader& reader, NetworkConnection* sender);
     [[nodiscard]] static std::uint32_t CallIdOf(std::string_view name);

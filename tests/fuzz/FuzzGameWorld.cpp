@@ -1,0 +1,43 @@
+#include "tests/fuzz/FuzzGameWorld.hpp"
+
+#include "engine/log/Log.hpp"
+#include "engine/prefs/Preferences.hpp"
+#include "net/transport/MemoryTransport.hpp"
+
+#include "game/scenes/Bootstrap.hpp"
+#include "game/scenes/LobbySceneBuilder.hpp"
+
+#include <cstdlib>
+#include <memory>
+
+namespace fuzz {
+namespace {
+
+// A scheme no web client speaks: every request ends as a connection error in the next poll.
+constexpr const char* UnreachableBackend = "unreachable://backend";
+// Below a file, so that no folder can be made for it and every save fails.
+constexpr const char* NoPreferencesFile = "/dev/null/quorvane-fuzz/preferences.json";
+
+}  // namespace
+
+FuzzGameWorld::FuzzGameWorld(net::MemoryNetwork& memoryNetwork, bool isServer) : network(memoryNetwork) {
+    world.app.isNoGraphics = isServer;
+    world.SetService(std::make_unique<engine::Preferences>(NoPreferencesFile));
+    game::GameOptions options;
+    options.port = Port;
+    options.backendUrl = UnreachableBackend;
+    options.makeTransport = [this] { return std::make_unique<net::MemoryTransport>(network); };
+    game::Bootstrap(world, options);
+    world.Start(game::LobbySceneBuilder::SceneName);
+    manager = world.FindFirst<game::CustomNetworkManager>();
+    if (!manager) std::abort();
+    // The manager wrapped its transport in encryption when it woke; the fuzzer speaks below it.
+    manager->SetTransport(std::make_unique<net::MemoryTransport>(network));
+}
+
+void SilenceLog() {
+    engine::log::SetConsoleLevel(engine::log::Level::Error);
+    if (!engine::log::SetOutputFile("/dev/null")) std::abort();
+}
+
+}  // namespace fuzz
