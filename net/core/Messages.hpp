@@ -3,6 +3,7 @@
 #include "engine/math/Vector.hpp"
 #include "net/wire/Wire.hpp"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -131,13 +132,16 @@ struct PongMessage {
     static constexpr std::uint16_t Id = static_cast<std::uint16_t>(MessageId::Pong);
     double clientTime = 0.0;
     double serverTime = 0.0;
+    /// The client keeps both in its clock offset: a time that is not finite is refused.
     template <class Stream>
     bool Serialize(Stream& stream) {
-        return stream.Value(clientTime) && stream.Value(serverTime);
+        return stream.Value(clientTime) && stream.Value(serverTime) && std::isfinite(clientTime) &&
+               std::isfinite(serverTime);
     }
 };
 
 /// Positions of moved objects, quantised to 1/32 unit, sent unreliably; older batches are dropped.
+/// The time is kept with the positions, so one that is not finite is refused.
 struct TransformBatchMessage {
     static constexpr std::uint16_t Id = static_cast<std::uint16_t>(MessageId::TransformBatch);
     std::uint32_t sequence = 0;
@@ -149,9 +153,9 @@ struct TransformBatchMessage {
 
     template <class Stream>
     bool Serialize(Stream& stream) {
-        return stream.Value(sequence) && stream.Value(serverTime) && stream.Value(netIdSteps) &&
-               stream.Value(quantisedX) && stream.Value(quantisedY) && netIdSteps.size() == quantisedX.size() &&
-               netIdSteps.size() == quantisedY.size();
+        return stream.Value(sequence) && stream.Value(serverTime) && std::isfinite(serverTime) &&
+               stream.Value(netIdSteps) && stream.Value(quantisedX) && stream.Value(quantisedY) &&
+               netIdSteps.size() == quantisedX.size() && netIdSteps.size() == quantisedY.size();
     }
 };
 
