@@ -5,6 +5,11 @@ target_compile_options(qv_warnings INTERFACE -Wall -Wextra -Wpedantic)
 if(QUORVANE_WERROR)
   target_compile_options(qv_warnings INTERFACE -Werror)
 endif()
+if(QUORVANE_FUZZ)
+  # The fuzz targets run whole Worlds, physics and the audio mixer included: all of it a little
+  # optimised, or the frame loop takes the fuzzer's time.
+  add_compile_options(-O1 -g)
+endif()
 if(QUORVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

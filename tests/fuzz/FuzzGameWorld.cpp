@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.hpp"
 #include "engine/prefs/Preferences.hpp"
+
 #include "net/transport/MemoryTransport.hpp"
 
 #include "game/scenes/Bootstrap.hpp"
@@ -35,9 +36,6 @@ FuzzGameWorld::FuzzGameWorld(net::MemoryNetwork& memoryNetwork, bool isServer) :
     manager->SetTransport(std::make_unique<net::MemoryTransport>(network));
 }
 
-void SilenceLog() {
-    engine::log::SetConsoleLevel(engine::log::Level::Error);
-    if (!engine::log::SetOutputFile("/dev/null")) std::abort();
-}
+void SilenceLog() { engine::log::SetConsoleEnabled(false); }
 
 }  // namespace fuzz

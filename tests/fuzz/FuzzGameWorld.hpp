@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/World.hpp"
+
 #include "net/transport/MemoryNetwork.hpp"
 
 #include "game/network/CustomNetworkManager.hpp"

@@ -1,9 +1,8 @@
 // Feeds arbitrary messages from the server into a game client World: the game's bootstrap and
 // lobby scene, its authenticator and its player template, on a memory transport whose server end
-// is the fuzzer. Before the input the client is let in and its own player object is spawned with
-// the full state its components write, so the sync variables and lists have something to change.
-// The first byte picks whether the client is let in first (odd) or still waits for the verdict
-// (even); the rest is chunks [kind][length][bytes]; kind % 9 is
+// is the fuzzer. The first byte picks whether the client is let in first (odd: the verdict, then
+// its own player object spawned with the full state its components write, so the sync variables
+// and lists have something to change) or still waits for the verdict (even); the rest is chunks [kind][length][bytes]; kind % 9 is
 //   0  the bytes as one raw message
 //   1  a spawn of the player template: byte 0 picks the net id (1 to 4) and the owner and local
 //      player flags, byte 1 the component whose full state the rest of the bytes replace
@@ -13,14 +12,16 @@
 //   4  a transform batch: byte 0 its sequence; byte 1 its time in twentieths of a second or, with
 //      its top bit set, the time is the next 8 bytes; then [net id step][x][y] triples
 //   5  the destruction of the object with net id 1 + byte 0 % 4
-//   6  a pong carrying the bytes as its times
+//   6  a pong: its id, then the bytes as they are (its times)
 //   7  time passes: (1 + byte 0 % 64) frames of a third of a second
 //   8  the authentication verdict: byte 0 odd for success, the rest its text
-// Every message arrives in its own frame; at the end the server drops the client. Building the
-// World costs far more than an input, so one World serves many inputs, connecting anew for each,
-// and is built anew once it holds more objects than its scene or has served a while.
+// Messages arrive as one burst, which the client takes in its next frame; time passing ends a
+// burst. At the end the server drops the client. Building the World costs far more than an input,
+// so one World serves many inputs, connecting anew for each, and is built anew once it holds more
+// objects than its scene or has served a while.
 
 #include "engine/core/Object.hpp"
+
 #include "net/core/Messages.hpp"
 #include "net/core/NetworkBehaviour.hpp"
 #include "net/core/NetworkClient.hpp"
@@ -141,17 +142,22 @@ public:
 
     // What the server sends a client it let in: the verdict, then the client's own player.
     void Authenticate() {
-        Send(game::AuthResponseMessage{.success = true, .message = std::string(game::JwtAuthenticator::AuthenticatedText)});
-        if (!Client().isAuthenticated) std::abort();
+        Send(game::AuthResponseMessage{.success = true,
+                                       .message = std::string(game::JwtAuthenticator::AuthenticatedText)});
         Send(PlayerSpawn(PlayerNetId, true, true));
-        if (!Client().LocalPlayer()) std::abort();
+        Frame();
+        if (!Client().isAuthenticated || !Client().LocalPlayer()) std::abort();
     }
 
     void Run(const fuzz::Chunk& chunk) {
         const auto bytes = chunk.bytes;
         switch (chunk.kind % 9) {
-            case 0: SendBytes(bytes); break;
-            case 1: SpawnFromChunk(bytes); break;
+            case 0:
+                SendBytes(bytes);
+                break;
+            case 1:
+                SpawnFromChunk(bytes);
+                break;
             case 2: {
                 net::EntityStateMessage message;
                 message.netId = NetIdOf(ByteAt(bytes, 0));
@@ -160,20 +166,29 @@ public:
                 Send(message);
                 break;
             }
-            case 3: CallFromChunk(bytes); break;
-            case 4: TransformsFromChunk(bytes); break;
-            case 5: Send(net::ObjectDestroyMessage{NetIdOf(ByteAt(bytes, 0))}); break;
-            case 6: Send(net::PongMessage{DoubleAt(bytes, 0), DoubleAt(bytes, 8)}); break;
+            case 3:
+                CallFromChunk(bytes);
+                break;
+            case 4:
+                TransformsFromChunk(bytes);
+                break;
+            case 5:
+                Send(net::ObjectDestroyMessage{NetIdOf(ByteAt(bytes, 0))});
+                break;
+            case 6:
+                SendWithId(net::PongMessage::Id, bytes);
+                break;
             case 7: {
+                Frame();
                 const int frames = 1 + ByteAt(bytes, 0) % 64;
                 for (int i = 0; i < frames; ++i) Frame(LongFrameSeconds);
                 break;
             }
             case 8: {
                 const auto text = bytes.subspan(std::min<std::size_t>(1, bytes.size()));
-                Send(game::AuthResponseMessage{.success = (ByteAt(bytes, 0) & 1) != 0,
-                                               .message = std::string(reinterpret_cast<const char*>(text.data()),
-                                                                      text.size())});
+                Send(game::AuthResponseMessage{
+                    .success = (ByteAt(bytes, 0) & 1) != 0,
+                    .message = std::string(reinterpret_cast<const char*>(text.data()), text.size())});
                 break;
             }
         }
@@ -182,9 +197,9 @@ public:
     // Dropped by the server, the client forgets every spawned object; their destruction runs at
     // the end of the frame.
     void Leave() {
+        Frame();
         rig.server.ServerDisconnect(connection);
         for (int i = 0; i < 16 && Client().IsActive(); ++i) Frame();
-        Frame();
         if (Client().IsActive()) std::abort();
     }
 
@@ -200,13 +215,19 @@ private:
 
     void SendBytes(std::span<const std::byte> bytes) {
         rig.server.ServerSend(connection, net::Channel::Reliable, bytes);
-        Frame();
     }
 
+    // A message its own writer refuses (a time that is not finite) is one no server sends.
     template <class Message>
     void Send(const Message& message) {
         net::NetworkWriter writer;
-        if (!net::WriteMessage(writer, message)) std::abort();
+        if (net::WriteMessage(writer, message)) SendBytes(writer.Data());
+    }
+
+    void SendWithId(std::uint16_t id, std::span<const std::byte> bytes) {
+        net::NetworkWriter writer;
+        writer.WriteVarUInt(id);
+        writer.WriteRaw(bytes);
         SendBytes(writer.Data());
     }
 

@@ -11,12 +11,14 @@
 //   3  a ping carrying the bytes as its time
 //   4  a Ready or, for odd first bytes, an AddPlayer
 //   5  time passes: (1 + first byte % 64) frames of a third of a second
-// Every message goes out in its own frame; at the end the peer leaves and the server runs on
-// until the connection is gone, so its leaving is fuzzed as well. Building the World costs far
-// more than an input, so one World serves many inputs, each on a connection of its own, and is
-// built anew once it holds more objects than its scene or has served a while.
+// Messages go out as one burst, which the server takes in its next frame; time passing ends a
+// burst. At the end the peer leaves and the server runs on until the connection is gone, so its
+// leaving is fuzzed as well. Building the World costs far more than an input, so one World serves
+// many inputs, each on a connection of its own, and is built anew once it holds more objects than
+// its scene or has served a while.
 
 #include "engine/core/Object.hpp"
+
 #include "net/core/Messages.hpp"
 #include "net/core/NetworkAuthenticator.hpp"
 #include "net/core/NetworkBehaviour.hpp"
@@ -102,26 +104,38 @@ public:
     // sends when it is let in.
     void Authenticate() {
         net::NetworkConnection* connection = Server().FindConnection(connectionId);
-        connection->authenticationData =
-            game::AuthData{.userId = 7, .playerName = "fuzz", .wonMatches = 1, .gold = 50, .token = "t", .sessionId = "s"};
+        connection->authenticationData = game::AuthData{
+            .userId = 7, .playerName = "fuzz", .wonMatches = 1, .gold = 50, .token = "t", .sessionId = "s"};
         rig.server.Manager().authenticator->ServerAccept(*connection);
         Send(net::ReadyMessage{});
         Send(net::AddPlayerMessage{});
+        Frame();
         if (!connection->identity) std::abort();
         CollectCommands(*connection->identity.Get());
     }
 
     void Run(const fuzz::Chunk& chunk, bool isAuthenticatedScene) {
         switch (chunk.kind % 6) {
-            case 0: SendBytes(chunk.bytes); break;
-            case 1: SendCommand(chunk.bytes); break;
-            case 2: SendAuthRequest(chunk.bytes); break;
-            case 3: Send(net::PingMessage{TimeOf(chunk.bytes)}); break;
+            case 0:
+                SendBytes(chunk.bytes);
+                break;
+            case 1:
+                SendCommand(chunk.bytes);
+                break;
+            case 2:
+                SendAuthRequest(chunk.bytes);
+                break;
+            case 3:
+                Send(net::PingMessage{TimeOf(chunk.bytes)});
+                break;
             case 4:
-                if (isAuthenticatedScene) Send(net::AddPlayerMessage{});
-                else Send(net::ReadyMessage{});
+                if (isAuthenticatedScene)
+                    Send(net::AddPlayerMessage{});
+                else
+                    Send(net::ReadyMessage{});
                 break;
             case 5: {
+                Frame();
                 const int frames = 1 + (chunk.bytes.empty() ? 0 : std::to_integer<int>(chunk.bytes[0]) % 64);
                 for (int i = 0; i < frames; ++i) Frame(LongFrameSeconds);
                 break;
@@ -132,9 +146,10 @@ public:
     // The server notices the peer is gone at its next poll; what the leaving starts (saving,
     // logging out at the backend) fails at once and ends within a few frames.
     void Leave() {
+        Frame();
         peer.ClientDisconnect();
         for (int i = 0; i < 16 && Server().FindConnection(connectionId); ++i) Frame();
-        for (int i = 0; i < 4; ++i) Frame();
+        Frame();
     }
 
 private:
@@ -145,16 +160,13 @@ private:
         (void)peer.Poll();
     }
 
-    void SendBytes(std::span<const std::byte> bytes) {
-        peer.ClientSend(net::Channel::Reliable, bytes);
-        Frame();
-    }
+    void SendBytes(std::span<const std::byte> bytes) { peer.ClientSend(net::Channel::Reliable, bytes); }
 
+    // A message its own writer refuses is one no client sends.
     template <class Message>
     void Send(const Message& message) {
         net::NetworkWriter writer;
-        if (!net::WriteMessage(writer, message)) std::abort();
-        SendBytes(writer.Data());
+        if (net::WriteMessage(writer, message)) SendBytes(writer.Data());
     }
 
     void SendCommand(std::span<const std::byte> bytes) {
@@ -193,7 +205,8 @@ private:
     void CollectCommands(net::NetworkIdentity& player) {
         AddCommandsOf(player);
         for (const auto& [netId, handle] : Server().Spawned()) {
-            if (net::NetworkIdentity* identity = handle.Get(); identity && identity != &player) AddCommandsOf(*identity);
+            if (net::NetworkIdentity* identity = handle.Get(); identity && identity != &player)
+                AddCommandsOf(*identity);
         }
     }
 
