@@ -160,9 +160,9 @@ public:
                 break;
             case 2: {
                 net::EntityStateMessage message;
-                message.netId = NetIdOf(ByteAt(bytes, 0));
-                message.componentIndexes.push_back(ByteAt(bytes, 1) % 16);
-                message.deltas.push_back(ToBytes(bytes.subspan(std::min<std::size_t>(2, bytes.size()))));
+                message.entries.push_back({.netId = NetIdOf(ByteAt(bytes, 0)),
+                                           .componentIndex = static_cast<std::uint8_t>(ByteAt(bytes, 1) % 16),
+                                           .delta = bytes.subspan(std::min<std::size_t>(2, bytes.size()))});
                 Send(message);
                 break;
             }
