@@ -9,6 +9,8 @@
 #include "net/core/NetworkIdentity.hpp"
 #include "net/core/NetworkServer.hpp"
 
+#include "game/combat/Health.hpp"
+#include "game/combat/TeamIdentity.hpp"
 #include "game/lobby/LobbyManager.hpp"
 #include "game/lobby/LobbySpawn.hpp"
 #include "game/match/MatchmakingManager.hpp"
@@ -17,6 +19,7 @@
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventory.hpp"
+#include "game/player/PlayerStats.hpp"
 #include "game/ui/UILobby.hpp"
 #include "game/ui/UIChat.hpp"
 #include "game/ui/UIManager.hpp"
@@ -78,6 +81,14 @@ engine::Vec3 LobbyPlayer::SpawnPosition() const {
 float LobbyPlayer::Now() const { return static_cast<float>(GetWorld().GetTime().time); }
 
 // ---- Networked life ----
+
+void LobbyPlayer::Awake() { stats = GetObject().Get<PlayerStats>(); }
+
+game::Health* LobbyPlayer::Health() const { return GetObject().Get<game::Health>(); }
+
+TeamIdentity* LobbyPlayer::Team() const { return GetObject().Get<TeamIdentity>(); }
+
+PlayerStats* LobbyPlayer::Stats() const { return stats.Get(); }
 
 void LobbyPlayer::OnStartServer() {
     serverNetId = NetId();

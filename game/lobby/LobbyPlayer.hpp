@@ -8,6 +8,7 @@
 #include "net/core/Messages.hpp"
 #include "net/core/NetworkBehaviour.hpp"
 
+#include "game/combat/IDamageable.hpp"
 #include "game/lobby/GameMode.hpp"
 
 #include <cstdint>
@@ -23,12 +24,13 @@ namespace game {
 
 class CosmeticItemSO;
 class PlayerAccount;
+class PlayerStats;
 
 /// The networked per-player record, on every player object and bot: where the player is (lobby or
 /// which match), the mode it queues for, whether it is ready, what it wears and owns, its duo
 /// partner and how it does in the current match. The server writes it; clients read it.
 /// The duo rules live in LobbyPlayerParty.cpp.
-class LobbyPlayer final : public net::NetworkBehaviour {
+class LobbyPlayer final : public net::NetworkBehaviour, public IDamageable {
 public:
     static constexpr float InviteTimeout = 30.0f;
     static constexpr float InviteCooldown = 2.0f;
@@ -87,12 +89,19 @@ public:
     [[nodiscard]] engine::Vec3 SpawnPosition() const;
 
     // Networked life
+    void Awake() override;
     void OnStartServer() override;
     void OnStopServer() override;
     void OnStartClient() override;
     void OnStopClient() override;
     void OnStartLocalPlayer() override;
     void OnStartAuthority() override;
+
+    // What a projectile hurts: the hit points and team of this object, looked up on each call.
+    [[nodiscard]] game::Health* Health() const override;
+    [[nodiscard]] TeamIdentity* Team() const override;
+    /// The character's progression on this object, taken when it wakes.
+    [[nodiscard]] PlayerStats* Stats() const;
 
     // Commands (owning client to server)
     void CmdSetReady(bool value);
@@ -159,6 +168,7 @@ private:
     // the object no longer find its components.
     std::uint32_t serverNetId = 0;
     engine::Handle<PlayerAccount> account;
+    engine::Handle<PlayerStats> stats;
 };
 
 }  // namespace game

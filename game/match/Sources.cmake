@@ -1,3 +1,4 @@
 list(APPEND QV_GAME_SOURCES
+  match/GameManager.cpp
   match/MatchmakingManager.cpp
 )

@@ -11,6 +11,8 @@
 #include "game/lobby/MatchResult.hpp"
 #include "game/model/ItemTypes.hpp"
 #include "game/network/AuthMessages.hpp"
+#include "game/popups/DamagePopup.hpp"
+#include "game/ui/UISkillPanel.hpp"
 
 #include <vector>
 
@@ -33,6 +35,8 @@ void InitReadWriters(net::WireTypes& types) {
     types.Register<MatchEventFx>("MatchEventFx");
     types.Register<EquipmentType>("EquipmentType");
     types.Register<MatchResult>("MatchResult");
+    types.Register<DamagePopup::PopupType>("DamagePopup.PopupType");
+    types.Register<UISkillPanel::SkillType>("UISkillPanel.SkillType");
     types.Register<InventoryItem>("InventoryItem");
     types.Register<std::vector<InventoryItem>>("List<InventoryItem>");
     types.Register<engine::Vec2>("Vector2");

@@ -1,19 +1,30 @@
 #include "game/player/PlayerTemplate.hpp"
 
 #include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
 #include "engine/physics/CircleCollider.hpp"
+#include "engine/render/SortingGroup.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+
+#include "net/core/NetworkIdentity.hpp"
+#include "net/core/NetworkTransform.hpp"
+
 #include "game/chat/LocalPlayerChat.hpp"
 #include "game/chat/UIPlayerChatBubble.hpp"
 #include "game/chat/UISpeechBubble.hpp"
+#include "game/combat/Health.hpp"
+#include "game/combat/TeamIdentity.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/LocalPlayerInitializer.hpp"
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventory.hpp"
+#include "game/player/PlayerMove.hpp"
 #include "game/player/PlayerStats.hpp"
-#include "net/core/NetworkIdentity.hpp"
-#include "net/core/NetworkTransform.hpp"
+#include "game/ui/UIPlayerVisibility.hpp"
+
+#include <array>
 
 namespace game {
 
@@ -25,12 +36,25 @@ void PlayerTemplate::Build(engine::Object& player) {
     player.Add<LobbyPlayer>();
     player.Add<PlayerInventory>();
     player.Add<NetworkEquipment>();
+    player.Add<Health>();
+    player.Add<TeamIdentity>();
     player.Add<PlayerStats>();
+    player.Add<PlayerMove>();
     player.Add<LocalPlayerInitializer>();
     player.Add<engine::CircleCollider>(BodyRadius);
     UIPlayerChatBubble::BuildBelow(player);
     UISpeechBubble::BuildBelow(player);
     player.Add<LocalPlayerChat>();
+    BuildVisual(player);
+}
+
+void PlayerTemplate::BuildVisual(engine::Object& player) {
+    engine::Object& visual = player.GetWorld().CreateObject(VisualRootName, &player);
+    visual.Add<engine::SortingGroup>();
+    constexpr std::array<const char*, 4> Parts{"Head", "Body", "LegLeft", "LegRight"};
+    for (const char* part : Parts) player.GetWorld().CreateObject(part, &visual).Add<engine::SpriteRenderer>();
+    auto& visibility = player.Add<UIPlayerVisibility>();
+    visibility.bodyRenderer = visual.FindChild("Body")->Get<engine::SpriteRenderer>();
 }
 
 }  // namespace game

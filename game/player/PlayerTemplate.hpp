@@ -11,8 +11,13 @@ class PlayerTemplate {
 public:
     static constexpr const char* Name = "Player";
     static constexpr float BodyRadius = 0.3f;
+    /// The child that is flipped for facing; the art is drawn facing left.
+    static constexpr const char* VisualRootName = "Visual";
 
     static void Build(engine::Object& player);
+
+private:
+    static void BuildVisual(engine::Object& player);
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@ list(APPEND QV_GAME_SOURCES
   player/PlayerInventory.cpp
   player/PlayerInventoryBackend.cpp
   player/PlayerInventoryLinks.cpp
+  player/PlayerMove.cpp
   player/PlayerStats.cpp
   player/PlayerTemplate.cpp
 )

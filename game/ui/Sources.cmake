@@ -11,6 +11,8 @@ list(APPEND QV_GAME_SOURCES
   ui/UIMessage.cpp
   ui/UIPartyInvite.cpp
   ui/UIPlayerMenu.cpp
+  ui/UIPlayerName.cpp
+  ui/UIPlayerVisibility.cpp
   ui/UIRarityFrame.cpp
   ui/UIRoots.cpp
 )

@@ -1,0 +1,4 @@
+list(APPEND QV_GAME_SOURCES
+  combat/Health.cpp
+  combat/TeamIdentity.cpp
+)

@@ -1,0 +1,234 @@
+#include "game/player/PlayerMove.hpp"
+
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+#include "engine/log/Log.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+
+#include "game/combat/Health.hpp"
+#include "game/lobby/LobbyPlayer.hpp"
+#include "game/player/PlayerStats.hpp"
+#include "game/player/SpeedModifier.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+namespace {
+
+constexpr float StillSqrLength = 1e-7f;
+constexpr float AxisSqrLength = 1e-4f;
+constexpr float OverlapCentreSqrLength = 1e-4f;
+constexpr float MinDodgeSqrLength = 0.01f;
+
+bool IsFinite(engine::Vec2 value) { return std::isfinite(value.x) && std::isfinite(value.y); }
+
+engine::Vec2 ClampLength(engine::Vec2 value, float maxLength) {
+    const float length = value.Length();
+    return length > maxLength ? value * (maxLength / length) : value;
+}
+
+engine::Vec2 MoveTowardsZero(engine::Vec2 value, float maxDelta) {
+    const float length = value.Length();
+    return length <= maxDelta ? engine::Vec2{} : value * ((length - maxDelta) / length);
+}
+
+}  // namespace
+
+PlayerMove::PlayerMove() {
+    RegisterCommand<&PlayerMove::CmdMove>("CmdMove");
+    RegisterCommand<&PlayerMove::CmdSetFacing>("CmdSetFacing");
+    RegisterCommand<&PlayerMove::CmdDodge>("CmdDodge");
+    RegisterRpc<&PlayerMove::RpcDodge>("RpcDodge");
+}
+
+void PlayerMove::Awake() { playerStats = GetObject().GetInParent<PlayerStats>(true); }
+
+void PlayerMove::OnStartServer() {
+    const std::string& scene = GetWorld().ActiveSceneName();
+    if (scene == "LobbyScene") canMove = true;
+    if (scene == "GameScene") canMove = false;
+}
+
+double PlayerMove::Now() const { return GetWorld().GetTime().time; }
+
+// ---- Commands ----
+
+void PlayerMove::CmdMove(engine::Vec2 input) {
+    if (ForwardCommand<&PlayerMove::CmdMove>(input)) return;
+    if (!IsFinite(input)) return;
+    serverInput = ClampLength(input, 1.0f);
+}
+
+void PlayerMove::CmdSetFacing(bool right) {
+    if (ForwardCommand<&PlayerMove::CmdSetFacing>(right)) return;
+    facingRight = right;
+}
+
+void PlayerMove::CmdDodge(engine::Vec2 direction) {
+    if (ForwardCommand<&PlayerMove::CmdDodge>(direction)) return;
+    DodgeServer(direction);
+}
+
+void PlayerMove::RpcDodge(engine::Vec2 direction) {
+    if (ForwardRpc<&PlayerMove::RpcDodge>(direction)) return;
+}
+
+// ---- Server operations ----
+
+void PlayerMove::SetCanMove(bool value) {
+    if (!ServerGuard("PlayerMove.SetCanMove")) return;
+    canMove = value;
+}
+
+void PlayerMove::ServerSetInput(engine::Vec2 input) {
+    if (!ServerGuard("PlayerMove.ServerSetInput")) return;
+    if (!IsFinite(input)) return;
+    serverInput = ClampLength(input, 1.0f);
+    if (std::abs(serverInput.x) > 0.2f && !isAttack) facingRight = serverInput.x > 0.0f;
+}
+
+void PlayerMove::ServerDodge(engine::Vec2 direction) {
+    if (!ServerGuard("PlayerMove.ServerDodge")) return;
+    DodgeServer(direction);
+}
+
+void PlayerMove::Knockback(engine::Vec2 velocity) {
+    if (!ServerGuard("PlayerMove.Knockback")) return;
+    if (dodgeTimer > 0.0f) return;
+    knockVelocity = velocity;
+}
+
+void PlayerMove::DodgeServer(engine::Vec2 direction) {
+    if (!IsFinite(direction)) return;
+    const LobbyPlayer* record = GetObject().Get<LobbyPlayer>();
+    if (!canMove.Get() || isAttack || !record || !record->IsInMatch()) return;
+    const Health* health = GetObject().Get<Health>();
+    if (health && !health->IsAlive()) return;
+    const double now = Now();
+    if (now < nextDodgeTime || direction.SqrLength() < MinDodgeSqrLength) return;
+    const engine::Vec2 unit = direction.Normalized();
+    nextDodgeTime = now + CurrentDodgeCooldown() - ServerDodgeSlack;
+    dodgeTimer = DodgeDuration;
+    invulnerableUntil = now + DodgeInvulnerable;
+    dodgeVelocity = unit * DodgeSpeed;
+    knockVelocity = {};
+    RpcDodge(unit);
+}
+
+// ---- Queries ----
+
+bool PlayerMove::IsInvulnerable() const { return Now() < invulnerableUntil; }
+
+float PlayerMove::CurrentDodgeCooldown() const {
+    const PlayerStats* stats = playerStats.Get();
+    return stats && stats->HasCraftBuff(PlayerStats::CraftBuff::BatCloak) ? BatCloakDodgeCooldown : DodgeCooldown;
+}
+
+// ---- Speed zones ----
+
+void PlayerMove::OnTriggerEnter(engine::Collider& other) {
+    auto* zone = other.GetObject().Get<SpeedModifier>();
+    if (!zone || std::ranges::find(activeModifiers, engine::Handle<SpeedModifier>(zone)) != activeModifiers.end())
+        return;
+    activeModifiers.emplace_back(zone);
+    RefreshSpeedMultiplier();
+}
+
+void PlayerMove::OnTriggerExit(engine::Collider& other) {
+    auto* zone = other.GetObject().Get<SpeedModifier>();
+    if (!zone) return;
+    const auto found = std::ranges::find(activeModifiers, engine::Handle<SpeedModifier>(zone));
+    if (found == activeModifiers.end()) return;
+    activeModifiers.erase(found);
+    RefreshSpeedMultiplier();
+}
+
+void PlayerMove::RefreshSpeedMultiplier() {
+    float largest = 1.0f;
+    for (const auto& zone : activeModifiers) {
+        if (const SpeedModifier* modifier = zone.Get()) largest = std::max(largest, modifier->speedMultiplier);
+    }
+    currentSpeedMultiplier = largest;
+}
+
+// ---- The server's physics step ----
+
+void PlayerMove::FixedUpdate() {
+    if (!IsServerActive()) return;
+    const float step = GetWorld().GetTime().fixedDeltaTime;
+    const bool isDashing = dodgeTimer > 0.0f;
+    const engine::Vec2 displacement = StepDisplacement(step, isDashing);
+    if (displacement.SqrLength() > StillSqrLength) {
+        const engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(GetWorld());
+        const engine::LayerMask mask =
+            isDashing ? physics.MaskOf({"World", "Chests"}) : physics.MaskOf({"Hittable", "World", "Chests"});
+        if (TryMove(displacement, mask)) return;
+    }
+    bounceVelocity = MoveTowardsZero(bounceVelocity, bounceDamping * step);
+    if (bounceVelocity.Length() < 0.01f) bounceVelocity = {};
+}
+
+engine::Vec2 PlayerMove::StepDisplacement(float step, bool isDashing) {
+    const PlayerStats* stats = playerStats.Get();
+    speed = stats ? stats->GetTotalSpeed() / 10.0f : speed;
+    const Health* health = GetObject().Get<Health>();
+    const float speedFactor = health ? health->SpeedFactor() : 1.0f;
+    engine::Vec2 input = canMove.Get() && !isAttack ? serverInput : engine::Vec2{};
+    if (serverInput.x != 0.0f && serverInput.y != 0.0f) input = input / DiagonalDivisor;
+    if (bounceTimer > 0.0f) {
+        bounceTimer -= step;
+        if (bounceTimer <= 0.0f) bounceVelocity = {};
+    }
+    engine::Vec2 own;
+    if (isDashing) {
+        dodgeTimer -= step;
+        own = dodgeVelocity * step;
+    } else {
+        own = input * (speed * currentSpeedMultiplier * speedFactor * step);
+    }
+    const engine::Vec2 knock = knockVelocity;
+    knockVelocity = MoveTowardsZero(knockVelocity, KnockbackDecay * step);
+    return own + externalMovement + bounceVelocity * step + knock * step;
+}
+
+// Full move, then x alone, then y alone: a body against a wall slides along it.
+bool PlayerMove::TryMove(engine::Vec2 displacement, engine::LayerMask mask) {
+    const engine::Vec2 candidates[] = {displacement, {displacement.x, 0.0f}, {0.0f, displacement.y}};
+    const bool isTried[] = {true, displacement.x * displacement.x > AxisSqrLength,
+                            displacement.y * displacement.y > AxisSqrLength};
+    for (int i = 0; i < 3; ++i) {
+        if (!isTried[i]) continue;
+        const engine::Vec2 move = candidates[i];
+        if (IsBlocked(move.Normalized(), move.Length(), mask)) continue;
+        GetObject().SetPosition(GetObject().Position() + engine::Vec3{move.x, move.y, 0.0f});
+        return true;
+    }
+    return false;
+}
+
+bool PlayerMove::IsBlocked(engine::Vec2 direction, float distance, engine::LayerMask mask) const {
+    const engine::Collider* own = GetObject().Get<engine::Collider>();
+    if (!own) return false;
+    const engine::Vec2 position = GetObject().Position().XY();
+    for (const engine::RaycastHit& hit :
+         engine::PhysicsWorld::Of(GetWorld())
+             .BoxCast(position, own->Bounds().Size(), 0.0f, direction, distance, mask)) {
+        const engine::Object& other = hit.collider->GetObject();
+        if (&other == &GetObject() || other.IsChildOf(GetObject()) || hit.collider->IsTrigger()) continue;
+        if (hit.distance > 0.0f) return true;
+        const engine::Vec2 away = position - hit.collider->Bounds().Center();
+        if (away.SqrLength() < OverlapCentreSqrLength || engine::Vec2::Dot(direction, away) > 0.0f) continue;
+        return true;
+    }
+    return false;
+}
+
+// ---- Hooks ----
+
+void PlayerMove::OnCanMoveChanged(bool, bool) {}
+
+void PlayerMove::OnFacingChanged(bool, bool) {}
+
+}  // namespace game

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/core/Handle.hpp"
+#include "engine/core/Task.hpp"
+#include "engine/math/Vector.hpp"
+#include "engine/physics/LayerMask.hpp"
+
+#include "net/core/NetworkBehaviour.hpp"
+
+#include <vector>
+
+namespace engine {
+class Collider;
+}
+
+namespace game {
+
+class PlayerStats;
+class SpeedModifier;
+
+/// Server-authoritative movement of a player: the owner sends its move vector and facing, the
+/// server runs the physics step (walking, the dodge dash, knockback, recoil, platform descent)
+/// with a box-cast collision test. Also the dodge with its window of invulnerability and the
+/// speed zones.
+class PlayerMove final : public net::NetworkBehaviour {
+public:
+    static constexpr float DodgeSpeed = 8.5f;
+    static constexpr float DodgeDuration = 0.17f;
+    static constexpr float DodgeInvulnerable = 0.3f;
+    static constexpr float DodgeCooldown = 2.5f;
+    static constexpr float BatCloakDodgeCooldown = 1.75f;
+    /// The server accepts a dodge this much before the owner's own cooldown ends.
+    static constexpr double ServerDodgeSlack = 0.15;
+    /// 1.1 × √2 as a 32-bit float: both input components set.
+    static constexpr float DiagonalDivisor = 1.5556349754f;
+    static constexpr float KnockbackDecay = 30.0f;
+
+    PlayerMove();
+
+    // Synchronised, in wire order.
+    net::SyncVar<bool> canMove{this, false, &PlayerMove::OnCanMoveChanged};
+    net::SyncVar<bool> facingRight{this, false, &PlayerMove::OnFacingChanged};
+
+    /// A swing is in progress.
+    bool isAttack = false;
+    engine::Vec2 bounceVelocity;
+    float bounceTimer = 0.0f;
+    float bounceDamping = 50.0f;
+    /// Displacement per physics step imposed from outside (the platform descent).
+    engine::Vec2 externalMovement;
+
+    void Awake() override;
+    void OnStartServer() override;
+    void FixedUpdate() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+
+    // Commands (owner to server)
+    void CmdMove(engine::Vec2 input);
+    void CmdSetFacing(bool right);
+    void CmdDodge(engine::Vec2 direction);
+    void RpcDodge(engine::Vec2 direction);
+
+    // Server
+    void SetCanMove(bool value);
+    void ServerSetInput(engine::Vec2 input);
+    void ServerDodge(engine::Vec2 direction);
+    void Knockback(engine::Vec2 velocity);
+
+    // Queries
+    [[nodiscard]] bool IsInvulnerable() const;
+    [[nodiscard]] float CurrentDodgeCooldown() const;
+    [[nodiscard]] float CurrentSpeedMultiplier() const { return currentSpeedMultiplier; }
+    [[nodiscard]] engine::Vec2 ServerInput() const { return serverInput; }
+    [[nodiscard]] engine::Vec2 KnockVelocity() const { return knockVelocity; }
+    /// Whether a move of the body along the direction over the distance is blocked by the mask.
+    [[nodiscard]] bool IsBlocked(engine::Vec2 direction, float distance, engine::LayerMask mask) const;
+
+private:
+    void OnCanMoveChanged(bool oldValue, bool newValue);
+    void OnFacingChanged(bool oldValue, bool newValue);
+    void DodgeServer(engine::Vec2 direction);
+    void RefreshSpeedMultiplier();
+    [[nodiscard]] engine::Vec2 StepDisplacement(float step, bool isDashing);
+    bool TryMove(engine::Vec2 displacement, engine::LayerMask mask);
+    [[nodiscard]] double Now() const;
+
+    engine::Vec2 serverInput;
+    float speed = 2.0f;
+    float currentSpeedMultiplier = 1.0f;
+    std::vector<engine::Handle<SpeedModifier>> activeModifiers;
+    float dodgeTimer = 0.0f;
+    engine::Vec2 dodgeVelocity;
+    double invulnerableUntil = 0.0;
+    double nextDodgeTime = 0.0;
+    engine::Vec2 knockVelocity;
+    engine::Handle<PlayerStats> playerStats;
+};
+
+}  // namespace game
