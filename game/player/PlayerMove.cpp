@@ -5,6 +5,7 @@
 #include "engine/log/Log.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/RigidBody.hpp"
 
 #include "game/combat/Health.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
@@ -49,6 +50,12 @@ void PlayerMove::OnStartServer() {
     const std::string& scene = GetWorld().ActiveSceneName();
     if (scene == "LobbyScene") canMove = true;
     if (scene == "GameScene") canMove = false;
+}
+
+// Only the server moves the body.
+void PlayerMove::OnStartClient() {
+    if (IsServerActive()) return;
+    if (auto* body = GetObject().Get<engine::RigidBody>()) body->SetSimulated(false);
 }
 
 double PlayerMove::Now() const { return GetWorld().GetTime().time; }

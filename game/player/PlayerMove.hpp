@@ -51,6 +51,7 @@ public:
 
     void Awake() override;
     void OnStartServer() override;
+    void OnStartClient() override;
     void FixedUpdate() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;

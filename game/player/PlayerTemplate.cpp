@@ -3,6 +3,8 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/physics/CircleCollider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/RigidBody.hpp"
 #include "engine/render/SortingGroup.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
@@ -41,6 +43,9 @@ void PlayerTemplate::Build(engine::Object& player) {
     player.Add<PlayerStats>();
     player.Add<PlayerMove>();
     player.Add<LocalPlayerInitializer>();
+    // Other bodies are blocked by the player while walking; a dash passes through them.
+    player.SetLayer(engine::PhysicsWorld::Of(player.GetWorld()).LayerIndex("Hittable"));
+    player.Add<engine::RigidBody>(engine::BodyType::Kinematic);
     player.Add<engine::CircleCollider>(BodyRadius);
     UIPlayerChatBubble::BuildBelow(player);
     UISpeechBubble::BuildBelow(player);
