@@ -26,6 +26,9 @@ constexpr float MaxQueryDistance = 100000.0f;  // stands in for an endless ray o
 constexpr float TouchTolerance = 1e-5f;        // surfaces this close count as overlapping
 constexpr float CastSkinAllowance = 0.05f;     // b2ShapeCast gives up this close; refine by hand
 constexpr int MaxCastRefinements = 24;
+// Closest points nearer than this (float steps far from the origin are about 6e-5 at 500 units)
+// give no reliable direction: the refinement keeps the normal it has.
+constexpr float MinNormalSeparation = 1e-4f;
 
 using Pair = std::pair<std::uint64_t, std::uint64_t>;
 
@@ -165,7 +168,7 @@ std::optional<CastResult> CastAgainst(const b2Fixture& target, const QueryShape&
         at.p += result.fraction * translation;
         const Separation separation = Separate(targetShape, targetTransform, moving.Shape(), at);
         b2Vec2 axis = separation.pointB - separation.pointA;
-        if (axis.Normalize() > b2_epsilon) result.normal = axis;
+        if (axis.Normalize() > MinNormalSeparation) result.normal = axis;
         result.point = separation.pointA + SurfaceRadius(targetShape) * result.normal;
         if (separation.gap <= TouchTolerance) return result;
         const float approach = -b2Dot(translation, result.normal);

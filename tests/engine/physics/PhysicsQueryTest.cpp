@@ -106,6 +106,18 @@ TEST(PhysicsQueries, CastStopsAtItsDistanceAndMissesWhatItPassesBy) {
     EXPECT_THAT(Names(physics.BoxCast({0.0f, 2.0f}, {1.0f, 0.98f}, 0.0f, {1.0f, 0.0f}, 10.0f)), ElementsAre("Ahead"));
 }
 
+TEST(PhysicsQueries, ACastJustShortOfAFaceFarFromTheOriginStillHitsIt) {
+    World world;
+    Wall(world, "Far", {501.013f, 500.0f}, {1.0f, 20.0f});
+    PhysicsWorld& physics = PhysicsWorld::Of(world);
+    for (const Vec2 origin : {Vec2{500.19989f, 497.219879f}, Vec2{500.19989f, 497.2199f}, Vec2{500.19989f, 500.0f}}) {
+        SCOPED_TRACE(origin.y);
+        const std::vector<RaycastHit> hits = physics.BoxCast(origin, {0.6f, 0.6f}, 0.0f, {1.0f, 0.0f}, 0.05f);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_NEAR(hits[0].distance, 0.0131f, Near);
+    }
+}
+
 TEST(PhysicsQueries, CastsAndOverlapsFilterByLayerMask) {
     World world;
     PhysicsWorld& physics = PhysicsWorld::Of(world);

@@ -1,0 +1,193 @@
+#include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+
+#include "game/player/SpeedModifier.hpp"
+
+#include "tests/game/combat/CombatGame.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using combattest::CombatGame;
+using game::PlayerMove;
+
+/// Far from the lobby's own furniture.
+constexpr engine::Vec2 Open{500.0f, 500.0f};
+
+engine::Vec2 At(CombatGame& game, int player) { return game.Server(player)->Position().XY(); }
+
+engine::Object& AddWall(CombatGame& game, engine::Vec2 centre, engine::Vec2 size, const char* layer = "World") {
+    engine::World& world = game.ServerWorld();
+    engine::Object& wall = world.CreateObject("Wall");
+    wall.SetLayer(engine::PhysicsWorld::Of(world).LayerIndex(layer));
+    wall.SetPosition({centre.x, centre.y, 0.0f});
+    wall.Add<engine::BoxCollider>(size);
+    return wall;
+}
+
+engine::Object& AddZone(CombatGame& game, engine::Vec2 centre, float multiplier) {
+    engine::Object& zone = AddWall(game, centre, {4.0f, 4.0f}, "Default");
+    zone.Get<engine::BoxCollider>()->SetTrigger(true);
+    zone.Add<game::SpeedModifier>().speedMultiplier = multiplier;
+    return zone;
+}
+
+/// How far the player walks in one second with this input, sent by its client.
+float WalkedInOneSecond(CombatGame& game, engine::Vec2 input) {
+    game.Place(0, Open);
+    game.Own(0)->Get<PlayerMove>()->CmdMove(input);
+    game.Step(2);
+    const engine::Vec2 from = At(game, 0);
+    game.Step(50);
+    game.Own(0)->Get<PlayerMove>()->CmdMove({});
+    game.Step(2);
+    return engine::Vec2::Distance(from, At(game, 0));
+}
+
+TEST(PlayerMove, DiagonalsWalkAtSixtyFourPercentAndLongVectorsNoFaster) {
+    CombatGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    game.SeatAll();
+    const float straight = WalkedInOneSecond(game, {1.0f, 0.0f});
+    EXPECT_NEAR(straight, game.ServerStats(0).GetTotalSpeed() / 10.0f, 0.01f);
+    EXPECT_NEAR(WalkedInOneSecond(game, {40.0f, 0.0f}), straight, 1e-3f);
+    EXPECT_NEAR(WalkedInOneSecond(game, {0.0f, -1.0f}), straight, 1e-3f);
+    EXPECT_NEAR(WalkedInOneSecond(game, {1.0f, 1.0f}) / straight, 1.0f / 1.5556349754f, 1e-3f);
+    EXPECT_NEAR(WalkedInOneSecond(game, {-9.0f, 9.0f}) / straight, 0.6428f, 1e-3f);
+}
+
+TEST(PlayerMove, NonFiniteVectorsAreRefusedAndAFrozenPlayerStands) {
+    CombatGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    game.SeatAll();
+    PlayerMove& own = *game.Own(0)->Get<PlayerMove>();
+    own.CmdMove({1.0f, 0.0f});
+    ASSERT_TRUE(game.StepUntil([&] { return game.ServerMove(0).ServerInput().x == 1.0f; }));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    own.CmdMove({nan, 0.0f});
+    own.CmdMove({0.0f, infinity});
+    own.CmdDodge({infinity, 0.0f});
+    own.CmdDodge({nan, nan});
+    game.Step(5);
+    EXPECT_EQ(game.ServerMove(0).ServerInput(), (engine::Vec2{1.0f, 0.0f}));
+    EXPECT_FALSE(game.ServerMove(0).IsInvulnerable());
+    EXPECT_TRUE(std::isfinite(At(game, 0).x) && std::isfinite(At(game, 0).y));
+
+    game.ServerMove(0).SetCanMove(false);
+    const engine::Vec2 before = At(game, 0);
+    game.Step(10);
+    EXPECT_EQ(At(game, 0), before);
+    own.CmdDodge({1.0f, 0.0f});
+    game.Step(3);
+    EXPECT_FALSE(game.ServerMove(0).IsInvulnerable());
+}
+
+TEST(PlayerMove, AWallIsSlidAlongAndAnOverlapCanOnlyBeLeft) {
+    CombatGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    game.SeatAll();
+    AddWall(game, {Open.x + 1.013f, Open.y}, {1.0f, 20.0f});
+    game.Place(0, {Open.x, Open.y - 3.0f});
+    game.ServerMove(0).ServerSetInput({1.0f, 1.0f});
+    game.Step(50);
+    // Against the wall's face at x = Open.x + 0.513 the body (radius 0.3) stops and slides up.
+    EXPECT_LE(At(game, 0).x, Open.x + 0.213f);
+    EXPECT_GT(At(game, 0).x, Open.x + 0.18f);
+    EXPECT_GT(At(game, 0).y, Open.y - 3.0f + 0.5f);
+
+    // Inside a crate, off its centre: deeper is blocked, away is free.
+    AddWall(game, {Open.x - 5.0f, Open.y}, {1.0f, 1.0f}, "Chests");
+    game.Place(0, {Open.x - 5.0f + 0.2f, Open.y});
+    game.ServerMove(0).ServerSetInput({-1.0f, 0.0f});
+    game.Step(10);
+    EXPECT_FLOAT_EQ(At(game, 0).x, Open.x - 4.8f);
+    game.ServerMove(0).ServerSetInput({1.0f, 0.0f});
+    game.Step(10);
+    EXPECT_GT(At(game, 0).x, Open.x - 4.8f + 0.3f);
+}
+
+TEST(PlayerMove, ADashPassesThroughPlayersButNotWalls) {
+    CombatGame game(2);
+    ASSERT_TRUE(game.isConnected);
+    game.SeatAll();
+    game.Place(0, Open);
+    game.Place(1, {Open.x + 0.9f, Open.y});
+    game.ServerMove(0).ServerSetInput({1.0f, 0.0f});
+    game.Step(30);
+    EXPECT_LT(At(game, 0).x, Open.x + 0.31f);  // walking stops at the other body
+
+    game.ServerMove(0).ServerDodge({1.0f, 0.0f});
+    game.ServerMove(0).ServerSetInput({});
+    game.Step(12);
+    EXPECT_GT(At(game, 0).x, Open.x + 1.2f);  // dashed through
+
+    AddWall(game, {Open.x - 2.0f, Open.y}, {0.4f, 4.0f});
+    game.Place(0, {Open.x - 1.0f, Open.y});
+    game.Step(130);
+    game.ServerMove(0).ServerDodge({-1.0f, 0.0f});
+    game.Step(12);
+    EXPECT_GE(At(game, 0).x, Open.x - 1.5f - 1e-3f);  // the wall's face minus the body radius
+}
+
+TEST(PlayerMove, ADodgeCancelsKnockbackIgnoresItMidDashAndIsAcceptedEarly) {
+    CombatGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    game.SeatAll();
+    game.Place(0, Open);
+    PlayerMove& move = game.ServerMove(0);
+    move.Knockback({3.5f, 0.0f});
+    EXPECT_EQ(move.KnockVelocity(), (engine::Vec2{3.5f, 0.0f}));
+    move.ServerDodge({0.0f, 2.0f});
+    EXPECT_EQ(move.KnockVelocity(), engine::Vec2{});
+    EXPECT_TRUE(move.IsInvulnerable());
+    move.Knockback({5.5f, 0.0f});
+    EXPECT_EQ(move.KnockVelocity(), engine::Vec2{});
+    game.Step(9);  // past the 0.17 s dash
+    move.Knockback({5.5f, 0.0f});
+    EXPECT_EQ(move.KnockVelocity(), (engine::Vec2{5.5f, 0.0f}));
+    game.Step(7);  // past the 0.3 s window
+    EXPECT_FALSE(move.IsInvulnerable());
+
+    // 2.5 s cooldown, 0.15 s of which the server forgives: refused at 2.3 s, accepted at 2.36 s.
+    const double dodgedAt = game.ServerTime() - 0.32;
+    ASSERT_TRUE(game.StepUntil([&] { return game.ServerTime() - dodgedAt >= 2.3; }));
+    move.ServerDodge({1.0f, 0.0f});
+    EXPECT_FALSE(move.IsInvulnerable());
+    ASSERT_TRUE(game.StepUntil([&] { return game.ServerTime() - dodgedAt >= 2.36; }));
+    move.ServerDodge({1.0f, 0.0f});
+    EXPECT_TRUE(move.IsInvulnerable());
+    // A direction too short to aim is refused.
+    game.Step(150);
+    move.ServerDodge({0.05f, 0.05f});
+    EXPECT_FALSE(move.IsInvulnerable());
+}
+
+TEST(PlayerMove, OnlyZonesFasterThanWalkingCountAndTheFastestWins) {
+    CombatGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    game.SeatAll();
+    const engine::Vec2 slow{Open.x + 20.0f, Open.y};
+    const engine::Vec2 overlap{Open.x + 40.0f, Open.y};
+    AddZone(game, slow, 0.5f);
+    AddZone(game, overlap, 1.5f);
+    AddZone(game, overlap, 2.0f);
+    game.Place(0, Open);
+    game.Step(3);
+    EXPECT_EQ(game.ServerMove(0).CurrentSpeedMultiplier(), 1.0f);
+    game.Place(0, slow);
+    game.Step(3);
+    EXPECT_EQ(game.ServerMove(0).CurrentSpeedMultiplier(), 1.0f);
+    game.Place(0, overlap);
+    game.Step(3);
+    EXPECT_EQ(game.ServerMove(0).CurrentSpeedMultiplier(), 2.0f);
+    game.Place(0, Open);
+    game.Step(3);
+    EXPECT_EQ(game.ServerMove(0).CurrentSpeedMultiplier(), 1.0f);
+}
+
+}  // namespace
