@@ -9,4 +9,17 @@ bool GameInput::TouchMode(engine::World& world) {
     return world.app.IsMobile() || world.Service<engine::input::Input>().MouseEmulatesTouch();
 }
 
+engine::Vec2 GameInput::Move(engine::World& world) {
+    const auto& input = world.Service<engine::input::Input>();
+    const engine::Vec2 axes{input.GetAxisRaw(engine::input::Axis::Horizontal),
+                            input.GetAxisRaw(engine::input::Axis::Vertical)};
+    const float length = axes.Length();
+    return length > 1.0f ? axes / length : axes;
+}
+
+bool GameInput::DodgePressed(engine::World& world) {
+    const auto& input = world.Service<engine::input::Input>();
+    return input.GetKeyDown(engine::input::KeyCode::Space) || input.GetKeyDown(engine::input::KeyCode::LeftShift);
+}
+
 }  // namespace game

@@ -8,9 +8,12 @@
 #include "engine/physics/RigidBody.hpp"
 
 #include "game/combat/Health.hpp"
+#include "game/input/GameInput.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/PlayerStats.hpp"
+#include "game/player/PlayerTemplate.hpp"
 #include "game/player/SpeedModifier.hpp"
+#include "game/ui/UIManager.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +47,10 @@ PlayerMove::PlayerMove() {
     RegisterRpc<&PlayerMove::RpcDodge>("RpcDodge");
 }
 
-void PlayerMove::Awake() { playerStats = GetObject().GetInParent<PlayerStats>(true); }
+void PlayerMove::Awake() {
+    playerStats = GetObject().GetInParent<PlayerStats>(true);
+    visualRoot = GetObject().FindChild(PlayerTemplate::VisualRootName);
+}
 
 void PlayerMove::OnStartServer() {
     const std::string& scene = GetWorld().ActiveSceneName();
@@ -54,8 +60,102 @@ void PlayerMove::OnStartServer() {
 
 // Only the server moves the body.
 void PlayerMove::OnStartClient() {
-    if (IsServerActive()) return;
-    if (auto* body = GetObject().Get<engine::RigidBody>()) body->SetSimulated(false);
+    if (!IsServerActive()) {
+        if (auto* body = GetObject().Get<engine::RigidBody>()) body->SetSimulated(false);
+    }
+    OnFacingChanged(facingRight.Get(), facingRight.Get());
+}
+
+// ---- The owning client's frame ----
+
+void PlayerMove::Update() {
+    if (!IsClientActive() || !IsOwned()) return;
+    if (isAttack) {
+        const bool isFree = canMove.Get() && !IsChatTyping();
+        SendMove(isFree ? ClampLength(GameInput::Move(GetWorld()), 1.0f) : engine::Vec2{});
+        return;
+    }
+    if (!canMove.Get()) {
+        localInput = {};
+        SendMove({});
+        return;
+    }
+    if (IsChatTyping()) {
+        SendMove({});
+        return;
+    }
+    LocalMovement();
+    DodgeInput();
+    SendMove(localInput);
+}
+
+void PlayerMove::LocalMovement() {
+    localInput = ClampLength(GameInput::Move(GetWorld()), 1.0f);
+    if (std::abs(localInput.x) <= 0.01f) return;
+    lastMoveDir = localInput.x < 0.0f ? engine::Vec2{-1.0f, 0.0f} : engine::Vec2{1.0f, 0.0f};
+    SetFacingLocal(localInput.x > 0.0f);
+}
+
+void PlayerMove::DodgeInput() {
+    const LobbyPlayer* record = GetObject().Get<LobbyPlayer>();
+    if (!record || !record->IsInMatch() || !GameInput::DodgePressed(GetWorld())) return;
+    const double now = GetWorld().GetTime().time;
+    if (now < localDodgeReadyAt) return;
+    engine::Vec2 direction = localInput.SqrLength() > MinDodgeSqrLength ? localInput.Normalized() : lastMoveDir;
+    if (direction.SqrLength() < MinDodgeSqrLength) direction = {facingRight.Get() ? 1.0f : -1.0f, 0.0f};
+    // The local cooldown is spent even when the server refuses.
+    localDodgeReadyAt = now + CurrentDodgeCooldown();
+    CmdDodge(direction);
+}
+
+// A change goes out at once; an unchanged vector four times a second.
+void PlayerMove::SendMove(engine::Vec2 input) {
+    constexpr float ZeroSqrLength = 1e-10f;
+    const double now = GetWorld().GetTime().unscaledTime;
+    const bool isChanged = (input - lastSentInput).SqrLength() > MoveChangeSqrDistance;
+    const bool isStartOrStop = (input.SqrLength() < ZeroSqrLength) != (lastSentInput.SqrLength() < ZeroSqrLength);
+    if (!isChanged && !isStartOrStop && now < nextMoveResend) return;
+    CmdMove(input);
+    lastSentInput = input;
+    nextMoveResend = now + MoveResendSeconds;
+}
+
+bool PlayerMove::IsChatTyping() const {
+    const UIManager* hub = UIManager::Instance(GetWorld());
+    return hub && hub->isChatTyping && hub->isChatTyping();
+}
+
+float PlayerMove::DodgeCooldownLeft01() const {
+    const float cooldown = CurrentDodgeCooldown();
+    if (cooldown <= 0.0f) return 0.0f;
+    const double left = localDodgeReadyAt - GetWorld().GetTime().time;
+    return std::clamp(static_cast<float>(left / cooldown), 0.0f, 1.0f);
+}
+
+// ---- Facing ----
+
+void PlayerMove::SetFacingLocal(bool right) {
+    if (IsServerActive()) {
+        facingRight = right;
+        return;
+    }
+    const double now = GetWorld().GetTime().time;
+    Flip(right);
+    localFacing = right;
+    localFacingTime = now;
+    if (right == facingRight.Get()) return;
+    if (right == sentFacing && now < facingResendAt) return;
+    CmdSetFacing(right);
+    sentFacing = right;
+    facingResendAt = now + FacingResendSeconds;
+}
+
+// The art is drawn facing left: facing right mirrors the visual.
+void PlayerMove::Flip(bool right) {
+    engine::Object* visual = visualRoot.Get();
+    if (!visual) return;
+    const engine::Vec3 scale = visual->LocalScale();
+    visual->SetLocalScale({right ? -1.0f : 1.0f, scale.y, scale.z});
 }
 
 double PlayerMove::Now() const { return GetWorld().GetTime().time; }
@@ -236,6 +336,10 @@ bool PlayerMove::IsBlocked(engine::Vec2 direction, float distance, engine::Layer
 
 void PlayerMove::OnCanMoveChanged(bool, bool) {}
 
-void PlayerMove::OnFacingChanged(bool, bool) {}
+void PlayerMove::OnFacingChanged(bool, bool newValue) {
+    const bool isOwnRecentChoice = IsOwned() && !IsServerActive() && newValue != localFacing &&
+                                   GetWorld().GetTime().time - localFacingTime < OwnFacingSeconds;
+    if (!isOwnRecentChoice) Flip(newValue);
+}
 
 }  // namespace game

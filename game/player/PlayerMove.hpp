@@ -34,6 +34,12 @@ public:
     /// 1.1 × √2 as a 32-bit float: both input components set.
     static constexpr float DiagonalDivisor = 1.5556349754f;
     static constexpr float KnockbackDecay = 30.0f;
+    /// An unchanged move vector goes out again after this many unscaled seconds.
+    static constexpr double MoveResendSeconds = 0.25;
+    static constexpr float MoveChangeSqrDistance = 0.0025f;
+    static constexpr double FacingResendSeconds = 0.3;
+    /// The owner keeps its own facing this long against a different value from the server.
+    static constexpr double OwnFacingSeconds = 0.5;
 
     PlayerMove();
 
@@ -52,6 +58,7 @@ public:
     void Awake() override;
     void OnStartServer() override;
     void OnStartClient() override;
+    void Update() override;
     void FixedUpdate() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
@@ -68,6 +75,12 @@ public:
     void ServerDodge(engine::Vec2 direction);
     void Knockback(engine::Vec2 velocity);
 
+    // Owning client
+    /// Faces the character locally at once and tells the server.
+    void SetFacingLocal(bool right);
+    /// 1 just after a dodge, 0 when the next one is ready.
+    [[nodiscard]] float DodgeCooldownLeft01() const;
+
     // Queries
     [[nodiscard]] bool IsInvulnerable() const;
     [[nodiscard]] float CurrentDodgeCooldown() const;
@@ -81,11 +94,29 @@ private:
     void OnCanMoveChanged(bool oldValue, bool newValue);
     void OnFacingChanged(bool oldValue, bool newValue);
     void DodgeServer(engine::Vec2 direction);
+    void LocalMovement();
+    void DodgeInput();
+    void SendMove(engine::Vec2 input);
+    void Flip(bool right);
+    [[nodiscard]] bool IsChatTyping() const;
     void RefreshSpeedMultiplier();
     [[nodiscard]] engine::Vec2 StepDisplacement(float step, bool isDashing);
     bool TryMove(engine::Vec2 displacement, engine::LayerMask mask);
     [[nodiscard]] double Now() const;
 
+    // Owning client
+    engine::Vec2 localInput;
+    engine::Vec2 lastSentInput;
+    double nextMoveResend = 0.0;
+    engine::Vec2 lastMoveDir{-1.0f, 0.0f};
+    bool localFacing = false;
+    double localFacingTime = -10.0;
+    bool sentFacing = false;
+    double facingResendAt = 0.0;
+    double localDodgeReadyAt = 0.0;
+    engine::Handle<engine::Object> visualRoot;
+
+    // Server
     engine::Vec2 serverInput;
     float speed = 2.0f;
     float currentSpeedMultiplier = 1.0f;

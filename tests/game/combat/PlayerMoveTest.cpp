@@ -1,6 +1,8 @@
+#include "engine/input/Input.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 
+#include "game/player/PlayerTemplate.hpp"
 #include "game/player/SpeedModifier.hpp"
 
 #include "tests/game/combat/CombatGame.hpp"
@@ -188,6 +190,60 @@ TEST(PlayerMove, OnlyZonesFasterThanWalkingCountAndTheFastestWins) {
     game.Place(0, Open);
     game.Step(3);
     EXPECT_EQ(game.ServerMove(0).CurrentSpeedMultiplier(), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+engine::input::Input& Keys(CombatGame& game, int client) {
+    return game.ClientWorld(client).Service<engine::input::Input>();
+}
+
+float VisualScaleX(engine::Object& player) {
+    return player.FindChild(game::PlayerTemplate::VisualRootName)->LocalScale().x;
+}
+
+TEST(PlayerMoveClient, AHeldKeyWalksThePlayerForEveryClientAndTurnsItRight) {
+    CombatGame game(2);
+    ASSERT_TRUE(game.isConnected);
+    game.SeatAll();
+    game.Place(0, Open);
+    game.Step(5);
+    Keys(game, 0).PressKey(engine::input::KeyCode::D);
+    game.Step(50);
+    EXPECT_GT(At(game, 0).x, Open.x + 1.5f);
+    EXPECT_TRUE(game.ServerMove(0).facingRight.Get());
+    EXPECT_EQ(VisualScaleX(*game.Own(0)), -1.0f);
+    ASSERT_TRUE(game.StepUntil([&] { return game.Seen(1, 0)->Position().x > Open.x + 1.5f; }));
+    EXPECT_EQ(VisualScaleX(*game.Seen(1, 0)), -1.0f);
+
+    Keys(game, 0).ReleaseKey(engine::input::KeyCode::D);
+    game.Step(3);
+    const float stoppedAt = At(game, 0).x;
+    game.Step(20);
+    EXPECT_EQ(At(game, 0).x, stoppedAt);
+}
+
+TEST(PlayerMoveClient, TheOwnerKeepsItsOwnFacingAgainstTheServerForHalfASecond) {
+    CombatGame game(2);
+    ASSERT_TRUE(game.isConnected);
+    game.SeatAll();
+    game.Own(0)->Get<PlayerMove>()->SetFacingLocal(true);
+    ASSERT_TRUE(game.StepUntil([&] { return game.ServerMove(0).facingRight.Get(); }, 10));
+    // The server turns the player back at once (as a stale command would): the owner keeps right.
+    game.ServerMove(0).facingRight = false;
+    ASSERT_TRUE(game.StepUntil([&] { return !game.Own(0)->Get<PlayerMove>()->facingRight.Get(); }, 10));
+    EXPECT_EQ(VisualScaleX(*game.Own(0)), -1.0f);
+    ASSERT_TRUE(game.StepUntil([&] { return !game.Seen(1, 0)->Get<PlayerMove>()->facingRight.Get(); }, 10));
+    EXPECT_EQ(VisualScaleX(*game.Seen(1, 0)), 1.0f);
+
+    // Half a second after its own choice the owner follows the server again.
+    game.Step(30);
+    game.ServerMove(0).facingRight = true;
+    game.Step(3);
+    game.ServerMove(0).facingRight = false;
+    ASSERT_TRUE(game.StepUntil([&] { return VisualScaleX(*game.Own(0)) == 1.0f; }, 10));
 }
 
 }  // namespace
