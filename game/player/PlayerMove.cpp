@@ -207,6 +207,30 @@ void PlayerMove::Knockback(engine::Vec2 velocity) {
     knockVelocity = velocity;
 }
 
+void PlayerMove::MoveWithPlatform(float distance, float duration) {
+    if (!ServerGuard("PlayerMove.MoveWithPlatform")) return;
+    if (canMove.Get()) {
+        engine::log::Warn("movement", "[Platform] {0} kann sich schon bewegen – fährt nicht mit der Plattform runter.",
+                          GetObject().Name());
+        return;
+    }
+    StartCoroutine(PlatformDescent(distance, duration));
+}
+
+engine::Task PlayerMove::PlatformDescent(float distance, float duration) {
+    const engine::Handle<PlayerMove> self(this);
+    float elapsed = 0.0f;
+    while (elapsed < duration) {
+        PlayerMove* move = self.Get();
+        if (!move) co_return;
+        const float step = move->GetWorld().GetTime().fixedDeltaTime;
+        move->externalMovement = engine::Vec2{0.0f, -1.0f} * (distance / duration * step);
+        elapsed += step;
+        co_await engine::NextFixedStep();
+    }
+    if (PlayerMove* move = self.Get()) move->externalMovement = {};
+}
+
 void PlayerMove::DodgeServer(engine::Vec2 direction) {
     if (!IsFinite(direction)) return;
     const LobbyPlayer* record = GetObject().Get<LobbyPlayer>();

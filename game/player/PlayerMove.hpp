@@ -74,6 +74,8 @@ public:
     void ServerSetInput(engine::Vec2 input);
     void ServerDodge(engine::Vec2 direction);
     void Knockback(engine::Vec2 velocity);
+    /// Carries a frozen player down with the start platform over the duration.
+    void MoveWithPlatform(float distance, float duration);
 
     // Owning client
     /// Faces the character locally at once and tells the server.
@@ -102,6 +104,7 @@ private:
     void RefreshSpeedMultiplier();
     [[nodiscard]] engine::Vec2 StepDisplacement(float step, bool isDashing);
     bool TryMove(engine::Vec2 displacement, engine::LayerMask mask);
+    engine::Task PlatformDescent(float distance, float duration);
     [[nodiscard]] double Now() const;
 
     // Owning client

@@ -1,5 +1,7 @@
 #include "engine/log/Log.hpp"
 
+#include "net/wire/NetworkWriter.hpp"
+
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerInventory.hpp"
 
@@ -60,6 +62,26 @@ TEST(Health, HitChanceIsClampedAndThePlayerFactorHalvesToEven) {
         SCOPED_TRACE(c.damage);
         EXPECT_EQ(Health::PvpDamage(c.damage), c.dealt);
     }
+}
+
+std::vector<int> FullState(const net::NetworkBehaviour& component) {
+    net::NetworkWriter writer;
+    component.WriteFullState(writer);
+    std::vector<int> bytes;
+    for (const std::byte b : writer.Data()) bytes.push_back(std::to_integer<int>(b));
+    return bytes;
+}
+
+TEST(Health, SynchronisedStateIsInItsFixedOrder) {
+    CombatGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    // maxHealth and currentHealth 100 as floats, IsDead, the flags, three doubles, three floats.
+    std::vector<int> expected{0, 0, 0xC8, 0x42, 0, 0, 0xC8, 0x42, 0, 0};
+    expected.insert(expected.end(), 3 * 8 + 3 * 4, 0);
+    EXPECT_EQ(FullState(game.ServerHealth(0)), expected);
+    // canMove (true in the lobby scene), facingRight.
+    game.ServerMove(0).SetCanMove(true);
+    EXPECT_EQ(FullState(game.ServerMove(0)), (std::vector<int>{1, 0}));
 }
 
 TEST(Health, ALandedHitReachesEveryClientWithItsAmountKindAndPush) {

@@ -1,4 +1,5 @@
 #include "engine/input/Input.hpp"
+#include "engine/log/Log.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 
@@ -167,6 +168,27 @@ TEST(PlayerMove, ADodgeCancelsKnockbackIgnoresItMidDashAndIsAcceptedEarly) {
     game.Step(150);
     move.ServerDodge({0.05f, 0.05f});
     EXPECT_FALSE(move.IsInvulnerable());
+}
+
+TEST(PlayerMove, ThePlatformCarriesOnlyAFrozenPlayerDown) {
+    CombatGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    game.SeatAll();
+    game.Place(0, Open);
+    engine::log::CaptureSink log;
+    game.ServerMove(0).MoveWithPlatform(2.0f, 1.0f);
+    game.Step(60);
+    EXPECT_EQ(At(game, 0), Open);
+    EXPECT_TRUE(
+        log.Contains(engine::log::Level::Warning, "kann sich schon bewegen – fährt nicht mit der Plattform runter."));
+
+    game.ServerMove(0).SetCanMove(false);
+    game.ServerMove(0).MoveWithPlatform(2.0f, 1.0f);
+    game.Step(60);
+    EXPECT_NEAR(At(game, 0).y, Open.y - 2.0f, 0.05f);
+    EXPECT_FLOAT_EQ(At(game, 0).x, Open.x);
+    game.Step(20);
+    EXPECT_NEAR(At(game, 0).y, Open.y - 2.0f, 0.05f);
 }
 
 TEST(PlayerMove, OnlyZonesFasterThanWalkingCountAndTheFastestWins) {

@@ -6,6 +6,8 @@
 #include "game/model/InventoryItem.hpp"
 #include "game/model/ItemTypes.hpp"
 #include "game/network/ReadWriters.hpp"
+#include "game/popups/DamagePopup.hpp"
+#include "game/ui/UISkillPanel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,15 @@ TEST(ReadWriters, EnumerationsTravelAsVarIntsAndTheMatchEffectAsOneByte) {
     EXPECT_EQ(Decode<game::GameMode>(types, {0xF8, 0xFE}), static_cast<game::GameMode>(1143));
     EXPECT_EQ(Encode(types, game::MatchEventFx::Fog), (std::vector<int>{0x02}));
     EXPECT_EQ(Decode<game::MatchEventFx>(types, {0xC8}), static_cast<game::MatchEventFx>(200));
+}
+
+TEST(ReadWriters, PopupAndSkillKindsTravelAsVarIntsAndUnknownNumbersPassThrough) {
+    const net::WireTypes types = GameTypes();
+    EXPECT_EQ(Encode(types, game::DamagePopup::PopupType::Miss), (std::vector<int>{0x06}));
+    EXPECT_EQ(Encode(types, game::DamagePopup::PopupType::Damage), (std::vector<int>{0x00}));
+    EXPECT_EQ(Encode(types, game::UISkillPanel::SkillType::Tech), (std::vector<int>{0x08}));
+    EXPECT_EQ(Decode<game::UISkillPanel::SkillType>(types, {0x12}), static_cast<game::UISkillPanel::SkillType>(9));
+    EXPECT_EQ(Decode<game::DamagePopup::PopupType>(types, {0x02}), game::DamagePopup::PopupType::Crit);
 }
 
 TEST(ReadWriters, MatchResultHasTheFixedByteLayout) {
