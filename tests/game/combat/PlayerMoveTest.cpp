@@ -39,7 +39,16 @@ engine::Object& AddZone(CombatGame& game, engine::Vec2 centre, float multiplier)
     return zone;
 }
 
-/// How far the player walks in one second with this input, sent by its client.
+/// Seats the players and stops their owners' keyboards from steering them, so that a test sets
+/// the server's input itself (as a bot's driver does) or sends raw commands.
+void SeatWithoutKeyboards(CombatGame& game) {
+    game.SeatAll();
+    for (int player = 0; player < static_cast<int>(game.accounts.size()); ++player) {
+        game.Own(player)->Get<PlayerMove>()->SetEnabled(false);
+    }
+}
+
+/// How far the player walks in one second with this input, sent as a raw command by its client.
 float WalkedInOneSecond(CombatGame& game, engine::Vec2 input) {
     game.Place(0, Open);
     game.Own(0)->Get<PlayerMove>()->CmdMove(input);
@@ -54,7 +63,7 @@ float WalkedInOneSecond(CombatGame& game, engine::Vec2 input) {
 TEST(PlayerMove, DiagonalsWalkAtSixtyFourPercentAndLongVectorsNoFaster) {
     CombatGame game(1);
     ASSERT_TRUE(game.isConnected);
-    game.SeatAll();
+    SeatWithoutKeyboards(game);
     const float straight = WalkedInOneSecond(game, {1.0f, 0.0f});
     EXPECT_NEAR(straight, game.ServerStats(0).GetTotalSpeed() / 10.0f, 0.01f);
     EXPECT_NEAR(WalkedInOneSecond(game, {40.0f, 0.0f}), straight, 1e-3f);
@@ -63,10 +72,31 @@ TEST(PlayerMove, DiagonalsWalkAtSixtyFourPercentAndLongVectorsNoFaster) {
     EXPECT_NEAR(WalkedInOneSecond(game, {-9.0f, 9.0f}) / straight, 0.6428f, 1e-3f);
 }
 
-TEST(PlayerMove, NonFiniteVectorsAreRefusedAndAFrozenPlayerStands) {
+TEST(PlayerMoveClient, TwoKeysHeldWalkDiagonallyAtSixtyFourPercent) {
     CombatGame game(1);
     ASSERT_TRUE(game.isConnected);
     game.SeatAll();
+    auto& keys = game.ClientWorld(0).Service<engine::input::Input>();
+    const auto walked = [&](std::initializer_list<engine::input::KeyCode> held) {
+        game.Place(0, Open);
+        for (const auto key : held) keys.PressKey(key);
+        game.Step(3);
+        const engine::Vec2 from = At(game, 0);
+        game.Step(50);
+        const float distance = engine::Vec2::Distance(from, At(game, 0));
+        for (const auto key : held) keys.ReleaseKey(key);
+        game.Step(3);
+        return distance;
+    };
+    const float straight = walked({engine::input::KeyCode::D});
+    EXPECT_NEAR(straight, game.ServerStats(0).GetTotalSpeed() / 10.0f, 0.01f);
+    EXPECT_NEAR(walked({engine::input::KeyCode::W, engine::input::KeyCode::A}) / straight, 0.6428f, 2e-3f);
+}
+
+TEST(PlayerMove, NonFiniteVectorsAreRefusedAndAFrozenPlayerStands) {
+    CombatGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    SeatWithoutKeyboards(game);
     PlayerMove& own = *game.Own(0)->Get<PlayerMove>();
     own.CmdMove({1.0f, 0.0f});
     ASSERT_TRUE(game.StepUntil([&] { return game.ServerMove(0).ServerInput().x == 1.0f; }));
@@ -93,7 +123,7 @@ TEST(PlayerMove, NonFiniteVectorsAreRefusedAndAFrozenPlayerStands) {
 TEST(PlayerMove, AWallIsSlidAlongAndAnOverlapCanOnlyBeLeft) {
     CombatGame game(1);
     ASSERT_TRUE(game.isConnected);
-    game.SeatAll();
+    SeatWithoutKeyboards(game);
     AddWall(game, {Open.x + 1.013f, Open.y}, {1.0f, 20.0f});
     game.Place(0, {Open.x, Open.y - 3.0f});
     game.ServerMove(0).ServerSetInput({1.0f, 1.0f});
@@ -117,7 +147,7 @@ TEST(PlayerMove, AWallIsSlidAlongAndAnOverlapCanOnlyBeLeft) {
 TEST(PlayerMove, ADashPassesThroughPlayersButNotWalls) {
     CombatGame game(2);
     ASSERT_TRUE(game.isConnected);
-    game.SeatAll();
+    SeatWithoutKeyboards(game);
     game.Place(0, Open);
     game.Place(1, {Open.x + 0.9f, Open.y});
     game.ServerMove(0).ServerSetInput({1.0f, 0.0f});
@@ -140,7 +170,7 @@ TEST(PlayerMove, ADashPassesThroughPlayersButNotWalls) {
 TEST(PlayerMove, ADodgeCancelsKnockbackIgnoresItMidDashAndIsAcceptedEarly) {
     CombatGame game(1);
     ASSERT_TRUE(game.isConnected);
-    game.SeatAll();
+    SeatWithoutKeyboards(game);
     game.Place(0, Open);
     PlayerMove& move = game.ServerMove(0);
     move.Knockback({3.5f, 0.0f});
@@ -173,7 +203,7 @@ TEST(PlayerMove, ADodgeCancelsKnockbackIgnoresItMidDashAndIsAcceptedEarly) {
 TEST(PlayerMove, ThePlatformCarriesOnlyAFrozenPlayerDown) {
     CombatGame game(1);
     ASSERT_TRUE(game.isConnected);
-    game.SeatAll();
+    SeatWithoutKeyboards(game);
     game.Place(0, Open);
     engine::log::CaptureSink log;
     game.ServerMove(0).MoveWithPlatform(2.0f, 1.0f);
@@ -194,7 +224,7 @@ TEST(PlayerMove, ThePlatformCarriesOnlyAFrozenPlayerDown) {
 TEST(PlayerMove, OnlyZonesFasterThanWalkingCountAndTheFastestWins) {
     CombatGame game(1);
     ASSERT_TRUE(game.isConnected);
-    game.SeatAll();
+    SeatWithoutKeyboards(game);
     const engine::Vec2 slow{Open.x + 20.0f, Open.y};
     const engine::Vec2 overlap{Open.x + 40.0f, Open.y};
     AddZone(game, slow, 0.5f);
