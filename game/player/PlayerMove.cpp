@@ -180,6 +180,7 @@ void PlayerMove::CmdDodge(engine::Vec2 direction) {
 
 void PlayerMove::RpcDodge(engine::Vec2 direction) {
     if (ForwardRpc<&PlayerMove::RpcDodge>(direction)) return;
+    PlayDodgeEffects();
 }
 
 // ---- Server operations ----

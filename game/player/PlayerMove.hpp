@@ -40,6 +40,9 @@ public:
     static constexpr double FacingResendSeconds = 0.3;
     /// The owner keeps its own facing this long against a different value from the server.
     static constexpr double OwnFacingSeconds = 0.5;
+    /// The dodge-cooldown bar: pixels across when full.
+    static constexpr int DodgeBarPixels = 12;
+    static constexpr int DodgeGhostCount = 3;
 
     PlayerMove();
 
@@ -59,6 +62,7 @@ public:
     void OnStartServer() override;
     void OnStartClient() override;
     void Update() override;
+    void LateUpdate() override;
     void FixedUpdate() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
@@ -101,6 +105,14 @@ private:
     void SendMove(engine::Vec2 input);
     void Flip(bool right);
     [[nodiscard]] bool IsChatTyping() const;
+    // Dodge effects (PlayerMoveDodgeFx.cpp)
+    void PlayDodgeEffects();
+    void UpdateDodgeBar();
+    void ShowDodgeBar(bool isShown);
+    engine::Task Blink();
+    engine::Task Afterimages();
+    void MakeGhost();
+    engine::Task FadeGhost(engine::Handle<engine::Object> ghost);
     void RefreshSpeedMultiplier();
     [[nodiscard]] engine::Vec2 StepDisplacement(float step, bool isDashing);
     bool TryMove(engine::Vec2 displacement, engine::LayerMask mask);
@@ -118,6 +130,8 @@ private:
     double facingResendAt = 0.0;
     double localDodgeReadyAt = 0.0;
     engine::Handle<engine::Object> visualRoot;
+    engine::Handle<engine::Object> dodgeBarBg;
+    engine::Handle<engine::Object> dodgeBarFill;
 
     // Server
     engine::Vec2 serverInput;

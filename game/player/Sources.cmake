@@ -7,6 +7,7 @@ list(APPEND QV_GAME_SOURCES
   player/PlayerInventoryBackend.cpp
   player/PlayerInventoryLinks.cpp
   player/PlayerMove.cpp
+  player/PlayerMoveDodgeFx.cpp
   player/PlayerStats.cpp
   player/PlayerTemplate.cpp
 )

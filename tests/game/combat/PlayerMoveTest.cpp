@@ -2,6 +2,7 @@
 #include "engine/log/Log.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 
 #include "game/player/PlayerTemplate.hpp"
 #include "game/player/SpeedModifier.hpp"
@@ -296,6 +297,50 @@ TEST(PlayerMoveClient, TheOwnerKeepsItsOwnFacingAgainstTheServerForHalfASecond) 
     game.Step(3);
     game.ServerMove(0).facingRight = false;
     ASSERT_TRUE(game.StepUntil([&] { return VisualScaleX(*game.Own(0)) == 1.0f; }, 10));
+}
+
+}  // namespace
+
+namespace {
+
+int Ghosts(engine::World& world) {
+    int count = 0;
+    for (const engine::Object* root : world.Roots()) count += root->Name() == "DodgeGhost" ? 1 : 0;
+    return count;
+}
+
+TEST(PlayerMoveClient, ADodgeLeavesThreeAfterimagesAndFillsTheOwnersBarFromOneToTwelvePixels) {
+    CombatGame game(2);
+    ASSERT_TRUE(game.isConnected);
+    game.SeatAll();
+    auto& keys = game.ClientWorld(0).Service<engine::input::Input>();
+    keys.PressKey(engine::input::KeyCode::Space);
+    game.Step(1);
+    keys.ReleaseKey(engine::input::KeyCode::Space);
+    keys.BeginFrame(0.02f);  // the press was one frame's
+    engine::Object* fill = game.Own(0)->FindChild("DodgeBarFill");
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->LocalScale().x, 1.0f);
+    EXPECT_EQ(game.Own(0)->FindChild("DodgeBarBg")->LocalScale(), (engine::Vec3{14.0f, 3.0f, 1.0f}));
+    EXPECT_TRUE(fill->Get<engine::SpriteRenderer>()->IsEnabled());
+
+    int mostGhosts = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        game.Step(1);
+        mostGhosts = std::max(mostGhosts, Ghosts(game.ClientWorld(1)));
+    }
+    EXPECT_EQ(mostGhosts, game::PlayerMove::DodgeGhostCount);
+    EXPECT_EQ(Ghosts(game.ServerWorld()), 0);  // nothing visual on a headless World
+    game.Step(20);
+    EXPECT_EQ(Ghosts(game.ClientWorld(1)), 0);
+
+    // Just before the 2.5 s are over the bar is full; once ready it is gone.
+    game.Step(2500 / 20 - 32 - 4);
+    EXPECT_EQ(fill->LocalScale().x, 12.0f);
+    EXPECT_TRUE(fill->Get<engine::SpriteRenderer>()->IsEnabled());
+    game.Step(6);
+    EXPECT_FALSE(fill->Get<engine::SpriteRenderer>()->IsEnabled());
+    EXPECT_FALSE(game.Own(0)->FindChild("DodgeBarBg")->Get<engine::SpriteRenderer>()->IsEnabled());
 }
 
 }  // namespace
