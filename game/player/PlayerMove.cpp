@@ -13,7 +13,7 @@
 #include "game/player/PlayerStats.hpp"
 #include "game/player/PlayerTemplate.hpp"
 #include "game/player/SpeedModifier.hpp"
-#include "game/ui/UIManager.hpp"
+#include "game/ui/UIChat.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -121,8 +121,8 @@ void PlayerMove::SendMove(engine::Vec2 input) {
 }
 
 bool PlayerMove::IsChatTyping() const {
-    const UIManager* hub = UIManager::Instance(GetWorld());
-    return hub && hub->isChatTyping && hub->isChatTyping();
+    const UIChat* chat = UIChat::Instance(GetWorld());
+    return chat && chat->IsTyping();
 }
 
 float PlayerMove::DodgeCooldownLeft01() const {
