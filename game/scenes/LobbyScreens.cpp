@@ -52,7 +52,7 @@ constexpr engine::Color DarkFallback{0.3f, 0.24f, 0.2f, 1.0f};
 constexpr float BoxWidth = 220.0f;
 constexpr float RowHeight = 18.0f;
 constexpr float RowSpacing = 2.0f;
-constexpr float ListWidth = 240.0f;
+constexpr float ListWidth = 248.0f;  // clear of the ready button at 640 wide
 constexpr float ListInset = 8.0f;
 constexpr float ListTop = 34.0f;
 /// The list ends above the ready button and its queue line at any screen height.
@@ -181,7 +181,8 @@ engine::SpritePtr Dot(engine::Color32 color, std::string name) {
 }
 
 /// One list row: status dot, name, "YOU" badge, mode and ready state, each in a column of its own
-/// wide enough for its longest text ("Not Ready", "TDM", "YOU"); a long name ends in "…".
+/// wide enough for its longest text ("Not Ready", "TDM", "YOU"); a long name ends in "…". The
+/// row's top-right corner stays free for the duo button ("LEAVE?" is 30 wide).
 void RegisterRowTemplate(engine::World& world) {
     const engine::SpritePtr readyDot = Dot({95, 216, 106, 255}, "lobby_dot_ready");
     const engine::SpritePtr notReadyDot = Dot({232, 84, 74, 255}, "lobby_dot_not_ready");
@@ -200,19 +201,19 @@ void RegisterRowTemplate(engine::World& world) {
         row.statusDot = dot;
         row.readyDot = readyDot;
         row.notReadyDot = notReadyDot;
-        engine::Object& name = Placed(target, "Name", object, {0.0f, 0.5f}, {16.0f, 0.0f}, {94.0f, 10.0f});
+        engine::Object& name = Placed(target, "Name", object, {0.0f, 0.5f}, {16.0f, 0.0f}, {78.0f, 10.0f});
         row.nameText = Label(name, "", text::FontLibrary::Bold8, BodyText, text::HorizontalAlignment::Left);
         row.nameText->overflow = text::TextOverflow::Ellipsis;
-        engine::Object& badge = Placed(target, "LocalBadge", object, {1.0f, 0.5f}, {-88.0f, 0.0f}, {22.0f, 10.0f});
+        engine::Object& badge = Placed(target, "LocalBadge", object, {1.0f, 0.5f}, {-114.0f, 0.0f}, {22.0f, 10.0f});
         auto& badgeImage = badge.Add<ui::Image>();
         KitStyle::ApplyPicture(badgeImage, KitAssets::Sprite(target, "ui_badge"), Gold);
         badgeImage.raycastTarget = false;
         Caption(badge, "YOU", text::FontLibrary::Regular8, BadgeText);
         badge.SetActive(false);
         row.localBadge = badge;
-        engine::Object& mode = Placed(target, "Sub", object, {1.0f, 0.5f}, {-62.0f, 0.0f}, {24.0f, 10.0f});
+        engine::Object& mode = Placed(target, "Sub", object, {1.0f, 0.5f}, {-90.0f, 0.0f}, {22.0f, 10.0f});
         row.subText = Label(mode, "", text::FontLibrary::Regular8, MutedText);
-        engine::Object& status = Placed(target, "Status", object, {1.0f, 0.5f}, {-4.0f, 0.0f}, {56.0f, 10.0f});
+        engine::Object& status = Placed(target, "Status", object, {1.0f, 0.5f}, {-34.0f, 0.0f}, {54.0f, 10.0f});
         row.statusText = Label(status, "", text::FontLibrary::Regular8, BodyText, text::HorizontalAlignment::Right);
     });
 }

@@ -1,10 +1,12 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/prefs/Preferences.hpp"
+#include "engine/math/Rect.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/text/RichText.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/InputField.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
 #include "net/core/NetworkClient.hpp"
@@ -144,6 +146,23 @@ protected:
         }
         return nullptr;
     }
+    /// Whether the duo button of a row covers one of the row's other texts where they are drawn.
+    bool DuoButtonCoversARowText(std::size_t viewer, const std::string& name) {
+        engine::Object* row = RowOf(viewer, name);
+        engine::Object* button = row ? row->FindChild(game::UIPartyInvite::RowButtonName) : nullptr;
+        if (!button) return false;
+        const auto screenRect = [](const engine::ui::RectTransform& rect, const engine::Rect& local) {
+            return engine::Rect::FromMinMax(rect.LocalToScreen(local.Min()), rect.LocalToScreen(local.Max()));
+        };
+        const auto& buttonRect = engine::ui::RectOf(*button);
+        const engine::Rect covered = screenRect(buttonRect, buttonRect.GetRect());
+        for (const engine::ui::Text* text : row->GetAllInChildren<engine::ui::Text>()) {
+            if (text->text.empty() || text->GetObject().IsChildOf(*button)) continue;
+            const auto& rect = engine::ui::RectOf(const_cast<engine::Object&>(text->GetObject()));
+            if (screenRect(rect, text->TextBounds()).Overlaps(covered)) return true;
+        }
+        return false;
+    }
     /// The duo button's label on a row, or empty when it has none.
     std::string DuoLabel(std::size_t viewer, const std::string& name) {
         engine::Object* row = RowOf(viewer, name);
@@ -265,6 +284,7 @@ TEST_F(ChatRoundTrip, ADuoFormsAndEndsThroughTheRowButtonsAndThePopup) {
     EXPECT_EQ(DuoLabel(Alice, "alice"), "") << "no button on the own row";
     engine::Object* button = RowOf(Alice, "bob")->FindChild(game::UIPartyInvite::RowButtonName);
     EXPECT_EQ(engine::ui::RectOf(*button).Size(), (engine::Vec2{26.0f, 11.0f}));
+    EXPECT_FALSE(DuoButtonCoversARowText(Alice, "bob"));
     Click(Alice, *button);
     EXPECT_EQ(DuoLabel(Alice, "bob"), "SENT");
     Click(Alice, *button);
@@ -291,6 +311,8 @@ TEST_F(ChatRoundTrip, ADuoFormsAndEndsThroughTheRowButtonsAndThePopup) {
     Click(Alice, *badge);
     EXPECT_EQ(DuoLabel(Alice, "bob"), "LEAVE?");
     EXPECT_EQ(engine::ui::RectOf(*badge).Size(), (engine::Vec2{30.0f, 11.0f}));
+    fixture->Step(2);
+    EXPECT_FALSE(DuoButtonCoversARowText(Alice, "bob")) << "the widest row button stays clear of the row's texts";
     fixture->Step(5);
     EXPECT_EQ(OnServer(Alice).GetObject().Get<game::LobbyPlayer>()->partnerNetId.Get(), NetIdOf(Bob));
     Click(Alice, *badge);

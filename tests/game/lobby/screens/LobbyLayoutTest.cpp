@@ -202,7 +202,10 @@ TEST_P(LobbyLayout, FifteenPlayersStayInsideThePanelAndScrollIntoView) {
     ASSERT_EQ(rows.size(), PlayerCount);
     EXPECT_GT(ScreenRectOf(*Lobby().playerListParent.Get()).height, view.height) << "more rows than the view holds";
 
-    // Nothing of the list is drawn below the panel: the rows beyond the view are clipped.
+    // Nothing of the list is drawn below the panel: the rows beyond the view are clipped. Only the
+    // screens are looked at: the tavern's drifting dust is world art and may float anywhere.
+    if (engine::Object* tavern = Client().Find("TavernAmbience")) tavern->SetActive(false);
+    fixture->Step(1);
     const engine::Color32 backdrop = Renderer().ReadPixel(2, GetParam().height / 2);
     const Rect below = Rect::FromMinMax({panel.x, 1.0f}, {panel.Max().x, panel.y - 1.0f});
     EXPECT_EQ(CountPixels(below, backdrop, true), 0);
