@@ -11,6 +11,7 @@
 
 #include "game/combat/TeamIdentity.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
+#include "game/match/MatchManager.hpp"
 #include "game/model/WeaponItemSO.hpp"
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerAccount.hpp"
@@ -199,6 +200,9 @@ void Health::RecordAttacker(net::NetworkIdentity* attacker) {
 void Health::Die() {
     IsDead = true;
     RpcOnDied();
+    if (auto* player = GetObject().Get<LobbyPlayer>()) {
+        if (MatchManager* matches = MatchManager::Instance(GetWorld())) matches->OnPlayerDied(player);
+    }
     OnDiedServer.Invoke();
 }
 

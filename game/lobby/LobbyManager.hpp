@@ -3,6 +3,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
 #include "engine/core/Handle.hpp"
+#include "engine/core/Task.hpp"
 
 #include "game/lobby/GameMode.hpp"
 
@@ -36,10 +37,18 @@ public:
     /// Client: flips the local player's ready state, sending its current mode.
     void OnReadyClicked();
 
+    // Match start hand-off, server only (LobbyManagerMatchStart.cpp)
+    static constexpr double MatchStartHoldSeconds = 2.5;
+    /// Reserves an arena for the players, tells their clients to prepare, unreadies them and
+    /// starts the match after the hold.
+    void StartMatchServer(std::vector<engine::Handle<LobbyPlayer>> players, GameMode mode, int bots);
+
     /// Raised after each change of the registry.
     engine::Event<> OnLobbyChanged;
 
 private:
+    engine::Task StartMatchDelayed(int matchId);
+
     std::vector<engine::Handle<LobbyPlayer>> players;
 };
 

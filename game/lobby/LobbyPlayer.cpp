@@ -61,6 +61,15 @@ LobbyPlayer::LobbyPlayer() {
     RegisterTarget<&LobbyPlayer::TargetPartyMessage>("TargetPartyMessage");
     RegisterTarget<&LobbyPlayer::TargetPartyInvite>("TargetPartyInvite");
     RegisterTarget<&LobbyPlayer::TargetCosmeticResult>("TargetCosmeticResult");
+    RegisterTarget<&LobbyPlayer::TargetPrepareMatchStart>("TargetPrepareMatchStart");
+    RegisterTarget<&LobbyPlayer::TargetMatchTransition>("TargetMatchTransition");
+    RegisterTarget<&LobbyPlayer::TargetMatchCountdown>("TargetMatchCountdown");
+    RegisterTarget<&LobbyPlayer::TargetKillFeed>("TargetKillFeed");
+    RegisterTarget<&LobbyPlayer::TargetEventAnnounce>("TargetEventAnnounce");
+    RegisterTarget<&LobbyPlayer::TargetShowDefeat>("TargetShowDefeat");
+    RegisterTarget<&LobbyPlayer::TargetMatchEnded>("TargetMatchEnded");
+    RegisterTarget<&LobbyPlayer::TargetUpdateAlivePlayerCount>("TargetUpdateAlivePlayerCount");
+    RegisterRpc<&LobbyPlayer::RpcCelebrateVictory>("RpcCelebrateVictory");
 }
 
 std::vector<LobbyPlayer*> LobbyPlayer::AllPlayers(const engine::World& world) {

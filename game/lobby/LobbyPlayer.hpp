@@ -10,6 +10,7 @@
 
 #include "game/combat/IDamageable.hpp"
 #include "game/lobby/GameMode.hpp"
+#include "game/lobby/MatchResult.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -122,6 +123,30 @@ public:
     /// The outcome of a cosmetic purchase; a success is also saved as the device's choice.
     void TargetCosmeticResult(net::NetworkConnection* target, std::string message, bool success, std::int32_t kind,
                               std::int32_t index);
+
+    // Match messages (LobbyPlayerMatch.cpp); the client raises the matching event.
+    void TargetPrepareMatchStart(net::NetworkConnection* target);
+    void TargetMatchTransition(net::NetworkConnection* target, engine::Vec3 newPos, bool inMatch);
+    void TargetMatchCountdown(net::NetworkConnection* target, double goTime);
+    /// An info toast.
+    void TargetKillFeed(net::NetworkConnection* target, std::string message);
+    void TargetEventAnnounce(net::NetworkConnection* target, std::string message);
+    void TargetShowDefeat(net::NetworkConnection* target, MatchResult result);
+    void TargetMatchEnded(net::NetworkConnection* target, MatchResult result);
+    void TargetUpdateAlivePlayerCount(net::NetworkConnection* target, std::int32_t alivePlayers,
+                                      std::int32_t totalPlayers);
+    void RpcCelebrateVictory();
+    /// Server: the end result from this player's match record.
+    [[nodiscard]] MatchResult BuildMatchResult(bool won, std::int32_t goldReward, std::int32_t totalPlayers) const;
+
+    /// Clients: what the match messages brought.
+    engine::Event<> OnPrepareMatchStart;
+    engine::Event<engine::Vec3, bool> OnMatchTransition;
+    engine::Event<double> OnMatchCountdown;
+    engine::Event<std::int32_t, std::int32_t> OnAlivePlayerCount;
+    engine::Event<const MatchResult&> OnShowDefeat;
+    engine::Event<const MatchResult&> OnMatchEnded;
+    engine::Event<> OnCelebrateVictory;
 
     /// Local player only: flips the ready state, keeping the mode.
     void ToggleReady();

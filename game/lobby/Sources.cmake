@@ -1,8 +1,10 @@
 list(APPEND QV_GAME_SOURCES
   lobby/LegalLinks.cpp
   lobby/LobbyManager.cpp
+  lobby/LobbyManagerMatchStart.cpp
   lobby/LobbyPlayer.cpp
   lobby/LobbyPlayerCosmetics.cpp
+  lobby/LobbyPlayerMatch.cpp
   lobby/LobbyPlayerParty.cpp
   lobby/LobbySpawn.cpp
   lobby/UILogin.cpp

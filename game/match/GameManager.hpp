@@ -1,36 +1,80 @@
 #pragma once
 
+#include "engine/core/Handle.hpp"
+#include "engine/math/Vector.hpp"
+
 #include "net/core/NetworkBehaviour.hpp"
 
+#include "game/lobby/GameMode.hpp"
 #include "game/match/Match.hpp"
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace engine {
+class Object;
 class World;
-}
+}  // namespace engine
 
 namespace game {
 
+class LobbyPlayer;
+
 /// The match server's registry of arenas and their match records (one object in the game scene).
+/// A match id is the index of its arena in `matchAreas`; records are made on first use and kept.
 class GameManager final : public net::NetworkBehaviour {
 public:
+    static constexpr int StarterWeaponId = 2001;
+    static constexpr const char* StarterWeaponMessage = "You received a Bronze Sword.";
+
     void Awake() override;
     void OnStartServer() override;
 
     /// The registry of this World, or none.
     [[nodiscard]] static GameManager* Instance(const engine::World& world);
 
+    // Arenas and records
+    /// Server: reserves the free arena with the lowest id for these players; none when all are busy.
+    Match* CreateMatch(std::vector<engine::Handle<LobbyPlayer>> players, GameMode mode);
     /// The match registered under that id, or none (-1, the lobby, included).
     [[nodiscard]] Match* GetMatch(int matchId);
     [[nodiscard]] const Match* GetMatch(int matchId) const;
+    /// Server: some record is free, or an arena has never been used.
+    [[nodiscard]] bool HasFreeArena() const;
+    [[nodiscard]] std::vector<Match*> AllMatches();
+    [[nodiscard]] int ArenaCount() const { return static_cast<int>(matchAreas.size()); }
+    /// One monster template by the spawn ladder; empty when the rung drawn has no template.
+    [[nodiscard]] std::string RandomMonsterPrefab();
+
+    // Match set-up (server)
+    /// Turns the reserved match into a running one and hands it to the match manager.
+    void StartMatch(Match& match);
+    /// Team Deathmatch slots: the humans' in list order, then the ones left for bots.
+    [[nodiscard]] std::vector<int> TeamSlots(const std::vector<engine::Handle<LobbyPlayer>>& humans, int total);
+    void SetupPlayerForMatch(LobbyPlayer& player, int playerIndex, int totalPlayers, Match& match);
+    [[nodiscard]] static engine::Vec3 GetPlatformSpawnPosition(engine::Vec3 centerPosition, int playerIndex,
+                                                               int totalPlayers);
+    void GiveStarterWeapon(LobbyPlayer& player);
 
     /// Every match ever created, keyed by id; entries are never removed.
     std::map<int, Match> matches;
     int nextMatchId = 0;
+    /// The arena objects, index = match id; set by the scene or a test.
+    std::vector<engine::Handle<engine::Object>> matchAreas;
+    /// Object templates by name; an empty name is no template.
+    std::string platformPrefab;
+    std::string skeletonPrefab;
+    std::string ninjaPrefab;
+    std::string slimePrefab;
+    std::string batPrefab;
+    std::string cyclopsPrefab;
 
 private:
     void LinkPlaceables();
+    [[nodiscard]] std::vector<int> ShuffledSlots(int total);
+    void SpawnBots(Match& match, const std::vector<int>& slots, int humanCount);
+    void PlacePlatform(engine::Vec3 position, Match& match);
 };
 
 }  // namespace game

@@ -1,4 +1,8 @@
 list(APPEND QV_GAME_SOURCES
   match/GameManager.cpp
+  match/Match.cpp
+  match/MatchManager.cpp
+  match/MatchManagerEnd.cpp
   match/MatchmakingManager.cpp
+  match/RewardManager.cpp
 )

@@ -40,6 +40,7 @@ void InitReadWriters(net::WireTypes& types) {
     types.Register<InventoryItem>("InventoryItem");
     types.Register<std::vector<InventoryItem>>("List<InventoryItem>");
     types.Register<engine::Vec2>("Vector2");
+    types.Register<engine::Vec3>("Vector3");
     types.Register<std::vector<engine::Vec2>>("Vector2[]");
     types.Register<std::vector<float>>("float[]");
     types.Register<AuthRequestMessage>("AuthRequestMessage");

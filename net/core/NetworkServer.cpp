@@ -1,5 +1,6 @@
 #include "net/core/NetworkServer.hpp"
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/log/Log.hpp"
@@ -92,14 +93,23 @@ std::vector<NetworkConnection*> NetworkServer::Connections() const {
     return all;
 }
 
-NetworkConnection& NetworkServer::AddBotConnection() {
-    const int id = nextBotConnectionId--;
-    auto connection = std::make_unique<NetworkConnection>(*this, id, 0, "bot");
+NetworkConnection& NetworkServer::AddBotConnection() { return AddBotConnection(nextBotConnectionId--); }
+
+NetworkConnection& NetworkServer::AddBotConnection(int connectionId) {
+    engine::Assert(connectionId < 0 && !connections.contains(connectionId), "bot connection ids are negative and new");
+    auto connection = std::make_unique<NetworkConnection>(*this, connectionId, 0, "bot");
     connection->isAuthenticated = true;
     connection->isReady = true;
     NetworkConnection& added = *connection;
-    connections[id] = std::move(connection);
+    connections[connectionId] = std::move(connection);
     return added;
+}
+
+void NetworkServer::RemoveBotConnection(int connectionId) {
+    const auto found = connections.find(connectionId);
+    if (found == connections.end() || !found->second->IsBot()) return;
+    received.Forget(connectionId);
+    connections.erase(found);
 }
 
 NetworkConnection& NetworkServer::AddHostConnection() {
@@ -112,7 +122,11 @@ NetworkConnection& NetworkServer::AddHostConnection() {
 }
 
 void NetworkServer::Disconnect(NetworkConnection& connection) {
-    if (connection.IsBot() || connection.IsHostClient()) {
+    if (connection.IsBot()) {
+        connection.isReady = false;
+        return;
+    }
+    if (connection.IsHostClient()) {
         RemoveConnection(connection.ConnectionId());
         return;
     }

@@ -74,8 +74,13 @@ public:
         for (const auto& [id, connection] : connections) visit(*connection);
     }
     NetworkConnection& AddBotConnection();
+    /// A bot connection under a negative id of the caller's choosing (unused so far).
+    NetworkConnection& AddBotConnection(int connectionId);
+    /// Forgets a bot connection without the disconnect handling.
+    void RemoveBotConnection(int connectionId);
     NetworkConnection& AddHostConnection();
-    /// Closes the connection at the transport; the disconnect handling runs next poll.
+    /// Closes the connection at the transport; the disconnect handling runs next poll. A bot has
+    /// no transport: it is only marked not ready.
     void Disconnect(NetworkConnection& connection);
     /// The handling of a lost connection, run once: raises onDisconnected, then forgets it.
     void RemoveConnection(int connectionId);

@@ -127,14 +127,16 @@ TEST(LobbyPlayer, ReadyCommandsSetReadyAndModeAndAskTheMatchmakerToCheckSoon) {
     game.Own(0).CmdSetReady(true, GameMode::Deathmatch);
     ASSERT_TRUE(game.StepUntil([&] { return game.SeenBy(1, 0)->isReady.Get(); }));
     EXPECT_EQ(game.SeenBy(1, 0)->SelectedMode.Get(), GameMode::Deathmatch);
-    EXPECT_DOUBLE_EQ(game.Matchmaker().checkTimer, game::MatchmakingManager::SoonTimer);
+    // The matchmaker's own frames run on from 9 s.
+    EXPECT_GE(game.Matchmaker().checkTimer, game::MatchmakingManager::SoonTimer);
+    EXPECT_LT(game.Matchmaker().checkTimer, game::MatchmakingManager::SoonTimer + 0.5);
 
     // An unready keeps the timer; the one-argument form keeps the mode.
     game.Matchmaker().checkTimer = 0.0;
     game.Own(0).ToggleReady();
     ASSERT_TRUE(game.StepUntil([&] { return !game.SeenBy(1, 0)->isReady.Get(); }));
     EXPECT_EQ(game.SeenBy(1, 0)->SelectedMode.Get(), GameMode::Deathmatch);
-    EXPECT_DOUBLE_EQ(game.Matchmaker().checkTimer, 0.0);
+    EXPECT_LT(game.Matchmaker().checkTimer, 0.5);
 
     // The mode command never touches the ready state.
     game.Own(0).CmdSetReady(true);

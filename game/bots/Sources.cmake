@@ -1,0 +1,4 @@
+list(APPEND QV_GAME_SOURCES
+  bots/BotConnection.cpp
+  bots/BotSpawner.cpp
+)

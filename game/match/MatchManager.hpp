@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/core/Handle.hpp"
+#include "engine/core/Task.hpp"
+
+#include "net/core/NetworkBehaviour.hpp"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Object;
+class World;
+}  // namespace engine
+
+namespace game {
+
+class LobbyPlayer;
+struct Match;
+
+/// The server's one object that carries every match from its countdown to its reset: the go,
+/// deaths and departures, the end test, results and rewards (MatchManagerEnd.cpp). Routines of a
+/// match hold its id and run number and end when the record has moved on to another run.
+class MatchManager final : public net::NetworkBehaviour {
+public:
+    static constexpr int MaxMonstersPerMatch = 24;
+    static constexpr float StartCountdownSeconds = 4.0f;
+    static constexpr float BotDespawnDelaySeconds = 3.0f;
+    static constexpr const char* DefaultPlayerName = "Player";
+
+    void Awake() override;
+
+    /// The last match manager created in the World, or none.
+    [[nodiscard]] static MatchManager* Instance(const engine::World& world);
+
+    // Lifecycle
+    /// Starts the countdown and the match's routines; nothing for none or a started match.
+    void StartMatch(Match* match);
+    /// Server: death handling, then the end test.
+    void OnPlayerDied(LobbyPlayer* deadPlayer);
+    /// Server: every match player is told the alive and total counts.
+    void UpdateAlivePlayerCount(Match* match);
+    void CheckMatchEndState(Match& match);
+    /// A player left the match with that id (his match state already reset).
+    void OnPlayerLeft(LobbyPlayer* player, int matchId);
+    /// Server: clears the match and frees its arena.
+    void ResetMatch(Match& match);
+    /// Server: the reset of a match that never started; nothing for none.
+    void ReleaseMatch(Match* match);
+    /// Server: destroys every object of the list that still exists, then empties it.
+    void DestroyObjects(std::vector<engine::Handle<engine::Object>>& objects);
+    [[nodiscard]] Match* FindMatch(const LobbyPlayer& player) const;
+    /// The account name, or "Player" without an account or name.
+    [[nodiscard]] static std::string PlayerName(const LobbyPlayer* player);
+    /// Server: the announcement to the match with that id.
+    void AnnounceToMatch(int matchId, const std::string& message);
+    /// Server: the text to every player of the match that has a client connection.
+    static void Announce(Match& match, const std::string& text);
+
+    // End and rewards (MatchManagerEnd.cpp)
+    /// Server: the performance gold, paid once per match; returns what was earned.
+    int PayPerformanceGold(LobbyPlayer* player, Match* match);
+    void HandleMatchEnd(Match& match, const std::vector<LobbyPlayer*>& winners);
+    /// Server: the system chat line naming the winners.
+    static void AnnounceResult(Match& match, const std::vector<LobbyPlayer*>& winners);
+
+private:
+    engine::Task EnableMovementAfterDelay(int matchId, int runNumber);
+    engine::Task DespawnBotLater(engine::Handle<LobbyPlayer> bot, float delaySeconds);
+    [[nodiscard]] double ServerClock() const;
+    [[nodiscard]] int SurvivalSeconds(const Match& match) const;
+};
+
+}  // namespace game
