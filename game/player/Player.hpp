@@ -1,20 +1,69 @@
 #pragma once
 
-#include "engine/core/Component.hpp"
+#include "engine/core/Handle.hpp"
+
+#include "net/core/NetworkBehaviour.hpp"
 
 #include <vector>
 
 namespace engine {
+class RigidBody;
 class World;
-}
+}  // namespace engine
 
 namespace game {
 
-/// Marks a player character. The lobby spawn keeps candidates away from every active one.
-class Player final : public engine::Component {
+class Health;
+class PlayerDeathVisual;
+class PlayerMove;
+
+/// Identifies a player object (human or bot) to the rest of the game: the World's list of
+/// players and its local player, and the server's calls that reset, hide and unhide a player
+/// between match and lobby.
+class Player final : public net::NetworkBehaviour {
 public:
-    /// The active players of the World, in creation order.
+    Player();
+
+    /// Every Player that has woken and is not destroyed yet, in the order of waking; bots and
+    /// inactive objects included.
     [[nodiscard]] static std::vector<Player*> ActivePlayers(const engine::World& world);
+    /// The Player of the object this client owns, or none.
+    [[nodiscard]] static Player* LocalPlayer(const engine::World& world);
+
+    // Set on the object template.
+    engine::Handle<PlayerDeathVisual> deathVisual;
+    engine::Handle<engine::RigidBody> rb;
+    engine::Handle<PlayerMove> movement;
+
+    /// The object's hit points, cached when it wakes.
+    [[nodiscard]] game::Health* Health() const;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void OnStartLocalPlayer() override;
+    void OnStopClient() override;
+
+    /// Client: shows the world health bar above the player in a match, hides it in the lobby.
+    void SetInMatch(bool inMatch);
+
+    // Server
+    /// Body, colliders and movement on again, full hit points, no craft buffs; then every client.
+    void ResetPlayerState();
+    /// Every client unhides the player and resets its death look.
+    void ResetPlayerStateVis();
+    /// Every client hides the player for the way back to the lobby.
+    void HideForTransition();
+
+    // Calls to every client
+    void RpcResetPlayerState();
+    void RpcResetPlayerStateVis();
+    void RpcHideForTransition();
+
+private:
+    /// Undoes what the death handling froze.
+    void SwitchBodyOn();
+
+    engine::Handle<game::Health> health;
 };
 
 }  // namespace game

@@ -21,6 +21,10 @@
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerAccount.hpp"
+#include "game/player/PlayerAnimations.hpp"
+#include "game/player/PlayerCombat.hpp"
+#include "game/player/PlayerDeathHandler.hpp"
+#include "game/player/PlayerDeathVisual.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerMove.hpp"
 #include "game/player/PlayerStats.hpp"
@@ -29,11 +33,16 @@
 #include <array>
 
 namespace game {
+namespace {
+
+constexpr std::array<const char*, 4> PartNames{"Head", "Body", "LegLeft", "LegRight"};
+
+}  // namespace
 
 void PlayerTemplate::Build(engine::Object& player) {
     player.Add<net::NetworkIdentity>();
     player.Add<net::NetworkTransform>();
-    player.Add<Player>();
+    auto& playerPart = player.Add<Player>();
     player.Add<PlayerAccount>();
     player.Add<LobbyPlayer>();
     player.Add<PlayerInventory>();
@@ -41,23 +50,32 @@ void PlayerTemplate::Build(engine::Object& player) {
     player.Add<Health>();
     player.Add<TeamIdentity>();
     player.Add<PlayerStats>();
-    player.Add<PlayerMove>();
+    auto& move = player.Add<PlayerMove>();
     player.Add<LocalPlayerInitializer>();
+    player.Add<PlayerCombat>();
     // Other bodies are blocked by the player while walking; a dash passes through them.
     player.SetLayer(engine::PhysicsWorld::Of(player.GetWorld()).LayerIndex("Hittable"));
-    player.Add<engine::RigidBody>(engine::BodyType::Kinematic);
+    auto& body = player.Add<engine::RigidBody>(engine::BodyType::Kinematic);
     player.Add<engine::CircleCollider>(BodyRadius);
     UIPlayerChatBubble::BuildBelow(player);
     UISpeechBubble::BuildBelow(player);
     player.Add<LocalPlayerChat>();
     BuildVisual(player);
+    auto& deathVisual = player.Add<PlayerDeathVisual>();
+    for (const char* part : PartNames) {
+        deathVisual.renderers.emplace_back(player.FindDescendant(part)->Get<engine::SpriteRenderer>());
+    }
+    player.Add<PlayerDeathHandler>();
+    playerPart.deathVisual = &deathVisual;
+    playerPart.rb = &body;
+    playerPart.movement = &move;
 }
 
 void PlayerTemplate::BuildVisual(engine::Object& player) {
     engine::Object& visual = player.GetWorld().CreateObject(VisualRootName, &player);
     visual.Add<engine::SortingGroup>();
-    constexpr std::array<const char*, 4> Parts{"Head", "Body", "LegLeft", "LegRight"};
-    for (const char* part : Parts) player.GetWorld().CreateObject(part, &visual).Add<engine::SpriteRenderer>();
+    visual.Add<PlayerAnimations>();
+    for (const char* part : PartNames) player.GetWorld().CreateObject(part, &visual).Add<engine::SpriteRenderer>();
     auto& visibility = player.Add<UIPlayerVisibility>();
     visibility.bodyRenderer = visual.FindChild("Body")->Get<engine::SpriteRenderer>();
 }
