@@ -75,8 +75,9 @@ void Player::SetInMatch(bool inMatch) {
     }
 }
 
+// Only the server moves the body, so a client leaves it out of its simulation.
 void Player::SwitchBodyOn() {
-    if (engine::RigidBody* body = rb.Get()) body->SetSimulated(true);
+    if (engine::RigidBody* body = rb.Get()) body->SetSimulated(IsServerActive());
     for (engine::Collider* collider : GetObject().GetAll<engine::Collider>()) collider->SetEnabled(true);
     if (PlayerMove* move = movement.Get()) move->SetEnabled(true);
 }
