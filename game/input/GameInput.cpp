@@ -3,6 +3,8 @@
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 
+#include "game/ui/UIMessage.hpp"
+
 namespace game {
 
 bool GameInput::TouchMode(engine::World& world) {
@@ -15,6 +17,15 @@ engine::Vec2 GameInput::Move(engine::World& world) {
                             input.GetAxisRaw(engine::input::Axis::Vertical)};
     const float length = axes.Length();
     return length > 1.0f ? axes / length : axes;
+}
+
+void GameInput::ToggleForceTouch(engine::World& world) {
+    auto& input = world.Service<engine::input::Input>();
+    input.SetMouseEmulatesTouch(!input.MouseEmulatesTouch());
+    if (UIMessage* toast = UIMessage::Instance(world)) {
+        toast->ShowMessage(input.MouseEmulatesTouch() ? "Touch controls ON" : "Touch controls OFF",
+                           UIMessage::MessageType::Info);
+    }
 }
 
 bool GameInput::DodgePressed(engine::World& world) {

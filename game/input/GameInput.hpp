@@ -18,6 +18,8 @@ public:
     [[nodiscard]] static engine::Vec2 Move(engine::World& world);
     /// True in the frame in which Space or Left Shift went down.
     [[nodiscard]] static bool DodgePressed(engine::World& world);
+    /// Switches the forced touch mode and says so in a toast.
+    static void ToggleForceTouch(engine::World& world);
 };
 
 }  // namespace game

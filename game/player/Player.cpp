@@ -2,10 +2,12 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/RigidBody.hpp"
 
 #include "game/combat/Health.hpp"
+#include "game/input/GameInput.hpp"
 #include "game/player/PlayerDeathVisual.hpp"
 #include "game/player/PlayerMove.hpp"
 #include "game/player/PlayerStats.hpp"
@@ -63,6 +65,14 @@ void Player::OnStartLocalPlayer() { GetWorld().Service<PlayerRegistry>().localPl
 void Player::OnStopClient() {
     auto& registry = GetWorld().Service<PlayerRegistry>();
     if (registry.localPlayer == engine::Handle<Player>(this)) registry.localPlayer.Reset();
+}
+
+void Player::Update() {
+    if (!IsClientActive() || !IsOwned()) return;
+    using engine::input::KeyCode;
+    const auto& input = GetWorld().Service<engine::input::Input>();
+    const bool isShift = input.GetKey(KeyCode::LeftShift) || input.GetKey(KeyCode::RightShift);
+    if (isShift && input.GetKeyDown(KeyCode::F3)) GameInput::ToggleForceTouch(GetWorld());
 }
 
 void Player::SetInMatch(bool inMatch) {

@@ -42,6 +42,8 @@ public:
     void OnDestroy() override;
     void OnStartLocalPlayer() override;
     void OnStopClient() override;
+    /// The owner's keys: Shift+F3 switches the forced touch mode.
+    void Update() override;
 
     /// Client: shows the world health bar above the player in a match, hides it in the lobby.
     void SetInMatch(bool inMatch);

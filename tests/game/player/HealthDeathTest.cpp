@@ -6,6 +6,7 @@
 #include "net/core/NetworkManager.hpp"
 #include "net/core/NetworkServer.hpp"
 #include "net/core/NetworkTransform.hpp"
+#include "net/wire/NetworkWriter.hpp"
 
 #include "game/match/ArenaCamp.hpp"
 #include "game/monsters/Monster.hpp"
@@ -337,6 +338,58 @@ TEST(HealthDeath, WorldDamageOnAMonsterKeepsItsAttackerWhileAPlayerForgetsTheirs
     EXPECT_EQ(monster.Health()->LastEnvironmentCause(), std::nullopt);
     EXPECT_EQ(game.ServerHealth(1).LastAttacker(), nullptr);
     EXPECT_EQ(game.ServerHealth(1).LastEnvironmentCause(), std::optional<std::string>("Meteor"));
+}
+
+std::vector<std::byte> FullState(const net::NetworkBehaviour& component) {
+    net::NetworkWriter writer;
+    component.WriteFullState(writer);
+    const auto data = writer.Data();
+    return {data.begin(), data.end()};
+}
+
+TEST(HealthDeath, MonstersCampsAndPetsSynchroniseInTheirWireOrder) {
+    engine::World world;
+    engine::Object& object = world.CreateObject("Neighbours");
+    auto& monster = object.Add<Monster>();
+    auto& camp = object.Add<game::ArenaCamp>();
+    auto& pet = object.Add<PetCompanion>();
+    monster.matchId = -3;
+    monster.isElite = true;
+    monster.riseUntil = 12.5;
+    monster.riseStart = 11.25;
+    monster.riseFromSky = true;
+    camp.matchId = 2;
+    camp.kind = game::ArenaCamp::Kind::Shrine;
+    camp.active = false;
+    pet.kind = 9;
+    pet.homePos = engine::Vec2{1.5f, -2.0f};
+    pet.fleesLeft = 2;
+    pet.ownerNetId = 300;
+
+    net::NetworkWriter expected;
+    expected.WriteVarInt(-3);
+    expected.WriteBool(true);
+    expected.WriteDouble(12.5);
+    expected.WriteDouble(11.25);
+    expected.WriteBool(true);
+    const auto monsterBytes = expected.Data();
+    EXPECT_EQ(FullState(monster), std::vector<std::byte>(monsterBytes.begin(), monsterBytes.end()));
+
+    net::NetworkWriter campExpected;
+    campExpected.WriteVarInt(2);
+    campExpected.WriteByte(1);
+    campExpected.WriteBool(false);
+    const auto campBytes = campExpected.Data();
+    EXPECT_EQ(FullState(camp), std::vector<std::byte>(campBytes.begin(), campBytes.end()));
+
+    net::NetworkWriter petExpected;
+    petExpected.WriteByte(9);
+    petExpected.WriteFloat(1.5f);
+    petExpected.WriteFloat(-2.0f);
+    petExpected.WriteByte(2);
+    petExpected.WriteVarUInt(300);
+    const auto petBytes = petExpected.Data();
+    EXPECT_EQ(FullState(pet), std::vector<std::byte>(petBytes.begin(), petBytes.end()));
 }
 
 }  // namespace

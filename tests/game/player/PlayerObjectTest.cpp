@@ -1,4 +1,5 @@
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/render/SpriteRenderer.hpp"
@@ -12,6 +13,7 @@
 #include "game/player/Player.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerDeathVisual.hpp"
+#include "game/ui/UIMessage.hpp"
 
 #include "tests/game/combat/CombatGame.hpp"
 
@@ -175,6 +177,36 @@ TEST(PlayerObject, TheMatchStateShowsOrHidesTheWorldHealthBar) {
     player.deathVisual.Reset();
     player.SetInMatch(false);
     EXPECT_EQ(bar.alpha, 1.0f);
+}
+
+TEST(PlayerObject, ShiftF3OnTheOwnersClientSwitchesTheForcedTouchModeWithAToast) {
+    using engine::input::KeyCode;
+    struct Case {
+        std::string name;
+        std::vector<KeyCode> held;
+        bool isTouch;
+        std::string toast;
+    };
+    const std::vector<Case> cases{
+        {"F3 alone", {KeyCode::F3}, false, ""},
+        {"left Shift and F3", {KeyCode::LeftShift, KeyCode::F3}, true, "Touch controls ON"},
+        {"Shift alone", {KeyCode::RightShift}, true, "Touch controls ON"},
+        {"right Shift and F3", {KeyCode::RightShift, KeyCode::F3}, false, "Touch controls OFF"},
+    };
+    CombatGame game(2);
+    ASSERT_TRUE(game.isConnected);
+    game::UIMessage& toast = game.fixture.AddToastLine(0);
+    auto& keys = game.ClientWorld(0).Service<engine::input::Input>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const KeyCode key : c.held) keys.PressKey(key);
+        game.Step();
+        for (const KeyCode key : c.held) keys.ReleaseKey(key);
+        keys.BeginFrame(0.02f);
+        EXPECT_EQ(keys.MouseEmulatesTouch(), c.isTouch);
+        EXPECT_EQ(toast.IsShown() ? toast.ShownText() : std::string(), c.toast);
+        EXPECT_FALSE(game.ClientWorld(1).Service<engine::input::Input>().MouseEmulatesTouch());
+    }
 }
 
 }  // namespace
