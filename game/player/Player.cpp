@@ -57,7 +57,6 @@ void Player::OnDestroy() {
     const engine::Handle<Player> self(this);
     std::erase_if(registry.players, [&self](const engine::Handle<Player>& player) { return player == self || !player; });
     if (registry.localPlayer == self) registry.localPlayer.Reset();
-    StopAllCoroutines();
 }
 
 void Player::OnStartLocalPlayer() { GetWorld().Service<PlayerRegistry>().localPlayer = this; }

@@ -91,6 +91,10 @@ TEST(DeathHandling, EveryClientFreezesTheBodyWhileTheDedicatedServerLeavesItAlon
     Kill(game, 1);
     ASSERT_TRUE(game.StepUntil([&] { return AllSee(game, 1, Frozen); }));
     EXPECT_EQ(BodyOf(*game.Server(1)), Free);
+    game.Step(60);
+    EXPECT_EQ(BodyOf(*game.Server(1)), Free);
+    EXPECT_EQ(AlphasOf(*game.Server(1)->Get<game::PlayerDeathVisual>()), (std::vector<float>(4, 1.0f)));
+    EXPECT_EQ(AlphasOf(*game.Seen(2, 1)->Get<game::PlayerDeathVisual>()), (std::vector<float>(4, 0.0f)));
     for (int viewer = 0; viewer < 3; ++viewer) {
         EXPECT_EQ(game.Seen(viewer, 1)->Get<engine::RigidBody>()->Velocity(), engine::Vec2{});
     }
