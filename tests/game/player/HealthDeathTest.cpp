@@ -173,6 +173,7 @@ TEST(HealthDeath, ABurningShelterOfTheMatchTurnsMonsterHitsIntoMisses) {
         bool isActive;
         bool isMonsterAttacker;
         bool isProtected;
+        bool isInLobby = false;
     };
     const std::vector<Case> cases{
         {"monster, inside", {2.0f, 0.0f}, 0, true, true, true},
@@ -181,6 +182,7 @@ TEST(HealthDeath, ABurningShelterOfTheMatchTurnsMonsterHitsIntoMisses) {
         {"monster, another match's shelter", {0.5f, 0.0f}, 1, true, true, false},
         {"monster, fire out", {0.5f, 0.0f}, 0, false, true, false},
         {"player, inside", {0.5f, 0.0f}, 0, true, false, false},
+        {"monster, a lobby player by a shelter of no match", {0.5f, 0.0f}, -1, true, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,6 +194,7 @@ TEST(HealthDeath, ABurningShelterOfTheMatchTurnsMonsterHitsIntoMisses) {
         Monster& monster = arena.Spawn({1.0f, 0.0f});
         game::ArenaCamp& camp = arena.PlaceShelter(c.fire, c.campMatch);
         camp.active = c.isActive;
+        if (c.isInLobby) testsupport::SeatInLobby(*game.Server(0));
         net::NetworkIdentity* attacker = c.isMonsterAttacker ? IdentityOf(monster) : game.Identity(1);
         Health& target = game.ServerHealth(0);
         int landed = 0;
