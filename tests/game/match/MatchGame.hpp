@@ -22,6 +22,7 @@
 #include "game/match/MatchmakingManager.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerAccount.hpp"
+#include "game/player/PlayerTemplate.hpp"
 #include "game/ui/UIChat.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIMessage.hpp"
@@ -100,6 +101,24 @@ public:
     /// Human i's own record on its client.
     [[nodiscard]] game::LobbyPlayer& Own(int i) { return *fixture.ClientPlayer(Index(i))->Get<game::LobbyPlayer>(); }
     [[nodiscard]] game::UIMessage& Toast(int i) { return *game::UIMessage::Instance(ClientWorld(i)); }
+
+    /// A lobby player made on the server alone from the player template, owned by a connection
+    /// that drops what is sent to it: for rules that only read the server's records.
+    game::LobbyPlayer& AddLobbyPlayer(const std::string& name) {
+        engine::Object* object = ServerWorld().Instantiate(game::PlayerTemplate::Name);
+        object->Get<game::PlayerAccount>()->playerName = name;
+        NetServer().AddPlayerForConnection(NetServer().AddBotConnection(), *object);
+        return *object->Get<game::LobbyPlayer>();
+    }
+    /// Readies the player for the mode on the server, as his ready command would.
+    static void Ready(game::LobbyPlayer& player, game::GameMode mode, bool ready = true) {
+        player.SelectedMode = mode;
+        player.isReady = ready;
+    }
+    static void MakeDuo(game::LobbyPlayer& first, game::LobbyPlayer& second) {
+        first.partnerNetId = second.NetId();
+        second.partnerNetId = first.NetId();
+    }
 
     /// Reserves and starts a match for the humans given, with bots filling up to `bots`.
     game::Match& StartWith(const std::vector<int>& humans, game::GameMode mode, int bots = 0) {
