@@ -1,0 +1,84 @@
+#include "engine/log/Log.hpp"
+
+#include "game/player/PlayerMove.hpp"
+
+#include "tests/game/match/MatchGame.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::GameMode;
+using matchtest::MatchGame;
+
+/// What the client was told of its match, in order.
+struct ClientView {
+    int prepared = 0;
+    std::optional<engine::Vec3> transition;
+    std::optional<double> goTime;
+    std::vector<std::pair<int, int>> alive;
+    std::optional<game::MatchResult> ended;
+};
+
+// A whole match on the server, run as a player sees it: he readies alone, waits out the bot fill,
+// is placed, counts down, fights the bots and wins; the backend keeps his gold and no win.
+TEST(MatchFlow, ALonePlayerQueuesFightsTheBotsAndWins) {
+    engine::log::CaptureSink log;
+    MatchGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    ClientView view;
+    game::LobbyPlayer& own = game.Own(0);
+    own.OnPrepareMatchStart.Subscribe(&view, [&view] { ++view.prepared; });
+    own.OnMatchTransition.Subscribe(&view, [&view](engine::Vec3 at, bool inMatch) {
+        if (inMatch) view.transition = at;
+    });
+    own.OnMatchCountdown.Subscribe(&view, [&view](double goTime) { view.goTime = goTime; });
+    own.OnAlivePlayerCount.Subscribe(&view, [&view](int alive, int total) { view.alive.emplace_back(alive, total); });
+    own.OnMatchEnded.Subscribe(&view, [&view](const game::MatchResult& result) { view.ended = result; });
+    const int goldBefore = game.Stored(0).gold;
+
+    own.CmdSetReady(true, GameMode::Deathmatch);
+    ASSERT_TRUE(game.StepUntil([&] { return view.prepared == 1; }, 1200));
+    EXPECT_TRUE(log.Contains("[Bots] 1 Spieler wartet seit 15 s (Deathmatch) – Match mit 3 Bots."));
+    ASSERT_TRUE(game.StepUntil([&] { return view.goTime.has_value(); }, 300));
+    ASSERT_TRUE(view.transition.has_value());
+    EXPECT_NEAR(view.transition->x, MatchGame::ArenaSpacing, 3.01f);
+    EXPECT_TRUE(log.Contains("Match 0 startet"));
+    ASSERT_TRUE(game.StepUntil([&] { return !view.alive.empty(); }));
+    EXPECT_EQ(view.alive.back(), std::make_pair(4, 4));
+    EXPECT_FALSE(own.GetObject().Get<game::PlayerMove>()->canMove.Get());
+    ASSERT_TRUE(game.StepUntil([&] { return own.GetObject().Get<game::PlayerMove>()->canMove.Get(); }, 300));
+
+    game::Match& match = *game.Games().GetMatch(0);
+    std::vector<game::LobbyPlayer*> bots;
+    for (const auto& entry : match.players) {
+        if (entry->isBot.Get()) bots.push_back(entry.Get());
+    }
+    ASSERT_EQ(bots.size(), 3u);
+    net::NetworkIdentity* me = game.Record(0).GetObject().Get<net::NetworkIdentity>();
+    const std::string lastBot = game::MatchManager::PlayerName(bots.back());
+    for (game::LobbyPlayer* bot : bots) {
+        game.StepSeconds(1.0);
+        ASSERT_TRUE(MatchGame::Kill(*bot, me));
+    }
+    ASSERT_TRUE(game.StepUntil([&] { return view.ended.has_value(); }));
+    EXPECT_TRUE(view.ended->won);
+    EXPECT_EQ(view.ended->placement, 1);
+    EXPECT_EQ(view.ended->kills, 3);
+    EXPECT_EQ(view.ended->totalPlayers, 4);
+    EXPECT_EQ(view.ended->goldReward, 4 + 2 * 3 + 1);
+    EXPECT_EQ(view.ended->survivedSeconds, 2) << "whole seconds from the go to the third kill";
+    ASSERT_GE(view.alive.size(), 3u);
+    EXPECT_EQ(view.alive.back(), std::make_pair(1, 4));
+    EXPECT_EQ(game.Toast(0).Text(), lastBot + " was defeated by player0!");
+    EXPECT_FALSE(match.reserved);
+    ASSERT_TRUE(game.StepUntil([&] { return game.Stored(0).gold == goldBefore + 11; }, 300));
+    EXPECT_EQ(game.Stored(0).wonMatches, 0) << "no win over bots";
+    EXPECT_EQ(game.Record(0).currentMatchId.Get(), 0) << "he stays on his end screen until he returns";
+}
+
+}  // namespace
