@@ -62,6 +62,70 @@ TEST(GameManager, SlotPositionsSitOnAWiderRingFromFivePlayers) {
     }
 }
 
+// The ladder by the draw v: cyclops below 0.06, bat below 0.24, slime below 0.45, ninja below 0.7,
+// else skeleton; an unset cyclops, bat or slime passes its share down, an unset ninja or skeleton
+// gives none.
+TEST(GameManager, RandomMonstersFollowTheLadderAndAnUnsetRungGivesNone) {
+    struct Case {
+        const char* name;
+        bool hasCyclops;
+        bool hasBat;
+        bool hasSlime;
+        bool hasNinja;
+        float low;
+        float high;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"cyclops", true, true, true, true, 0.0f, 0.06f, "cyclops"},
+        {"bat", true, true, true, true, 0.06f, 0.24f, "bat"},
+        {"slime", true, true, true, true, 0.24f, 0.45f, "slime"},
+        {"ninja", true, true, true, true, 0.45f, 0.7f, "ninja"},
+        {"skeleton", true, true, true, true, 0.7f, 1.01f, "skeleton"},
+        {"no cyclops: bat", false, true, true, true, 0.0f, 0.06f, "bat"},
+        {"no slime: ninja at 0.3", true, true, false, true, 0.24f, 0.45f, "ninja"},
+        {"no bat, no slime", true, false, false, true, 0.06f, 0.45f, "ninja"},
+        {"no ninja: none", true, true, true, false, 0.45f, 0.7f, ""},
+    };
+    MatchGame game(0);
+    game::GameManager& games = game.Games();
+    games.skeletonPrefab = "skeleton";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        games.cyclopsPrefab = c.hasCyclops ? "cyclops" : "";
+        games.batPrefab = c.hasBat ? "bat" : "";
+        games.slimePrefab = c.hasSlime ? "slime" : "";
+        games.ninjaPrefab = c.hasNinja ? "ninja" : "";
+        int checked = 0;
+        for (int attempt = 0; attempt < 2000 && checked < 5; ++attempt) {
+            engine::Random peek = game.ServerWorld().random;
+            const float draw = peek.Value();
+            if (draw < c.low || draw >= c.high) {
+                game.ServerWorld().random.Value();
+                continue;
+            }
+            EXPECT_EQ(games.RandomMonsterPrefab(), c.expected) << draw;
+            ++checked;
+        }
+        EXPECT_EQ(checked, 5);
+    }
+}
+
+TEST(Match, CountsKeepTheDeadAndSecondsStartAtTheGo) {
+    game::Match match;
+    EXPECT_EQ(match.SecondsSinceGo(100.0), 0);
+    match.goTime = 10.0;
+    EXPECT_EQ(match.SecondsSinceGo(9.0), 0);
+    EXPECT_EQ(match.SecondsSinceGo(12.99), 2);
+    match.players.resize(3);
+    EXPECT_EQ(match.PlayerCount(), 3) << "entries count whether they still exist or not";
+    EXPECT_EQ(match.GetAlivePlayerCount(), 0);
+    EXPECT_FALSE(match.HasAlivePlayers());
+    match.bloodMoonUntil = 20.0;
+    EXPECT_TRUE(match.BloodMoon(19.9));
+    EXPECT_FALSE(match.BloodMoon(20.0));
+}
+
 // One human and three bots: everyone stands on the ring of radius 3, on his own slot and team,
 // frozen, until the countdown's 4 s are over.
 TEST(GameManager, AStartPlacesEveryoneOnTheRingFrozenUntilTheGo) {
