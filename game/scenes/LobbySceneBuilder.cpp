@@ -14,6 +14,7 @@
 #include "game/data/ItemDatabase.hpp"
 #include "game/lobby/LobbyManager.hpp"
 #include "game/lobby/LobbySpawn.hpp"
+#include "game/match/MatchmakingManager.hpp"
 #include "game/network/CustomNetworkManager.hpp"
 #include "game/network/JwtAuthenticator.hpp"
 #include "game/network/NetworkSettings.hpp"
@@ -143,6 +144,7 @@ void LobbySceneBuilder::Build(engine::World& world, const GameOptions& options) 
     world.Build("StartPosition", [](engine::Object& object) { object.Add<net::NetworkStartPosition>(); });
     world.Build("LobbySpawn", [](engine::Object& object) { object.Add<LobbySpawn>(); });
     world.Build("LobbyManager", [](engine::Object& object) { object.Add<LobbyManager>(); });
+    world.Build("MatchmakingManager", [](engine::Object& object) { object.Add<MatchmakingManager>(); });
     BuildWalls(world);
     BuildTavernArea(world);
     world.Build("ItemDatabase", [](engine::Object& object) { object.Add<ItemDatabase>(); });

@@ -25,7 +25,7 @@
 
 namespace lobbytest {
 
-/// The game's lobby scene with a real backend: a server World with a matchmaker and client Worlds
+/// The game's lobby scene with a real backend: a server World (its matchmaker included) and client Worlds
 /// with the lobby screen, the toast line and the invite popup, each client logged in as one of
 /// `names`.
 class LobbyGame {
@@ -46,10 +46,7 @@ public:
 
     static void AddStandIns(engine::World& world, const game::GameOptions&) {
         world.AddStartupHook(engine::StartupStage::AfterFirstScene, [](engine::World& target) {
-            if (target.app.IsHeadless()) {
-                target.Build("Matchmaker", [](engine::Object& object) { object.Add<game::MatchmakingManager>(); });
-                return;
-            }
+            if (target.app.IsHeadless()) return;
             target.Build("LobbyScreen", [](engine::Object& object) {
                 object.Add<game::UILobby>();
                 object.Add<game::UIMessage>();

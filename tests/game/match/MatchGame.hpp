@@ -38,7 +38,7 @@
 namespace matchtest {
 
 /// A match server in the game's own scene: the arena registry over `arenaCount` arenas 200 units
-/// apart, the match manager and the matchmaker on the server World, and `humans` players logged in
+/// apart and the match manager on the server World (the scene has the matchmaker), and `humans` players logged in
 /// at the real backend, each on its own client World with a toast line.
 class MatchGame {
 public:
@@ -81,7 +81,6 @@ public:
                 object.Add<net::NetworkIdentity>();
                 object.Add<game::MatchManager>();
             });
-            target.Build("Matchmaker", [](engine::Object& object) { object.Add<game::MatchmakingManager>(); });
         });
     }
 
