@@ -149,3 +149,68 @@ TEST(MatchManager, ADeadBotDisappearsThreeSecondsLaterAndKeepsItsEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reset destroys what the match spawned (on the network) and empties its lists; a player who
+// returns to the lobby after the reset, or after the arena was reserved again, leaves the new
+// match untouched.
+TEST(MatchManager, TheResetDestroysTheMatchObjectsAndALateDepartureChangesNothing) {
+    MatchGame game(2);
+    ASSERT_TRUE(game.isConnected);
+    game::Match& match = game.StartWith({0, 1}, GameMode::Deathmatch);
+    std::vector<engine::Object*> spawned;
+    for (auto* list : {&match.monsters, &match.placeables, &match.trees, &match.loot, &match.platforms}) {
+        engine::Object& object = game.ServerWorld().CreateObject("spawned");
+        spawned.push_back(&object);
+        list->emplace_back(&object);
+    }
+    const engine::Handle<engine::Object> first(spawned.front());
+    game.StepSeconds(5.0);
+    ASSERT_TRUE(MatchGame::Kill(game.Record(1)));
+    EXPECT_FALSE(match.reserved);
+    EXPECT_TRUE(match.loot.empty());
+    EXPECT_TRUE(match.monsters.empty());
+    game.Step(1);
+    EXPECT_EQ(first.Get(), nullptr);
+
+    game::Match* next = game.Games().CreateMatch({&game.Record(1)}, GameMode::Deathmatch);
+    ASSERT_EQ(next, &match);
+    game.Matches().OnPlayerLeft(&game.Record(0), 0);
+    EXPECT_TRUE(next->reserved);
+    EXPECT_EQ(next->PlayerCount(), 1);
+    game.Matches().OnPlayerLeft(&game.Record(0), 7);
+}
+
+// During the lobby's 2.5 s hold a player who leaves is dropped; when all leave, the arena is
+// freed with its log line.
+TEST(MatchManager, PlayersLeavingDuringTheHoldAreDroppedOrTheArenaFreed) {
+    engine::log::CaptureSink log;
+    MatchGame game(0);
+    game::LobbyPlayer& stays = game.AddLobbyPlayer("stays");
+    game::LobbyPlayer& leaves = game.AddLobbyPlayer("leaves");
+    game.Lobby().StartMatchServer({&stays, &leaves}, GameMode::Deathmatch, 0);
+    game::Match* match = game.Games().GetMatch(0);
+    ASSERT_NE(match, nullptr);
+    EXPECT_TRUE(stays.isMatchBeingPrepared);
+    game.ServerWorld().Destroy(leaves.GetObject());
+    game.StepSeconds(2.4);
+    EXPECT_FALSE(match->hasStarted);
+    game.StepSeconds(0.2);
+    EXPECT_TRUE(match->hasStarted);
+    EXPECT_EQ(match->PlayerCount(), 1);
+    EXPECT_FALSE(stays.isMatchBeingPrepared);
+
+    game::LobbyPlayer& lone = game.AddLobbyPlayer("lone");
+    game.Lobby().StartMatchServer({&lone}, GameMode::TeamDeathmatch, 3);
+    game::Match* second = game.Games().GetMatch(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->botsToAdd, 3);
+    game.ServerWorld().Destroy(lone.GetObject());
+    game.StepSeconds(2.6);
+    EXPECT_TRUE(log.Contains("[Match] Match 1: alle Spieler vor dem Start gegangen – Arena wieder frei."));
+    EXPECT_FALSE(second->reserved);
+    EXPECT_EQ(second->botsToAdd, 0);
+}
+
+}  // namespace
