@@ -1,6 +1,7 @@
 #include "game/combat/TeamIdentity.hpp"
 #include "game/match/RewardManager.hpp"
 #include "game/model/ItemTypes.hpp"
+#include "game/monsters/Monster.hpp"
 #include "game/player/PlayerStats.hpp"
 
 #include "tests/game/match/MatchGame.hpp"
@@ -20,6 +21,27 @@ using matchtest::MatchGame;
 net::NetworkIdentity* IdentityOf(LobbyPlayer& player) { return player.GetObject().Get<net::NetworkIdentity>(); }
 int LevelOf(LobbyPlayer& player) { return player.Stats()->level.Get(); }
 
+/// A monster of the server alone: what a hit needs to name it as the attacker.
+net::NetworkIdentity& MakeMonster(engine::World& server) {
+    engine::Object& monster = server.CreateObject("Monster");
+    auto& identity = monster.Add<net::NetworkIdentity>();
+    monster.Add<game::Health>();
+    monster.Add<game::TeamIdentity>();
+    monster.Add<game::Monster>();
+    return identity;
+}
+
+/// Hurts the victim down to 1, then lets a burn of the attacker finish him after the attacker is
+/// gone.
+void KillByBurnAfterTheAttackerLeft(MatchGame& game, LobbyPlayer& victim, net::NetworkIdentity& attacker) {
+    game::Health& health = *victim.Health();
+    health.currentHealth = 2.0f;
+    while (health.currentHealth.Get() > 1.0f) health.TakeDamage(1, &attacker, false, true);
+    health.ApplyEffect(game::WeaponEffect::Burn, 1.0f, &attacker, 1);
+    game.ServerWorld().Destroy(attacker.GetObject());
+    game.StepUntil([&] { return !health.IsAlive(); }, 200);
+}
+
 // The human watches the feed; "victim" dies by the row's cause while "other" lives on, so the
 // match goes on.
 TEST(MatchManager, KillFeedRowsWordTheDeathByItsFirstMatchingCause) {
@@ -33,15 +55,19 @@ TEST(MatchManager, KillFeedRowsWordTheDeathByItsFirstMatchingCause) {
         {"another player",
          [](MatchGame&, LobbyPlayer& victim, LobbyPlayer& other) { MatchGame::Kill(victim, IdentityOf(other)); },
          "Vic was defeated by Oli!", "Defeated by Oli"},
+        {"a monster",
+         [](MatchGame& game, LobbyPlayer& victim, LobbyPlayer&) {
+             MatchGame::Kill(victim, &MakeMonster(game.ServerWorld()));
+         },
+         "Vic was defeated by a monster!", "Defeated by a monster"},
+        {"a monster that has gone",
+         [](MatchGame& game, LobbyPlayer& victim, LobbyPlayer&) {
+             KillByBurnAfterTheAttackerLeft(game, victim, MakeMonster(game.ServerWorld()));
+         },
+         "Vic was defeated by a monster!", "Defeated by a monster"},
         {"a named attacker who has left",
          [](MatchGame& game, LobbyPlayer& victim, LobbyPlayer&) {
-             LobbyPlayer& ghost = game.AddLobbyPlayer("Ghost");
-             game::Health& health = *victim.Health();
-             health.currentHealth = 2.0f;
-             while (health.currentHealth.Get() > 1.0f) health.TakeDamage(1, IdentityOf(ghost), false, true);
-             health.ApplyEffect(game::WeaponEffect::Burn, 1.0f, IdentityOf(ghost), 1);
-             game.ServerWorld().Destroy(ghost.GetObject());
-             game.StepUntil([&] { return !health.IsAlive(); }, 200);
+             KillByBurnAfterTheAttackerLeft(game, victim, *IdentityOf(game.AddLobbyPlayer("Ghost")));
          },
          "Vic was defeated by Ghost!", "Defeated by Ghost"},
         {"the environment",
