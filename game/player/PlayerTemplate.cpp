@@ -16,6 +16,9 @@
 #include "game/chat/UISpeechBubble.hpp"
 #include "game/combat/Health.hpp"
 #include "game/combat/TeamIdentity.hpp"
+#include "game/drop_loot/LootTemplates.hpp"
+#include "game/drop_loot/NetworkItemDropper.hpp"
+#include "game/drop_loot/PickUpSystem.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/LocalPlayerInitializer.hpp"
 #include "game/player/NetworkEquipment.hpp"
@@ -38,6 +41,8 @@ void PlayerTemplate::Build(engine::Object& player) {
     player.Add<LobbyPlayer>();
     player.Add<PlayerInventory>();
     player.Add<NetworkEquipment>();
+    player.Add<NetworkItemDropper>().itemPrefab = LootTemplates::WorldItemName;
+    player.Add<PickUpSystem>();
     player.Add<Health>();
     player.Add<TeamIdentity>();
     player.Add<PlayerStats>();

@@ -1,0 +1,4 @@
+list(APPEND QV_GAME_SOURCES
+  npcs/Merchant.cpp
+  npcs/ShopCellInput.cpp
+)
