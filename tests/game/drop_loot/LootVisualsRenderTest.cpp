@@ -85,9 +85,9 @@ TEST_F(LootVisualsRender, ChestsClosedAndBurstingAndItemsWithGlowAndBeam) {
     game::NetworkChest& plain = Chest({-6.0f, 2.0f}, 1.0f, false);
     game::NetworkChest& beacon = Chest({-2.5f, 2.0f}, 1.0f, true);
     game::NetworkChest& giant = Chest({3.5f, 1.5f}, 3.0f, false);
-    WorldItem({-5.0f, -3.0f}, 1001, {200, 200, 200, 255});   // common
-    WorldItem({-1.0f, -3.0f}, 1004, {190, 110, 240, 255});   // epic
-    WorldItem({3.0f, -3.0f}, 2101, {255, 180, 60, 255});     // legendary
+    WorldItem({-5.0f, -3.0f}, 1001, {200, 200, 200, 255});  // common
+    WorldItem({-1.0f, -3.0f}, 1004, {190, 110, 240, 255});  // epic
+    WorldItem({3.0f, -3.0f}, 2101, {255, 180, 60, 255});    // legendary
     world.Step(0.3);
     world.Step(1.0 / 60.0);
 
@@ -157,11 +157,11 @@ TEST(Merchant, TheSignBobsInWholePixels) {
     };
     const Case cases[] = {
         {game::Merchant::SignState::Calm, 0.0, 0},
-        {game::Merchant::SignState::Calm, 0.3927, 2},     // sin(4t) = 1: 1.5 rounds to 2
+        {game::Merchant::SignState::Calm, 0.3927, 2},  // sin(4t) = 1: 1.5 rounds to 2
         {game::Merchant::SignState::Calm, 1.1781, -2},
-        {game::Merchant::SignState::Bounce, 0.3142, 5},   // |sin(5t)| = 1
+        {game::Merchant::SignState::Bounce, 0.3142, 5},  // |sin(5t)| = 1
         {game::Merchant::SignState::Bounce, 0.6283, 0},
-        {game::Merchant::SignState::Bounce, 0.1, 2},      // 5 sin(0.5) = 2.397
+        {game::Merchant::SignState::Bounce, 0.1, 2},  // 5 sin(0.5) = 2.397
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);

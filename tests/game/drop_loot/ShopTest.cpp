@@ -4,7 +4,7 @@
 
 #include "game/data/ItemDatabase.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
-#include "game/npcs/Merchant.hpp"
+#include "game/npcs/TavernMerchant.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventory.hpp"
@@ -23,8 +23,11 @@ namespace {
 using testsupport::ItemsFixture;
 using testsupport::TestAccount;
 
-constexpr int IronSword = 2002;   // 45 gold, sold by the test's merchant
-constexpr int Chainmail = 1002;   // 45 gold, sold by no merchant
+constexpr int IronSword = 2002;     // 45 gold, in Fred's stock
+constexpr int KnightsPlate = 1003;  // 90 gold, sold by no merchant
+constexpr engine::Vec2 Fred = game::TavernMerchant::Position;
+constexpr engine::Vec2 NearFred{Fred.x, Fred.y - 1.0f};
+constexpr engine::Vec2 FiveAway{Fred.x - 5.0f, Fred.y};
 constexpr int BlondLook = 13002;  // cosmetic, 150 gold
 
 test::BackendFixtureDef CosmeticPrices() {
@@ -33,21 +36,15 @@ test::BackendFixtureDef CosmeticPrices() {
     return def;
 }
 
-/// One player with gold on his account, a toast line on his client, and a merchant by the
-/// server's lobby origin that sells the iron sword.
+/// One player with gold on his account and a toast line on his client, next to the tavern's
+/// merchant.
 struct ShopGame {
     explicit ShopGame(int gold) : fixture(1, {}, CosmeticPrices()) {
         buyer = fixture.CreateAccount("buyer");
         AddGold(gold);
         isReady = fixture.ConnectAndLoad(0, buyer);
         toast = &fixture.AddToastLine(0);
-        engine::World& server = fixture.game->Server();
-        const game::ItemDatabase* database = game::ItemDatabase::Instance(server);
-        auto stock = std::make_shared<game::MerchantInventorySO>();
-        stock->Items.push_back(database->GetItem(IronSword));
-        auto& merchant = server.CreateObject("Merchant").Add<game::Merchant>();
-        merchant.inventoryData = stock;
-        Place({1.0f, 0.0f});
+        Place(NearFred);
     }
     void AddGold(int amount) {
         engine::web::WebClient web;
@@ -117,16 +114,11 @@ TEST(PlayerShop, RefusalsTakeNothing) {
         std::string logged;
     };
     const Case cases[] = {
-        {"five units away", {5.0f, 0.0f}, false, IronSword, game::Player::PurchaseFailedText, "kein Händler"},
-        {"in a match", {1.0f, 0.0f}, true, IronSword, game::Player::PurchaseFailedText, "im Match"},
-        {"sold by no merchant",
-         {1.0f, 0.0f},
-         false,
-         Chainmail,
-         game::Player::PurchaseFailedText,
-         "wird nicht verkauft"},
-        {"unknown id", {1.0f, 0.0f}, false, 99999, game::Player::PurchaseFailedText, ""},
-        {"a cosmetic beyond the gold", {5.0f, 0.0f}, false, BlondLook, game::Player::NotEnoughGoldText, ""},
+        {"five units away", FiveAway, false, IronSword, game::Player::PurchaseFailedText, "kein Händler"},
+        {"in a match", NearFred, true, IronSword, game::Player::PurchaseFailedText, "im Match"},
+        {"sold by no merchant", NearFred, false, KnightsPlate, game::Player::PurchaseFailedText, "wird nicht verkauft"},
+        {"unknown id", NearFred, false, 99999, game::Player::PurchaseFailedText, ""},
+        {"a cosmetic beyond the gold", FiveAway, false, BlondLook, game::Player::NotEnoughGoldText, ""},
     };
     engine::Object* player = shop.fixture.ServerPlayer(shop.buyer.userId);
     for (const Case& c : cases) {
@@ -146,7 +138,7 @@ TEST(PlayerShop, ACosmeticIsBoughtThroughTheBackendAnywhereInTheLobby) {
     ShopGame shop(200);
     ASSERT_TRUE(shop.isReady);
     ASSERT_TRUE(shop.fixture.StepUntil([&] { return shop.ServerGold() == 200; }));
-    shop.Place({9.0f, 0.0f});
+    shop.Place(FiveAway);
     shop.fixture.ClientPlayer(0)->Get<game::Player>()->CmdBuyItem(BlondLook);
     ASSERT_TRUE(shop.fixture.StepUntil([&] { return shop.ServerGold() == 50; }, 300));
     shop.fixture.game->SettleWeb();
