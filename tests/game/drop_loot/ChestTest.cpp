@@ -174,12 +174,13 @@ TEST(NetworkChest, TheWeightedPickFloorsWeightsAtOnePercent) {
 
 /// Two players on their clients, by a chest in the lobby.
 struct OpeningGame {
-    OpeningGame() : game(2) {
+    OpeningGame() : game(2, 1) {
         game.Place(0, {0.0f, 1.0f});
         game.Place(1, {6.0f, 0.0f});
         chest = &SpawnChest(game.ServerWorld(), {0.0f, 0.0f}, 1.0f, {{Potion, 1, 1, 1.0f}}, true, true);
         game.StepUntil([&] { return ClientChest(0) && ClientChest(1); });
     }
+    game::ChestFX& ClientFx(int client) { return *ClientChest(client)->GetObject().Get<game::ChestFX>(); }
     NetworkChest* ClientChest(int client) {
         for (auto* seen : game.ClientWorld(client).FindAll<NetworkChest>()) {
             if (seen->NetId() == chest->NetId()) return seen;
@@ -230,6 +231,30 @@ TEST(NetworkChest, AClickOpensOnceForTheSenderInReachAndNeverForTheDead) {
     // Visuals live on the clients, which draw (their Worlds are not headless).
     EXPECT_TRUE(opening.ClientChest(0)->GetObject().Get<game::ChestFX>());
     EXPECT_FALSE(opening.chest->GetObject().Get<game::ChestFX>());
+}
+
+TEST(ChestFX, AnOpeningBurstsOnceOnWatchingClientsAndNotForLateJoiners) {
+    OpeningGame opening;
+    ASSERT_TRUE(opening.game.isConnected);
+    opening.game.StepUntil([&] { return std::fabs(opening.game.Own(0)->Position().y - 1.0f) < 0.01f; });
+    // In reach the hint fades in within about a sixth of a second.
+    opening.game.Step(10);
+    EXPECT_NEAR(opening.ClientFx(0).HintAlpha(), 0.85f, 1e-4f);
+    EXPECT_FLOAT_EQ(opening.ClientFx(1).HintAlpha(), 0.0f);
+    ASSERT_TRUE(opening.OwnPlayer(0).InteractAt({0.0f, 0.0f}, 0.0f));
+    ASSERT_TRUE(opening.game.StepUntil([&] { return opening.ClientChest(1)->IsOpened(); }));
+    EXPECT_GE(opening.ClientFx(1).ParticlesInUse(), 14 + 5);
+    opening.game.Step(60);
+    EXPECT_EQ(opening.ClientFx(1).ParticlesInUse(), 0);
+    EXPECT_FLOAT_EQ(opening.ClientFx(0).HintAlpha(), 0.0f);
+
+    const int late = opening.game.JoinLate("latecomer");
+    ASSERT_GE(late, 0);
+    ASSERT_TRUE(opening.game.StepUntil([&] { return opening.ClientChest(late) != nullptr; }));
+    opening.game.Step(5);
+    EXPECT_TRUE(opening.ClientChest(late)->IsOpened());
+    EXPECT_EQ(opening.ClientFx(late).ParticlesInUse(), 0);
+    EXPECT_TRUE(NetworkChest::Beacons(opening.game.ClientWorld(late)).size() == 1u);
 }
 
 }  // namespace
