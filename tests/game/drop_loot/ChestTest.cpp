@@ -257,4 +257,22 @@ TEST(ChestFX, AnOpeningBurstsOnceOnWatchingClientsAndNotForLateJoiners) {
     EXPECT_TRUE(NetworkChest::Beacons(opening.game.ClientWorld(late)).size() == 1u);
 }
 
+TEST(NetworkChest, LootOfAChestOpenedInAMatchJoinsThatMatchsLoot) {
+    ChestGame chests;
+    ASSERT_TRUE(chests.game.isConnected);
+    game::Match& match = chests.game.SeatAll();
+    NetworkChest& chest = chests.Chest({{Potion, 1, 1, 1.0f}, {Bone, 2, 2, 1.0f}});
+    chest.MakeBonus(false);
+    chests.Opener().SetPosition({0.5f, 0.5f, 0.0f});
+    chest.TryOpenServer(&chests.Opener());
+    ASSERT_TRUE(chest.IsOpened());
+    const auto items = ItemsIn(chests.game.ServerWorld());
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(match.loot.size(), 3u);
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        EXPECT_EQ(match.loot[index].Get(), &items[index]->GetObject());
+        EXPECT_EQ(items[index]->despawnAt.Get(), 0.0);  // chest loot has no lifetime
+    }
+}
+
 }  // namespace
