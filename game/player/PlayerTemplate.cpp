@@ -15,6 +15,7 @@
 #include "game/chat/UIPlayerChatBubble.hpp"
 #include "game/chat/UISpeechBubble.hpp"
 #include "game/combat/Health.hpp"
+#include "game/combat/PlayerWeaponTemplate.hpp"
 #include "game/combat/TeamIdentity.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/LocalPlayerInitializer.hpp"
@@ -28,6 +29,7 @@
 #include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerMove.hpp"
 #include "game/player/PlayerStats.hpp"
+#include "game/quick_weapons/QuickWeaponController.hpp"
 #include "game/ui/UIPlayerVisibility.hpp"
 
 #include <array>
@@ -51,6 +53,7 @@ void PlayerTemplate::Build(engine::Object& player) {
     player.Add<TeamIdentity>();
     player.Add<PlayerStats>();
     auto& move = player.Add<PlayerMove>();
+    player.Add<QuickWeaponController>();
     player.Add<LocalPlayerInitializer>();
     player.Add<PlayerCombat>();
     // Other bodies are blocked by the player while walking; a dash passes through them.
@@ -76,6 +79,7 @@ void PlayerTemplate::BuildVisual(engine::Object& player) {
     visual.Add<engine::SortingGroup>();
     visual.Add<PlayerAnimations>();
     for (const char* part : PartNames) player.GetWorld().CreateObject(part, &visual).Add<engine::SpriteRenderer>();
+    PlayerWeaponTemplate::Build(visual);
     auto& visibility = player.Add<UIPlayerVisibility>();
     visibility.bodyRenderer = visual.FindChild("Body")->Get<engine::SpriteRenderer>();
 }

@@ -9,6 +9,7 @@
 #include "game/audio/GameAudio.hpp"
 #include "game/audio/MonsterSounds.hpp"
 #include "game/audio/TavernAmbience.hpp"
+#include "game/combat/ProjectileTemplates.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/NetworkSettings.hpp"
 #include "game/network/ReadWriters.hpp"
@@ -37,6 +38,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);
+    ProjectileTemplates::Register(world);
     world.RegisterScene(LobbySceneBuilder::SceneName,
                         [options](engine::World& target) { LobbySceneBuilder::Build(target, options); });
 }
