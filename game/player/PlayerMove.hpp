@@ -186,6 +186,7 @@ private:
     void ServerMelee(engine::Vec2 dir);
     void ServerShoot(engine::Vec2 direction);
     void StartSwing();
+    void FaceServerVisual();
     engine::Task AttackRoutine();
     void DoAttackBounce(engine::Vec2 attackDir, float distance);
     void PlaySwingSound(float volume);

@@ -200,6 +200,7 @@ void PlayerMove::ServerShoot(engine::Vec2 direction) {
     if (!TrySpendServerCooldown()) return;
     auto* identity = GetObject().Get<net::NetworkIdentity>();
     CombatStats::Of(GetWorld()).RecordAttack(identity);
+    FaceServerVisual();
     const engine::Object* point = FirePointFor(*weapon);
     const engine::Vec3 from = point ? point->Position() : GetObject().Position();
     engine::Object* shot = GetWorld().Instantiate(weapon->projectilePrefab, from);
@@ -236,9 +237,14 @@ void PlayerMove::PlaySwingSound(float volume) {
 // ---- The swing ----
 
 void PlayerMove::StartSwing() {
-    // The server's weapon sits on the side the player faces (clients flip with their facing hook).
-    if (IsServerActive()) Flip(facingRight.Get());
+    FaceServerVisual();
     StartCoroutine(AttackRoutine());
+}
+
+// Blade and fire points sit on the side the server's copy faces; clients flip in their facing hook,
+// which a dedicated server never runs.
+void PlayerMove::FaceServerVisual() {
+    if (IsServerActive()) Flip(facingRight.Get());
 }
 
 engine::Task PlayerMove::AttackRoutine() {
