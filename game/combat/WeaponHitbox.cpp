@@ -86,7 +86,8 @@ void WeaponHitbox::DealDamage(engine::Collider& other) {
         targetHealth->ApplyWeaponEffect(weapon.get(), attacker, dealt);
     }
     PetCompanion::OnOwnerDealtDamage(attacker, targetHealth, dealt);
-    TargetOnHit(wielder->ConnectionToClient(), isCrit);
+    // Also after a miss: the wielder's recoil follows the roll. A wielder without a client hears nothing.
+    if (net::NetworkConnection* owner = wielder->ConnectionToClient()) TargetOnHit(owner, isCrit);
 }
 
 void WeaponHitbox::ReflectThorns(engine::Object& target, int dealt) {

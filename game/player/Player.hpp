@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Handle.hpp"
+#include "engine/physics/LayerMask.hpp"
 
 #include "net/core/NetworkBehaviour.hpp"
 
@@ -66,6 +67,9 @@ private:
     void SwitchBodyOn();
 
     engine::Handle<game::Health> health;
+
+    /// The physics layers of chest colliders, set on the template.
+    engine::LayerMask chestLayer;
 };
 
 }  // namespace game

@@ -85,8 +85,10 @@ public:
     float attackCooldown = 1.0f;
     bool nextBounceIsCrit = false;
     float attackAngle = 135.0f;
-    float attackDuration = 0.15f;
-    float returnDuration = 0.12f;
+    /// A whole swing (0.24 s and at most two frames) ends before the fastest weapon's server
+    /// cooldown (0.30 s) lets the next one start.
+    float attackDuration = 0.14f;
+    float returnDuration = 0.1f;
     float attackBounceDuration = 0.1f;
     float attackShakeIntensity = 2.0f;
     float attackShakeDuration = 0.2f;

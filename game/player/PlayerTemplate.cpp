@@ -45,6 +45,7 @@ void PlayerTemplate::Build(engine::Object& player) {
     player.Add<net::NetworkIdentity>();
     player.Add<net::NetworkTransform>();
     auto& playerPart = player.Add<Player>();
+    playerPart.chestLayer = engine::PhysicsWorld::Of(player.GetWorld()).MaskOf({"Chests"});
     player.Add<PlayerAccount>();
     player.Add<LobbyPlayer>();
     player.Add<PlayerInventory>();
