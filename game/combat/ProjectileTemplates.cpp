@@ -40,7 +40,7 @@ const Look& ArrowLook() {
                     {'B', {139, 94, 52, 255}},
                     {'F', {236, 236, 224, 255}}},
         .trailColor = {1.0f, 1.0f, 1.0f, 0.45f},
-        .trailWidth = 0.06f,
+        .trailWidth = 0.08f,
     };
     return look;
 }
@@ -49,8 +49,8 @@ const Look& BoltLook() {
     static const Look look{
         .rows = {"..LL..", ".LCCL.", "LCWWCL", "LCWWCL", ".LCCL.", "..LL.."},
         .palette = {{'L', {120, 70, 230, 160}}, {'C', {170, 120, 255, 255}}, {'W', {245, 235, 255, 255}}},
-        .trailColor = {0.62f, 0.42f, 1.0f, 0.7f},
-        .trailWidth = 0.14f,
+        .trailColor = {0.62f, 0.42f, 1.0f, 0.5f},
+        .trailWidth = 0.1f,
     };
     return look;
 }

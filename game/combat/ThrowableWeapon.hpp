@@ -6,6 +6,7 @@
 #include "engine/physics/LayerMask.hpp"
 
 #include "net/core/NetworkBehaviour.hpp"
+#include "net/core/NetworkIdentity.hpp"
 
 #include "game/player/PlayerStats.hpp"
 
@@ -17,8 +18,7 @@ class Collider;
 
 namespace net {
 class NetworkConnection;
-class NetworkIdentity;
-}  // namespace net
+}
 
 namespace game {
 
