@@ -63,14 +63,15 @@ void Build(engine::Object& object, const Look& look, PlayerStats::DamageScaling 
     auto& projectile = object.Add<ThrowableWeapon>();
     projectile.hittable = engine::PhysicsWorld::Of(world).MaskOf({"Hittable", "World", "Chests"});
     projectile.damageScaling = scaling;
+    if (world.app.IsHeadless()) return;  // nothing to see on the dedicated server
     auto& sprite = world.CreateObject("Sprite", &object).Add<engine::SpriteRenderer>();
     sprite.SetSortingLayerName("Effects");
+    sprite.sprite = engine::SpriteFromRows(look.rows, look.palette, std::move(name));
     auto& trail = object.Add<engine::TrailRenderer>();
     trail.lifetime = 0.15f;
     trail.startWidth = look.trailWidth;
     trail.startColor = look.trailColor;
     trail.endColor = look.trailColor.WithAlpha(0.0f);
-    if (!world.app.IsHeadless()) sprite.sprite = engine::SpriteFromRows(look.rows, look.palette, std::move(name));
 }
 
 }  // namespace
