@@ -35,6 +35,8 @@ public:
     engine::Handle<PlayerDeathVisual> deathVisual;
     engine::Handle<engine::RigidBody> rb;
     engine::Handle<PlayerMove> movement;
+    /// The physics layers of chest colliders.
+    engine::LayerMask chestLayer;
 
     /// The object's hit points, cached when it wakes.
     [[nodiscard]] game::Health* Health() const;
@@ -67,9 +69,6 @@ private:
     void SwitchBodyOn();
 
     engine::Handle<game::Health> health;
-
-    /// The physics layers of chest colliders, set on the template.
-    engine::LayerMask chestLayer;
 };
 
 }  // namespace game
