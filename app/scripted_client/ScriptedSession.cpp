@@ -3,6 +3,7 @@
 #include "engine/core/Handle.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/log/Log.hpp"
 
 #include "net/core/NetworkClient.hpp"
@@ -17,6 +18,7 @@
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventory.hpp"
+#include "game/player/PlayerMove.hpp"
 #include "game/ui/UILobby.hpp"
 #include "game/ui/UIMessage.hpp"
 #include "game/ui/UIPartyInvite.hpp"
@@ -126,6 +128,7 @@ public:
         for (const std::string& line : commands.ReadNew()) {
             if (!Run(line)) return false;
         }
+        EndWalk();
         ReportConnection();
         ReportSpawn();
         ReportAccount();
@@ -186,10 +189,61 @@ private:
                 command == "accept" ? popup->Accept() : popup->Decline();
         } else if (command == "leave") {
             own->CmdLeaveParty();
+        } else if (command == "walk") {
+            float x = 0.0f;
+            float y = 0.0f;
+            double seconds = 0.0;
+            words >> x >> y >> seconds;
+            BeginWalk(x, y, seconds);
+        } else if (command == "where") {
+            std::string name;
+            words >> name;
+            ReportWhere(name);
         } else {
             RunItemCommand(command, words, own->GetObject());
         }
         return true;
+    }
+
+    // "walk X Y SECONDS": holds the movement keys of the signs of X and Y (D or A, W or S), as a
+    // player would, for that long of game time.
+    void BeginWalk(float x, float y, double seconds) {
+        using engine::input::KeyCode;
+        auto& input = world.Service<engine::input::Input>();
+        EndWalkNow();
+        if (x != 0.0f) walkKeys.push_back(x > 0.0f ? KeyCode::D : KeyCode::A);
+        if (y != 0.0f) walkKeys.push_back(y > 0.0f ? KeyCode::W : KeyCode::S);
+        for (const KeyCode key : walkKeys) input.PressKey(key);
+        walkUntil = world.GetTime().time + seconds;
+    }
+
+    void EndWalk() {
+        if (walkKeys.empty() || world.GetTime().time < walkUntil) return;
+        EndWalkNow();
+        options.report({{"event", "walked"}});
+    }
+
+    void EndWalkNow() {
+        auto& input = world.Service<engine::input::Input>();
+        for (const engine::input::KeyCode key : walkKeys) input.ReleaseKey(key);
+        walkKeys.clear();
+    }
+
+    /// Where this client sees a player, and which way it faces.
+    void ReportWhere(const std::string& name) {
+        const game::LobbyPlayer* player = Named(name);
+        const auto* move = player ? player->GetObject().Get<game::PlayerMove>() : nullptr;
+        if (!move) {
+            options.report({{"event", "where"}, {"name", name}, {"found", false}});
+            return;
+        }
+        const engine::Vec3 position = player->GetObject().Position();
+        options.report({{"event", "where"},
+                        {"name", name},
+                        {"found", true},
+                        {"x", position.x},
+                        {"y", position.y},
+                        {"facingRight", move->facingRight.Get()}});
     }
 
     // Bag and equipment: "swap A B", "equip ITEM", "unequip TYPE".
@@ -308,6 +362,8 @@ private:
     std::string lastToast;
     std::string lastInvite;
     engine::json::Value lastItems;
+    std::vector<engine::input::KeyCode> walkKeys;
+    double walkUntil = 0.0;
 };
 
 }  // namespace

@@ -11,8 +11,11 @@
 
 #include "game/combat/TeamIdentity.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
+#include "game/match/ArenaCamp.hpp"
 #include "game/match/MatchManager.hpp"
 #include "game/model/WeaponItemSO.hpp"
+#include "game/monsters/Monster.hpp"
+#include "game/pets/PetCompanion.hpp"
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventoryLinks.hpp"
@@ -33,6 +36,18 @@ constexpr int BurnTicks = 3;
 constexpr float BurnInterval = 0.5f;
 constexpr float MinFrostSeconds = 0.5f;
 constexpr float MinHeavyPush = 4.0f;
+constexpr float PhaseMissChance = 0.1f;
+constexpr int JellyDefense = 2;
+constexpr float InkFrostSeconds = 1.2f;
+constexpr float EliteKnockbackFactor = 0.3f;
+constexpr float MonsterKnockbackFactor = 0.7f;
+constexpr float CritStunSeconds = 0.3f;
+constexpr float EliteHeavyFactor = 0.4f;
+constexpr float MonsterHeavyFactor = 0.9f;
+constexpr float HeavyStunSeconds = 0.35f;
+constexpr float MonsterBloodMoonSpeed = 1.5f;
+constexpr float SwiftSpeedFactor = 1.1f;
+constexpr double DeadMonsterLingerSeconds = 1.5;
 
 int RoundHalfEven(float value) { return static_cast<int>(std::nearbyint(value)); }
 
@@ -95,10 +110,9 @@ int Health::PvpDamage(int damage) { return std::max(1, RoundHalfEven(static_cast
 
 int Health::TakeDamage(int rawDamage, net::NetworkIdentity* attacker, bool isCrit, bool ignoreDefense) {
     if (!ServerGuard("Health.TakeDamage")) return 0;
-    if (!IsAlive()) return 0;
+    if (!IsAlive() || IsRisingMonster()) return 0;
     const engine::Vec2 ownPosition = Position();
-    const PlayerMove* move = GetObject().Get<PlayerMove>();
-    if (attacker && move && move->IsInvulnerable()) {
+    if (attacker && IsUntouchableBy(*attacker)) {
         RpcShowDamage(0, DamagePopup::PopupType::Miss, PositionOf(*attacker));
         return 0;
     }
@@ -106,19 +120,49 @@ int Health::TakeDamage(int rawDamage, net::NetworkIdentity* attacker, bool isCri
     if (isOther && TryBoneWard(PositionOf(*attacker))) return 0;
     const engine::Vec2 hitFrom = attacker ? PositionOf(*attacker) : ownPosition;
     const float chance = HitChance(LevelOf(attacker), LevelOf(GetObject().Get<net::NetworkIdentity>()));
-    if (GetWorld().random.Range(0.0f, 100.0f) >= chance) {
+    const bool isMiss = GetWorld().random.Range(0.0f, 100.0f) >= chance;
+    if (isMiss || (attacker && OwnerHasPet(PetCompanion::Ability::Phase) &&
+                   GetWorld().random.Range(0.0f, 1.0f) < PhaseMissChance)) {
         RpcShowDamage(0, DamagePopup::PopupType::Miss, hitFrom);
         return 0;
     }
     RecordAttacker(attacker);
     int damage = rawDamage;
-    if (!ignoreDefense) damage = std::max(1, rawDamage - DefenseOf());
+    if (!ignoreDefense) {
+        const int jelly = OwnerHasPet(PetCompanion::Ability::Jelly) ? JellyDefense : 0;
+        damage = std::max(1, rawDamage - DefenseOf() - jelly);
+    }
     if (isOther && GetObject().Get<LobbyPlayer>() && attacker->GetObject().Get<LobbyPlayer>())
         damage = PvpDamage(damage);
     ApplyDamage(damage, attacker, isCrit ? DamagePopup::PopupType::Crit : DamagePopup::PopupType::Damage, hitFrom);
+    if (isOther && OwnerHasPet(PetCompanion::Ability::Ink)) {
+        if (Health* attackerHealth = attacker->GetObject().Get<Health>())
+            attackerHealth->ApplyEffect(WeaponEffect::Frost, InkFrostSeconds, GetObject().Get<net::NetworkIdentity>(), 1);
+    }
     if (!IsAlive() || !attacker) return damage;
     Knockback(*attacker, isCrit);
     return damage;
+}
+
+Monster* Health::OwnMonster() const { return GetObject().Get<Monster>(); }
+
+bool Health::IsRisingMonster() const {
+    const Monster* monster = OwnMonster();
+    return monster && monster->IsRising();
+}
+
+// A dodging player, or a player in a burning shelter of its match against a monster.
+bool Health::IsUntouchableBy(const net::NetworkIdentity& attacker) const {
+    if (const auto* record = GetObject().Get<LobbyPlayer>(); record && attacker.GetObject().Get<Monster>()) {
+        if (ArenaCamp::IsSheltered(GetWorld(), Position(), record->currentMatchId.Get())) return true;
+    }
+    const PlayerMove* move = GetObject().Get<PlayerMove>();
+    return move && move->IsInvulnerable();
+}
+
+bool Health::OwnerHasPet(PetCompanion::Ability ability) const {
+    const auto* identity = GetObject().Get<net::NetworkIdentity>();
+    return identity && PetCompanion::HasAbility(GetWorld(), identity->NetId(), ability);
 }
 
 bool Health::TryBoneWard(engine::Vec2 popupAt) {
@@ -139,22 +183,28 @@ int Health::DefenseOf() const {
 void Health::Knockback(net::NetworkIdentity& attacker, bool isCrit) {
     const engine::Vec2 direction = Position() - PositionOf(attacker);
     if (direction.SqrLength() <= NoPushSqrDistance) return;
-    const float strength = isCrit ? CritKnockbackStrength : KnockbackStrength;
-    if (auto* move = GetObject().Get<PlayerMove>()) move->Knockback(direction.Normalized() * strength);
+    const engine::Vec2 push = direction.Normalized() * (isCrit ? CritKnockbackStrength : KnockbackStrength);
+    if (auto* move = GetObject().Get<PlayerMove>()) move->Knockback(push);
+    if (Monster* monster = OwnMonster()) {
+        const float factor = monster->isElite.Get() ? EliteKnockbackFactor : MonsterKnockbackFactor;
+        monster->Knockback(push * factor, isCrit ? CritStunSeconds : 0.0f);
+    }
 }
 
 void Health::TakeEnvironmentDamage(int rawDamage, int minDamage, engine::Vec2 from, const std::string& cause,
                                    float push) {
     if (!ServerGuard("Health.TakeEnvironmentDamage")) return;
-    if (!IsAlive()) return;
+    if (!IsAlive() || IsRisingMonster()) return;
     auto* move = GetObject().Get<PlayerMove>();
     if (move && move->IsInvulnerable()) {
         RpcShowDamage(0, DamagePopup::PopupType::Miss, from);
         return;
     }
     if (TryBoneWard(from)) return;
-    RecordAttacker(nullptr);
-    lastEnvironmentCause = cause;
+    if (!OwnMonster()) {
+        RecordAttacker(nullptr);
+        lastEnvironmentCause = cause;
+    }
     ApplyDamage(std::max(minDamage, rawDamage - DefenseOf()), nullptr, DamagePopup::PopupType::Damage, from);
     const engine::Vec2 away = Position() - from;
     if (push > 0.0f && IsAlive() && move && away.SqrLength() > NoPushSqrDistance) {
@@ -177,7 +227,12 @@ void Health::ApplyDamage(int amount, net::NetworkIdentity* attacker, DamagePopup
 void Health::CountMatchDamage(net::NetworkIdentity* attacker, int amount) {
     if (!attacker || &attacker->GetObject() == &GetObject()) return;
     auto* record = attacker->GetObject().Get<LobbyPlayer>();
-    if (record && record->IsInMatch()) record->matchDamage += amount;
+    if (!record || !record->IsInMatch()) return;
+    record->matchDamage += amount;
+    const Monster* monster = OwnMonster();
+    if (IsAlive() || !monster) return;
+    record->matchMonsterKills += 1;
+    if (monster->IsBoss()) record->matchBossKills += 1;
 }
 
 void Health::RecordAttacker(net::NetworkIdentity* attacker) {
@@ -188,7 +243,7 @@ void Health::RecordAttacker(net::NetworkIdentity* attacker) {
         lastHitByMonster = false;
         return;
     }
-    lastHitByMonster = false;
+    lastHitByMonster = attacker->GetObject().Get<Monster>() != nullptr;
     const auto* account = attacker->GetObject().Get<PlayerAccount>();
     if (account && !account->playerName.Get().empty()) {
         lastAttackerName = account->playerName.Get();
@@ -200,10 +255,25 @@ void Health::RecordAttacker(net::NetworkIdentity* attacker) {
 void Health::Die() {
     IsDead = true;
     RpcOnDied();
+    GrantKillExperience();
     if (auto* player = GetObject().Get<LobbyPlayer>()) {
         if (MatchManager* matches = MatchManager::Instance(GetWorld())) matches->OnPlayerDied(player);
     }
     OnDiedServer.Invoke();
+    if (OwnMonster() && !Network().IsHost()) StartCoroutine(DestroyDeadMonster());
+}
+
+void Health::GrantKillExperience() {
+    const Monster* monster = OwnMonster();
+    net::NetworkIdentity* killer = lastAttacker.Get();
+    PlayerStats* stats = killer ? killer->GetObject().Get<PlayerStats>() : nullptr;
+    if (!monster || !stats) return;
+    stats->AddExp(monster->BloodMoon() ? monster->experience * 2 : monster->experience);
+}
+
+engine::Task Health::DestroyDeadMonster() {
+    co_await engine::Seconds(DeadMonsterLingerSeconds);
+    if (IsServerActive()) Network().Server().Destroy(GetObject());
 }
 
 void Health::Heal(int amount) {
@@ -283,9 +353,13 @@ void Health::ApplyEffect(WeaponEffect effect, float power, net::NetworkIdentity*
         case WeaponEffect::Heavy:
             if (IsAlive() && attacker) {
                 const engine::Vec2 direction = Position() - PositionOf(*attacker);
-                auto* move = GetObject().Get<PlayerMove>();
-                if (move && direction.SqrLength() >= NoPushSqrDistance) {
-                    move->Knockback(direction.Normalized() * std::max(MinHeavyPush, power));
+                if (direction.SqrLength() >= NoPushSqrDistance) {
+                    const engine::Vec2 push = direction.Normalized() * std::max(MinHeavyPush, power);
+                    if (auto* move = GetObject().Get<PlayerMove>()) move->Knockback(push);
+                    if (Monster* monster = OwnMonster()) {
+                        const float factor = monster->isElite.Get() ? EliteHeavyFactor : MonsterHeavyFactor;
+                        monster->Knockback(push * factor, HeavyStunSeconds);
+                    }
                 }
             }
             break;
@@ -417,6 +491,8 @@ float Health::SpeedFactor() const {
     float factor = 1.0f;
     if (now < slowUntil) factor *= FrostSpeedFactor;
     if (now < hasteUntil) factor *= 1.0f + hasteBonus;
+    if (const Monster* monster = OwnMonster(); monster && monster->BloodMoon()) factor *= MonsterBloodMoonSpeed;
+    if (OwnerHasPet(PetCompanion::Ability::Swift)) factor *= SwiftSpeedFactor;
     return factor;
 }
 

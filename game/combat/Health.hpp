@@ -10,6 +10,7 @@
 
 #include "game/model/IModifierTarget.hpp"
 #include "game/model/ItemTypes.hpp"
+#include "game/pets/PetCompanion.hpp"
 #include "game/popups/DamagePopup.hpp"
 
 #include <cstdint>
@@ -23,6 +24,7 @@ class World;
 namespace game {
 
 struct BombBlast;
+class Monster;
 class WeaponItemSO;
 
 /// The hit points of a player or monster. All damage runs through it on the server, in one fixed
@@ -121,6 +123,13 @@ public:
 private:
     void OnHealthSync(float oldValue, float newValue);
     void Die();
+    void GrantKillExperience();
+    engine::Task DestroyDeadMonster();
+    [[nodiscard]] Monster* OwnMonster() const;
+    [[nodiscard]] bool IsRisingMonster() const;
+    [[nodiscard]] bool IsUntouchableBy(const net::NetworkIdentity& attacker) const;
+    /// Whether the pet of this object's player gives that ability.
+    [[nodiscard]] bool OwnerHasPet(PetCompanion::Ability ability) const;
     [[nodiscard]] bool TryBoneWard(engine::Vec2 popupAt);
     [[nodiscard]] int DefenseOf() const;
     void Knockback(net::NetworkIdentity& attacker, bool isCrit);

@@ -1,4 +1,5 @@
 list(APPEND QV_GAME_SOURCES
+  match/ArenaCamp.cpp
   match/GameManager.cpp
   match/Match.cpp
   match/MatchManager.cpp

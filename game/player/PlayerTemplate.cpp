@@ -15,6 +15,7 @@
 #include "game/chat/UIPlayerChatBubble.hpp"
 #include "game/chat/UISpeechBubble.hpp"
 #include "game/combat/Health.hpp"
+#include "game/combat/PlayerWeaponTemplate.hpp"
 #include "game/combat/TeamIdentity.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
 #include "game/drop_loot/NetworkItemDropper.hpp"
@@ -24,19 +25,30 @@
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerAccount.hpp"
+#include "game/player/PlayerAnimations.hpp"
+#include "game/player/PlayerCombat.hpp"
+#include "game/player/PlayerDeathHandler.hpp"
+#include "game/player/PlayerDeathVisual.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerMove.hpp"
 #include "game/player/PlayerStats.hpp"
+#include "game/quick_weapons/QuickWeaponController.hpp"
 #include "game/ui/UIPlayerVisibility.hpp"
 
 #include <array>
 
 namespace game {
+namespace {
+
+constexpr std::array<const char*, 4> PartNames{"Head", "Body", "LegLeft", "LegRight"};
+
+}  // namespace
 
 void PlayerTemplate::Build(engine::Object& player) {
     player.Add<net::NetworkIdentity>();
     player.Add<net::NetworkTransform>();
-    player.Add<Player>();
+    auto& playerPart = player.Add<Player>();
+    playerPart.chestLayer = engine::PhysicsWorld::Of(player.GetWorld()).MaskOf({"Chests"});
     player.Add<PlayerAccount>();
     player.Add<LobbyPlayer>();
     player.Add<PlayerInventory>();
@@ -46,23 +58,34 @@ void PlayerTemplate::Build(engine::Object& player) {
     player.Add<Health>();
     player.Add<TeamIdentity>();
     player.Add<PlayerStats>();
-    player.Add<PlayerMove>();
+    auto& move = player.Add<PlayerMove>();
+    player.Add<QuickWeaponController>();
     player.Add<LocalPlayerInitializer>();
+    player.Add<PlayerCombat>();
     // Other bodies are blocked by the player while walking; a dash passes through them.
     player.SetLayer(engine::PhysicsWorld::Of(player.GetWorld()).LayerIndex("Hittable"));
-    player.Add<engine::RigidBody>(engine::BodyType::Kinematic);
+    auto& body = player.Add<engine::RigidBody>(engine::BodyType::Kinematic);
     player.Add<engine::CircleCollider>(BodyRadius);
     UIPlayerChatBubble::BuildBelow(player);
     UISpeechBubble::BuildBelow(player);
     player.Add<LocalPlayerChat>();
     BuildVisual(player);
+    auto& deathVisual = player.Add<PlayerDeathVisual>();
+    for (const char* part : PartNames) {
+        deathVisual.renderers.emplace_back(player.FindDescendant(part)->Get<engine::SpriteRenderer>());
+    }
+    player.Add<PlayerDeathHandler>();
+    playerPart.deathVisual = &deathVisual;
+    playerPart.rb = &body;
+    playerPart.movement = &move;
 }
 
 void PlayerTemplate::BuildVisual(engine::Object& player) {
     engine::Object& visual = player.GetWorld().CreateObject(VisualRootName, &player);
     visual.Add<engine::SortingGroup>();
-    constexpr std::array<const char*, 4> Parts{"Head", "Body", "LegLeft", "LegRight"};
-    for (const char* part : Parts) player.GetWorld().CreateObject(part, &visual).Add<engine::SpriteRenderer>();
+    visual.Add<PlayerAnimations>();
+    for (const char* part : PartNames) player.GetWorld().CreateObject(part, &visual).Add<engine::SpriteRenderer>();
+    PlayerWeaponTemplate::Build(visual);
     auto& visibility = player.Add<UIPlayerVisibility>();
     visibility.bodyRenderer = visual.FindChild("Body")->Get<engine::SpriteRenderer>();
 }

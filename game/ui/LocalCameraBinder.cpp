@@ -4,6 +4,13 @@
 #include "engine/core/World.hpp"
 #include "engine/render/CameraRig.hpp"
 
+#include "game/combat/Health.hpp"
+#include "game/lobby/LobbyPlayer.hpp"
+#include "game/player/Player.hpp"
+
+#include <algorithm>
+#include <vector>
+
 namespace game {
 
 LocalCameraBinder* LocalCameraBinder::Find(engine::World& world) { return world.FindFirst<LocalCameraBinder>(); }
@@ -42,6 +49,35 @@ void LocalCameraBinder::StopSpectating() {
     target.Reset();
     isSpectating = false;
     if (engine::CameraRig* driven = Rig()) driven->SetTarget(nullptr);
+}
+
+namespace {
+
+bool IsWatchable(const engine::Object& player, int matchId) {
+    const auto* record = player.Get<LobbyPlayer>();
+    const auto* health = player.Get<Health>();
+    return player.IsActiveInHierarchy() && record && record->currentMatchId.Get() >= 0 &&
+           record->currentMatchId.Get() == matchId && health && health->IsAlive();
+}
+
+}  // namespace
+
+void LocalCameraBinder::ValidateSpectatorTarget() {
+    if (!isSpectating) return;
+    const Player* local = Player::LocalPlayer(GetWorld());
+    const auto* localRecord = local ? local->GetObject().Get<LobbyPlayer>() : nullptr;
+    const int matchId = localRecord ? localRecord->currentMatchId.Get() : -1;
+    const engine::Object* watched = target.Get();
+    if (watched && IsWatchable(*watched, matchId)) return;
+    const std::vector<Player*> players = Player::ActivePlayers(GetWorld());
+    const auto current = std::ranges::find_if(players, [watched](const Player* player) { return &player->GetObject() == watched; });
+    const std::size_t start = current == players.end() ? 0 : static_cast<std::size_t>(current - players.begin()) + 1;
+    for (std::size_t step = 0; step < players.size(); ++step) {
+        const Player* candidate = players[(start + step) % players.size()];
+        if (candidate == local || !IsWatchable(candidate->GetObject(), matchId)) continue;
+        SetTarget(candidate->GetObject());
+        return;
+    }
 }
 
 void LocalCameraBinder::SetCamOffset(float offsetX) {

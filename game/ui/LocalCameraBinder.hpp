@@ -28,8 +28,9 @@ public:
     /// the camera follows nothing.
     void StartSpectating();
     void StopSpectating();
-    /// Nothing to move on to while no match is spectated.
-    void ValidateSpectatorTarget() {}
+    /// While spectating: when the watched player left the match, has no hit points or is dead,
+    /// moves on to the next living player of the local player's match.
+    void ValidateSpectatorTarget();
     /// The horizontal screen position of the framing (a fraction of the view from its centre).
     void SetCamOffset(float offsetX);
     /// Drops the camera's previous state, so that it jumps to the target.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -312,6 +313,68 @@ TEST(Session, TwoPlayersSeeEachOtherReadyAndModeAndFormAndLeaveADuo) {
     ASSERT_TRUE(mia->WaitForText("toast", "You left the duo.", 10s));
     ASSERT_TRUE(bob->WaitForText("toast", "mia left the duo.", 10s));
     ASSERT_TRUE(bob->WaitFor(LobbyWhere("mia", [](const Event& row) { return row["partner"] == false; }), 10s));
+    EXPECT_EQ(mia->Quit(), 0);
+    EXPECT_EQ(bob->Quit(), 0);
+}
+
+/// Asks the client where it sees that player until three answers in a row agree (the player
+/// stands still); the last answer.
+std::optional<Event> SettledWhere(SessionClient& viewer, const std::string& name) {
+    std::optional<Event> previous;
+    int agreeing = 0;
+    for (int attempt = 0; attempt < 300 && agreeing < 2; ++attempt) {
+        viewer.Mark();
+        viewer.Send("where " + name);
+        const auto answer = viewer.WaitForEvent("where", 10s);
+        if (!answer || (*answer)["found"] != true) return std::nullopt;
+        const bool isSame = previous && std::abs((*answer)["x"].get<double>() - (*previous)["x"].get<double>()) < 1e-4 &&
+                            std::abs((*answer)["y"].get<double>() - (*previous)["y"].get<double>()) < 1e-4;
+        agreeing = isSame ? agreeing + 1 : 0;
+        previous = answer;
+    }
+    return agreeing == 2 ? previous : std::nullopt;
+}
+
+TEST(Session, AWalkMovesThePlayerAndTurnsItAsTheOtherClientSeesIt) {
+    SessionStack stack({"mia", "bob"}, 90);
+    ASSERT_TRUE(stack.IsReady());
+    ASSERT_TRUE(stack.StartServer());
+    auto mia = stack.StartClient("mia");
+    auto bob = stack.StartClient("bob");
+    const auto bothListed = [](const Event& event) {
+        return event.value("event", "") == "lobby" && event["players"].size() == 2 && RowOf(event, "mia") &&
+               RowOf(event, "bob");
+    };
+    ASSERT_TRUE(mia->WaitFor(bothListed, 20s));
+    ASSERT_TRUE(bob->WaitFor(bothListed, 20s));
+    const auto start = SettledWhere(*bob, "mia");
+    ASSERT_TRUE(start) << bob->Dump();
+
+    // Each walk: once the walker stands again, the other client sees it where it sees itself.
+    struct Walk {
+        const char* command;
+        double minDx;
+        double maxDx;
+        bool isFacingRight;
+    };
+    Event before = *start;
+    for (const Walk& walk : {Walk{"walk 1 0 0.4", 0.3, 10.0, true}, Walk{"walk -1 0 0.2", -10.0, -0.1, false}}) {
+        SCOPED_TRACE(walk.command);
+        mia->Mark();
+        mia->Send(walk.command);
+        ASSERT_TRUE(mia->WaitForEvent("walked", 10s)) << mia->Dump();
+        const auto own = SettledWhere(*mia, "mia");
+        const auto seen = SettledWhere(*bob, "mia");
+        ASSERT_TRUE(own && seen) << mia->Dump() << bob->Dump();
+        const double dx = (*seen)["x"].get<double>() - before["x"].get<double>();
+        EXPECT_GT(dx, walk.minDx);
+        EXPECT_LT(dx, walk.maxDx);
+        EXPECT_NEAR((*seen)["y"].get<double>(), before["y"].get<double>(), 0.05);
+        EXPECT_NEAR((*seen)["x"].get<double>(), (*own)["x"].get<double>(), 1.0 / 32.0);
+        EXPECT_EQ((*seen)["facingRight"], walk.isFacingRight);
+        EXPECT_EQ((*own)["facingRight"], walk.isFacingRight);
+        before = *seen;
+    }
     EXPECT_EQ(mia->Quit(), 0);
     EXPECT_EQ(bob->Quit(), 0);
 }

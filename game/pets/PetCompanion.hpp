@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/math/Vector.hpp"
+
+#include "net/core/NetworkBehaviour.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+namespace net {
+class NetworkIdentity;
+}
+
+namespace game {
+
+class Health;
+
+/// A pet: wild, or following the player whose network id it carries and giving that player the
+/// ability of its kind. Only the server writes its synchronised values.
+class PetCompanion final : public net::NetworkBehaviour {
+public:
+    /// Each kind gives the ability with its own number.
+    enum class Ability : std::int32_t {
+        Fireball = 0,
+        ChestSense = 1,
+        Ember = 2,
+        Phase = 3,
+        Warmth = 4,
+        Regen = 5,
+        Ink = 6,
+        Scavenge = 7,
+        Treasure = 8,
+        Jelly = 9,
+        Swift = 10,
+    };
+    static constexpr int KindCount = 11;
+
+    // Synchronised, in wire order.
+    net::SyncVar<std::uint8_t> kind{this, 0};
+    net::SyncVar<engine::Vec2> homePos{this, engine::Vec2{}};
+    net::SyncVar<std::uint8_t> fleesLeft{this, 0};
+    /// The owner's player object; 0 while wild.
+    net::SyncVar<std::uint32_t> ownerNetId{this, 0};
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    /// Every live pet of the World, in creation order.
+    [[nodiscard]] static std::vector<PetCompanion*> All(const engine::World& world);
+    /// The kind of the first pet the player owns; -1 for id 0 or none.
+    [[nodiscard]] static int OwnedKind(const engine::World& world, std::uint32_t playerNetId);
+    /// The ability of a kind, the kind clamped into the table.
+    [[nodiscard]] static Ability AbilityOf(int kindIndex);
+    [[nodiscard]] static bool HasAbility(const engine::World& world, std::uint32_t playerNetId, Ability ability);
+
+    /// Server: after a hit of the owner's, the owner's pet may add its ability to it.
+    static void OnOwnerDealtDamage(net::NetworkIdentity* attacker, Health* target, int dealt);
+    /// Client: sends the taming request of the first wild pet under the pointer near the player;
+    /// false while no pet can be tamed.
+    [[nodiscard]] static bool TryTameAt(engine::World& world, engine::Vec2 playerPosition, engine::Vec2 mouseWorld);
+};
+
+}  // namespace game
