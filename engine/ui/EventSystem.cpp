@@ -2,6 +2,9 @@
 
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/CanvasOrder.hpp"
@@ -179,7 +182,7 @@ void EventSystem::HandleMove(PointerState& state, Vec2 position) {
     PointerEventData& data = state.data;
     data.delta = position - data.position;
     data.position = position;
-    Object* hit = Raycast(position);
+    Object* hit = PointerTarget(state, position);
     data.pointerCurrentRaycast = hit;
     if (data.pointerId >= MouseLeftId) UpdateHover(state, hit);
     if (state.isPressed) HandleDrag(state);
@@ -211,7 +214,7 @@ void EventSystem::HandleDown(PointerState& state, Vec2 position, PointerButton b
     data.button = button;
     data.isDragging = false;
     data.isEligibleForClick = true;
-    Object* hit = Raycast(position);
+    Object* hit = PointerTarget(state, position);
     data.pointerCurrentRaycast = hit;
     if (data.pointerId >= MouseLeftId) UpdateHover(state, hit);
 
@@ -239,7 +242,7 @@ void EventSystem::HandleDown(PointerState& state, Vec2 position, PointerButton b
 void EventSystem::HandleUp(PointerState& state, Vec2 position) {
     PointerEventData& data = state.data;
     if (!(position == data.position)) HandleMove(state, position);
-    Object* hit = Raycast(position);
+    Object* hit = PointerTarget(state, position);
     Object* press = data.pointerPress.Get();
     Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
     if (press && press == HandlerObject<IPointerClickHandler>(hit) && data.isEligibleForClick) {
@@ -303,7 +306,8 @@ void EventSystem::SetSelectedGameObject(Object* object) {
 
 bool EventSystem::IsPointerOverUI(int pointerId) const {
     const auto found = pointers.find(pointerId);
-    return found != pointers.end() && found->second.data.pointerCurrentRaycast.Get() != nullptr;
+    return found != pointers.end() && found->second.data.pointerCurrentRaycast.Get() != nullptr &&
+           !found->second.isOverWorld;
 }
 
 const PointerEventData* EventSystem::Pointer(int pointerId) const {
@@ -340,6 +344,24 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vec2 screenPoint) const {
 Object* EventSystem::Raycast(Vec2 screenPoint) const {
     const auto hits = RaycastAll(screenPoint);
     return hits.empty() ? nullptr : &hits.front()->GetObject();
+}
+
+Object* EventSystem::PointerTarget(PointerState& state, Vec2 screenPoint) const {
+    Object* hit = Raycast(screenPoint);
+    state.isOverWorld = false;
+    if (hit) return hit;
+    hit = RaycastWorld(screenPoint);
+    state.isOverWorld = hit != nullptr;
+    return hit;
+}
+
+Object* EventSystem::RaycastWorld(Vec2 screenPoint) const {
+    PhysicsWorld* physics = world.FindService<PhysicsWorld>();
+    const Camera* camera = Camera::Main(world);
+    if (!physics || !camera) return nullptr;
+    const Vec3 point = camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, 0.0f});
+    Collider* collider = physics->OverlapPoint({point.x, point.y});
+    return collider ? &collider->GetObject() : nullptr;
 }
 
 double EventSystem::Now() const { return world.GetTime().unscaledTime; }

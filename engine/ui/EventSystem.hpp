@@ -78,6 +78,8 @@ private:
         std::vector<Handle<Object>> hovered;  // deepest first
         bool isPressed = false;
         Handle<Object> lastPress;
+        /// The current target is a world collider, not a UI element.
+        bool isOverWorld = false;
     };
     struct Down {
         int id;
@@ -105,6 +107,10 @@ private:
     using Queued = std::variant<Down, Move, Up, Wheel, Typed, Key>;
 
     void ReadInput();
+    /// The UI element under the point, else the first world collider under it through the main
+    /// camera (its object receives the pointer events like a UI element).
+    Object* PointerTarget(PointerState& state, Vec2 screenPoint) const;
+    [[nodiscard]] Object* RaycastWorld(Vec2 screenPoint) const;
     void Deliver(const Queued& event);
     PointerState& StateOf(int pointerId);
     void HandleMove(PointerState& state, Vec2 position);

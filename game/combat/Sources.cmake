@@ -1,4 +1,10 @@
 list(APPEND QV_GAME_SOURCES
+  combat/CameraShake.cpp
+  combat/CombatStats.cpp
   combat/Health.cpp
+  combat/PlayerWeaponTemplate.cpp
+  combat/ProjectileTemplates.cpp
   combat/TeamIdentity.cpp
+  combat/ThrowableWeapon.cpp
+  combat/WeaponHitbox.cpp
 )

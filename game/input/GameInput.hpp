@@ -20,6 +20,15 @@ public:
     [[nodiscard]] static bool DodgePressed(engine::World& world);
     /// Switches the forced touch mode and says so in a toast.
     static void ToggleForceTouch(engine::World& world);
+    /// The left mouse button is held and the pointer is not over an interface element (held also
+    /// counts without an event system).
+    [[nodiscard]] static bool AttackHeld(engine::World& world);
+    /// The "Mouse ScrollWheel" axis outside touch mode, 0 in touch mode; positive is wheel up.
+    [[nodiscard]] static float WeaponScroll(engine::World& world);
+    /// The world point aimed at: the pointer's world position (origin + fallback without a main
+    /// camera); in touch mode origin + the fallback normalised × 3, (1, 0) standing in for a
+    /// fallback shorter than 0.01.
+    [[nodiscard]] static engine::Vec2 AimPoint(engine::World& world, engine::Vec2 origin, engine::Vec2 fallbackDir);
 };
 
 }  // namespace game

@@ -195,6 +195,11 @@ void MatchManager::CheckMatchEndState(Match& match) {
     ResetMatch(match);
 }
 
+// No guardian is held in reserve yet, so an opening wakes nothing.
+void MatchManager::OnGiantChestOpened(NetworkChest& /*chest*/, engine::Object& /*opener*/) {
+    static_cast<void>(ServerGuard("MatchManager.OnGiantChestOpened"));
+}
+
 void MatchManager::OnPlayerLeft(LobbyPlayer* player, int matchId) {
     GameManager* games = GameManager::Instance(GetWorld());
     Match* match = games ? games->GetMatch(matchId) : nullptr;

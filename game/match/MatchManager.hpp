@@ -16,6 +16,7 @@ class World;
 namespace game {
 
 class LobbyPlayer;
+class NetworkChest;
 struct Match;
 
 /// The server's one object that carries every match from its countdown to its reset: the go,
@@ -43,6 +44,8 @@ public:
     void CheckMatchEndState(Match& match);
     /// A player left the match with that id (his match state already reset).
     void OnPlayerLeft(LobbyPlayer* player, int matchId);
+    /// Server: a giant chest has dropped its loot for that opener (the guardian's cue).
+    void OnGiantChestOpened(NetworkChest& chest, engine::Object& opener);
     /// Server: clears the match and frees its arena.
     void ResetMatch(Match& match);
     /// Server: the reset of a match that never started; nothing for none.

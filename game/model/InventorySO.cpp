@@ -31,6 +31,8 @@ void InventorySO::Reset() {
 
 void InventorySO::SetInventory(const std::vector<InventoryItem>& list) {
     inventoryItems = list;
+    // A copy filled from the server is a bag like any other: room is counted in its slots.
+    isInitialized = true;
     RaiseUpdated();
 }
 

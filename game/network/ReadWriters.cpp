@@ -12,6 +12,7 @@
 #include "game/model/ItemTypes.hpp"
 #include "game/network/AuthMessages.hpp"
 #include "game/popups/DamagePopup.hpp"
+#include "game/ui/UIMessage.hpp"
 #include "game/ui/UISkillPanel.hpp"
 
 #include <vector>
@@ -37,6 +38,7 @@ void InitReadWriters(net::WireTypes& types) {
     types.Register<MatchResult>("MatchResult");
     types.Register<DamagePopup::PopupType>("DamagePopup.PopupType");
     types.Register<UISkillPanel::SkillType>("UISkillPanel.SkillType");
+    types.Register<UIMessage::MessageType>("UIMessage.MessageType");
     types.Register<InventoryItem>("InventoryItem");
     types.Register<std::vector<InventoryItem>>("List<InventoryItem>");
     types.Register<engine::Vec2>("Vector2");

@@ -49,4 +49,8 @@ bool PetCompanion::HasAbility(const engine::World& world, std::uint32_t playerNe
     return owned >= 0 && AbilityOf(owned) == ability;
 }
 
+void PetCompanion::OnOwnerDealtDamage(net::NetworkIdentity*, Health*, int) {}
+
+bool PetCompanion::TryTameAt(engine::World&, engine::Vec2, engine::Vec2) { return false; }
+
 }  // namespace game

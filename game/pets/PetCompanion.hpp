@@ -11,7 +11,13 @@ namespace engine {
 class World;
 }
 
+namespace net {
+class NetworkIdentity;
+}
+
 namespace game {
+
+class Health;
 
 /// A pet: wild, or following the player whose network id it carries and giving that player the
 /// ability of its kind. Only the server writes its synchronised values.
@@ -50,6 +56,12 @@ public:
     /// The ability of a kind, the kind clamped into the table.
     [[nodiscard]] static Ability AbilityOf(int kindIndex);
     [[nodiscard]] static bool HasAbility(const engine::World& world, std::uint32_t playerNetId, Ability ability);
+
+    /// Server: after a hit of the owner's, the owner's pet may add its ability to it.
+    static void OnOwnerDealtDamage(net::NetworkIdentity* attacker, Health* target, int dealt);
+    /// Client: sends the taming request of the first wild pet under the pointer near the player;
+    /// false while no pet can be tamed.
+    [[nodiscard]] static bool TryTameAt(engine::World& world, engine::Vec2 playerPosition, engine::Vec2 mouseWorld);
 };
 
 }  // namespace game

@@ -1,8 +1,14 @@
 #pragma once
 
 #include "engine/core/Handle.hpp"
+#include "engine/math/Vector.hpp"
+#include "engine/physics/LayerMask.hpp"
 
 #include "net/core/NetworkBehaviour.hpp"
+
+#include "game/ui/UIMessage.hpp"
+
+#include <string>
 
 #include <vector>
 
@@ -11,9 +17,14 @@ class RigidBody;
 class World;
 }  // namespace engine
 
+namespace net {
+class NetworkConnection;
+}
+
 namespace game {
 
 class Health;
+class ItemSO;
 class PlayerDeathVisual;
 class PlayerMove;
 
@@ -22,6 +33,15 @@ class PlayerMove;
 /// between match and lobby.
 class Player final : public net::NetworkBehaviour {
 public:
+    static constexpr float ChestReach = 2.0f;
+    /// How near a merchant a buyer must stand.
+    static constexpr float MerchantReach = 4.0f;
+    static constexpr const char* PurchaseFailedText = "Purchase failed!";
+    static constexpr const char* NotEnoughGoldText = "Not enough gold!";
+    static constexpr const char* BoughtText = "Bought! Use it in your next match – match items are lost afterwards.";
+    static constexpr const char* InventoryFullText = "Inventory is full!";
+    static constexpr const char* AlreadyOwnedText = "You already own this!";
+
     Player();
 
     /// Every Player that has woken and is not destroyed yet, in the order of waking; bots and
@@ -34,6 +54,8 @@ public:
     engine::Handle<PlayerDeathVisual> deathVisual;
     engine::Handle<engine::RigidBody> rb;
     engine::Handle<PlayerMove> movement;
+    /// The physics layers of chest colliders.
+    engine::LayerMask chestLayer;
 
     /// The object's hit points, cached when it wakes.
     [[nodiscard]] game::Health* Health() const;
@@ -56,6 +78,14 @@ public:
     /// Every client hides the player for the way back to the lobby.
     void HideForTransition();
 
+    /// Owning client: the world interaction at a point (a click with radius 0, a tap with 0.5);
+    /// true when a request was sent.
+    bool InteractAt(engine::Vec2 point, float touchRadius);
+
+    // Owner to server, server to owner
+    void CmdBuyItem(int itemID);
+    void TargetBuyResult(net::NetworkConnection* target, std::string message, UIMessage::MessageType type);
+
     // Calls to every client
     void RpcResetPlayerState();
     void RpcResetPlayerStateVis();
@@ -64,6 +94,10 @@ public:
 private:
     /// Undoes what the death handling froze.
     void SwitchBodyOn();
+    /// Whether the buyer is in the lobby and near an enabled merchant; logs why not.
+    [[nodiscard]] bool IsAtMerchant(int itemID) const;
+    void BuyGear(const ItemSO& item);
+    void Answer(const std::string& message, UIMessage::MessageType type);
 
     engine::Handle<game::Health> health;
 };

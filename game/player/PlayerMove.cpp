@@ -45,11 +45,15 @@ PlayerMove::PlayerMove() {
     RegisterCommand<&PlayerMove::CmdSetFacing>("CmdSetFacing");
     RegisterCommand<&PlayerMove::CmdDodge>("CmdDodge");
     RegisterRpc<&PlayerMove::RpcDodge>("RpcDodge");
+    RegisterCommand<&PlayerMove::CmdAttack>("CmdAttack");
+    RegisterCommand<&PlayerMove::CmdShoot>("CmdShoot");
+    RegisterRpc<&PlayerMove::RpcPlayAttack>("RpcPlayAttack");
 }
 
 void PlayerMove::Awake() {
     playerStats = GetObject().GetInParent<PlayerStats>(true);
     visualRoot = GetObject().FindChild(PlayerTemplate::VisualRootName);
+    FindAttackReferences();
 }
 
 void PlayerMove::OnStartServer() {
@@ -64,12 +68,15 @@ void PlayerMove::OnStartClient() {
         if (auto* body = GetObject().Get<engine::RigidBody>()) body->SetSimulated(false);
     }
     OnFacingChanged(facingRight.Get(), facingRight.Get());
+    SubscribeWeaponEquipped();
 }
 
 // ---- The owning client's frame ----
 
 void PlayerMove::Update() {
     if (!IsClientActive() || !IsOwned()) return;
+    const LobbyPlayer* record = GetObject().Get<LobbyPlayer>();
+    if (GameInput::AttackHeld(GetWorld()) && canMove.Get() && record && record->IsInMatch()) TryLocalAttack();
     if (isAttack) {
         const bool isFree = canMove.Get() && !IsChatTyping();
         SendMove(isFree ? ClampLength(GameInput::Move(GetWorld()), 1.0f) : engine::Vec2{});
@@ -87,6 +94,7 @@ void PlayerMove::Update() {
     LocalMovement();
     DodgeInput();
     SendMove(localInput);
+    WeaponScrollInput();
 }
 
 void PlayerMove::LocalMovement() {

@@ -7,6 +7,7 @@
 
 #include "net/core/NetworkBehaviour.hpp"
 
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -15,13 +16,20 @@ class Collider;
 
 namespace game {
 
+class CameraShake;
+class EquippableItemSO;
+class ItemSO;
 class PlayerStats;
+class QuickWeaponController;
 class SpeedModifier;
+class WeaponHitbox;
+class WeaponItemSO;
 
 /// Server-authoritative movement of a player: the owner sends its move vector and facing, the
 /// server runs the physics step (walking, the dodge dash, knockback, recoil, platform descent)
 /// with a box-cast collision test. Also the dodge with its window of invulnerability and the
-/// speed zones.
+/// speed zones. The attack half (PlayerMoveAttack.cpp): the owner's predicted melee swing and its
+/// aimed shot, the server's cooldown, swing with the armed hitbox, recoil and projectile spawn.
 class PlayerMove final : public net::NetworkBehaviour {
 public:
     static constexpr float DodgeSpeed = 8.5f;
@@ -44,6 +52,18 @@ public:
     static constexpr int DodgeBarPixels = 12;
     static constexpr int DodgeGhostCount = 3;
 
+    /// The server accepts a melee attack this much before the weapon's cooldown ends...
+    static constexpr float ServerCooldownSlack = 0.05f;
+    /// ...but never more often than this.
+    static constexpr float MinServerCooldown = 0.1f;
+    /// The forward swing's share after which the recoil comes.
+    static constexpr float BounceAt = 0.4f;
+    static constexpr float CritBounceFactor = 4.0f;
+    static constexpr float MinAimSqrLength = 0.001f;
+    static constexpr float SwingVolume = 0.45f;
+    static constexpr float OtherSwingVolume = 0.35f;
+    static constexpr float SwingPitchVariance = 0.12f;
+
     PlayerMove();
 
     // Synchronised, in wire order.
@@ -58,6 +78,27 @@ public:
     /// Displacement per physics step imposed from outside (the platform descent).
     engine::Vec2 externalMovement;
 
+    // Attack
+    /// The weapon this client believes is held (the quick slots change it before the server).
+    std::shared_ptr<const WeaponItemSO> currentWeapon;
+    /// Cooldown without a weapon.
+    float attackCooldown = 1.0f;
+    bool nextBounceIsCrit = false;
+    float attackAngle = 135.0f;
+    /// A whole swing (0.24 s and at most two frames) ends before the fastest weapon's server
+    /// cooldown (0.30 s) lets the next one start.
+    float attackDuration = 0.14f;
+    float returnDuration = 0.1f;
+    float attackBounceDuration = 0.1f;
+    float attackShakeIntensity = 2.0f;
+    float attackShakeDuration = 0.2f;
+    engine::Handle<engine::Object> weaponTransform;
+    engine::Handle<WeaponHitbox> weaponHitbox;
+    engine::Handle<engine::Object> firePoint;
+    engine::Handle<engine::Object> firePointStaff;
+    engine::Handle<CameraShake> screenShake;
+    engine::Handle<QuickWeaponController> quickWeaponController;
+
     void Awake() override;
     void OnStartServer() override;
     void OnStartClient() override;
@@ -66,12 +107,19 @@ public:
     void FixedUpdate() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
+    void OnStopClient() override;
+    void OnStartLocalPlayer() override;
+    void OnDestroy() override;
 
     // Commands (owner to server)
     void CmdMove(engine::Vec2 input);
     void CmdSetFacing(bool right);
     void CmdDodge(engine::Vec2 direction);
     void RpcDodge(engine::Vec2 direction);
+    void CmdAttack(engine::Vec2 dir);
+    void CmdShoot(engine::Vec2 direction);
+    /// Every client but the attacker's own plays the swing.
+    void RpcPlayAttack(float dirX);
 
     // Server
     void SetCanMove(bool value);
@@ -80,12 +128,22 @@ public:
     void Knockback(engine::Vec2 velocity);
     /// Carries a frozen player down with the start platform over the duration.
     void MoveWithPlatform(float distance, float duration);
+    /// The bots' attack: a shot along the direction with a ranged weapon, else a melee swing.
+    void ServerAttack(engine::Vec2 dir);
 
     // Owning client
     /// Faces the character locally at once and tells the server.
     void SetFacingLocal(bool right);
     /// 1 just after a dodge, 0 when the next one is ready.
     [[nodiscard]] float DodgeCooldownLeft01() const;
+    /// 1 when the next local attack is ready, rising from 0 just after one.
+    [[nodiscard]] float AttackReady01() const;
+    [[nodiscard]] float LocalAttackCooldown() const { return localAttackCooldown; }
+    /// The hit confirmations set it: the next recoil is the strong one.
+    void SetCritForNextBounce(bool isCrit) { nextBounceIsCrit = isCrit; }
+    /// The held weapon's cooldown; on a dedicated server the equipped weapon's.
+    [[nodiscard]] float GetAttackCooldown() const;
+    void OnWeaponChanged(const std::shared_ptr<const ItemSO>& item);
 
     // Queries
     [[nodiscard]] bool IsInvulnerable() const;
@@ -118,6 +176,23 @@ private:
     bool TryMove(engine::Vec2 displacement, engine::LayerMask mask);
     engine::Task PlatformDescent(float distance, float duration);
     [[nodiscard]] double Now() const;
+    // Attack (PlayerMoveAttack.cpp)
+    void FindAttackReferences();
+    void SubscribeWeaponEquipped();
+    void UnsubscribeWeaponEquipped();
+    void TryLocalAttack();
+    void RangedAim(engine::Vec2 position);
+    void WeaponScrollInput();
+    [[nodiscard]] bool AdmitsAttack(engine::Vec2 dir) const;
+    [[nodiscard]] bool TrySpendServerCooldown();
+    void ServerMelee(engine::Vec2 dir);
+    void ServerShoot(engine::Vec2 direction);
+    void StartSwing();
+    void FaceServerVisual();
+    engine::Task AttackRoutine();
+    void DoAttackBounce(engine::Vec2 attackDir, float distance);
+    void PlaySwingSound(float volume);
+    [[nodiscard]] engine::Object* FirePointFor(const WeaponItemSO& weapon) const;
 
     // Owning client
     engine::Vec2 localInput;
@@ -132,6 +207,11 @@ private:
     engine::Handle<engine::Object> visualRoot;
     engine::Handle<engine::Object> dodgeBarBg;
     engine::Handle<engine::Object> dodgeBarFill;
+    double nextLocalAttackTime = 0.0;
+    float localAttackCooldown = 1.0f;
+    engine::Vec2 currentAttackDirection;
+    engine::CoroutineHandle localSwing;
+    bool isWeaponSubscribed = false;
 
     // Server
     engine::Vec2 serverInput;
@@ -144,6 +224,8 @@ private:
     double nextDodgeTime = 0.0;
     engine::Vec2 knockVelocity;
     engine::Handle<PlayerStats> playerStats;
+    double nextServerAttackTime = 0.0;
+    engine::Vec2 serverAttackDirection;
 };
 
 }  // namespace game

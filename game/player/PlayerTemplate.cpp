@@ -15,7 +15,11 @@
 #include "game/chat/UIPlayerChatBubble.hpp"
 #include "game/chat/UISpeechBubble.hpp"
 #include "game/combat/Health.hpp"
+#include "game/combat/PlayerWeaponTemplate.hpp"
 #include "game/combat/TeamIdentity.hpp"
+#include "game/drop_loot/LootTemplates.hpp"
+#include "game/drop_loot/NetworkItemDropper.hpp"
+#include "game/drop_loot/PickUpSystem.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/LocalPlayerInitializer.hpp"
 #include "game/player/NetworkEquipment.hpp"
@@ -28,6 +32,7 @@
 #include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerMove.hpp"
 #include "game/player/PlayerStats.hpp"
+#include "game/quick_weapons/QuickWeaponController.hpp"
 #include "game/ui/UIPlayerVisibility.hpp"
 
 #include <array>
@@ -43,14 +48,18 @@ void PlayerTemplate::Build(engine::Object& player) {
     player.Add<net::NetworkIdentity>();
     player.Add<net::NetworkTransform>();
     auto& playerPart = player.Add<Player>();
+    playerPart.chestLayer = engine::PhysicsWorld::Of(player.GetWorld()).MaskOf({"Chests"});
     player.Add<PlayerAccount>();
     player.Add<LobbyPlayer>();
     player.Add<PlayerInventory>();
     player.Add<NetworkEquipment>();
+    player.Add<NetworkItemDropper>().itemPrefab = LootTemplates::WorldItemName;
+    player.Add<PickUpSystem>();
     player.Add<Health>();
     player.Add<TeamIdentity>();
     player.Add<PlayerStats>();
     auto& move = player.Add<PlayerMove>();
+    player.Add<QuickWeaponController>();
     player.Add<LocalPlayerInitializer>();
     player.Add<PlayerCombat>();
     // Other bodies are blocked by the player while walking; a dash passes through them.
@@ -76,6 +85,7 @@ void PlayerTemplate::BuildVisual(engine::Object& player) {
     visual.Add<engine::SortingGroup>();
     visual.Add<PlayerAnimations>();
     for (const char* part : PartNames) player.GetWorld().CreateObject(part, &visual).Add<engine::SpriteRenderer>();
+    PlayerWeaponTemplate::Build(visual);
     auto& visibility = player.Add<UIPlayerVisibility>();
     visibility.bodyRenderer = visual.FindChild("Body")->Get<engine::SpriteRenderer>();
 }

@@ -10,6 +10,7 @@ list(APPEND QV_GAME_SOURCES
   player/PlayerInventoryBackend.cpp
   player/PlayerInventoryLinks.cpp
   player/PlayerMove.cpp
+  player/PlayerMoveAttack.cpp
   player/PlayerMoveDodgeFx.cpp
   player/PlayerStats.cpp
   player/PlayerTemplate.cpp

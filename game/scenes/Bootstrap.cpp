@@ -9,6 +9,9 @@
 #include "game/audio/GameAudio.hpp"
 #include "game/audio/MonsterSounds.hpp"
 #include "game/audio/TavernAmbience.hpp"
+#include "game/combat/ProjectileTemplates.hpp"
+#include "game/drop_loot/LootKitSprites.hpp"
+#include "game/drop_loot/LootTemplates.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/NetworkSettings.hpp"
 #include "game/network/ReadWriters.hpp"
@@ -36,7 +39,10 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &EventSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &LootKitSprites::Boot);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);
+    ProjectileTemplates::Register(world);
+    LootTemplates::Register(world);
     world.RegisterScene(LobbySceneBuilder::SceneName,
                         [options](engine::World& target) { LobbySceneBuilder::Build(target, options); });
 }

@@ -12,6 +12,7 @@
 #include "net/transport/EnetTransport.hpp"
 
 #include "game/data/ItemDatabase.hpp"
+#include "game/npcs/TavernMerchant.hpp"
 #include "game/lobby/LobbyManager.hpp"
 #include "game/lobby/LobbySpawn.hpp"
 #include "game/match/MatchmakingManager.hpp"
@@ -148,6 +149,7 @@ void LobbySceneBuilder::Build(engine::World& world, const GameOptions& options) 
     BuildWalls(world);
     BuildTavernArea(world);
     world.Build("ItemDatabase", [](engine::Object& object) { object.Add<ItemDatabase>(); });
+    TavernMerchant::Build(world);
     BuildNetworkManager(world, options);
     BuildCamera(world);
     LobbyScreens::Build(world);

@@ -1,15 +1,19 @@
 list(APPEND QV_GAME_SOURCES
   ui/ChatPanelClick.cpp
   ui/HudBuilder.cpp
+  ui/ItemCompare.cpp
   ui/KitArt.cpp
   ui/KitAssets.cpp
   ui/KitStyle.cpp
   ui/LocalCameraBinder.cpp
+  ui/OnboardingHints.cpp
   ui/UILobby.cpp
   ui/UIChat.cpp
   ui/UIManager.cpp
+  ui/UIMerchant.cpp
   ui/UIMessage.cpp
   ui/UIPartyInvite.cpp
+  ui/UIPickupFeed.cpp
   ui/UIPlayerMenu.cpp
   ui/UIPlayerName.cpp
   ui/UIPlayerVisibility.cpp

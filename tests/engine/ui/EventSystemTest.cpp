@@ -1,3 +1,5 @@
+#include "engine/physics/BoxCollider.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -408,4 +410,43 @@ TEST_F(EventSystemTest, ReadsMouseAndFingersFromTheInputService) {
     frame([] {});
     EXPECT_EQ(Without(log, ".update"),
               (Log{"slot.exit", "slot.enter", "slot.down", "slot.up", "slot.click1", "slot.exit"}));
+}
+
+TEST_F(EventSystemTest, WorldCollidersGetPointerEventsThroughTheCameraUnlessTheInterfaceCoversThem) {
+    engine::Object& eye = world.CreateObject("Main Camera");
+    eye.SetTag("MainCamera");
+    eye.SetPosition({10.0f, 0.0f, -10.0f});
+    eye.Add<engine::Camera>();
+    // A box one unit wide two units right of the view's centre: 64 pixels right of the middle.
+    engine::Object& crate = world.CreateObject("Crate");
+    crate.SetPosition({12.0f, 0.0f, 0.0f});
+    crate.Add<engine::BoxCollider>(engine::Vec2{1.0f, 1.0f});
+    crate.Add<Recorder>(log, "crate");
+    Target("Panel", {100.0f, 100.0f});
+    Step();
+    log.clear();
+
+    const Vec2 onCrate{320.0f + 64.0f, 180.0f};
+    events->PointerMove(EventSystem::MouseLeftId, onCrate);
+    Click(onCrate);
+    Step();
+    EXPECT_EQ(Without(log, ".update"), (Log{"crate.enter", "crate.down", "crate.up", "crate.click1"}));
+    EXPECT_FALSE(events->IsPointerOverUI());
+    log.clear();
+    events->PointerMove(EventSystem::MouseLeftId, {320.0f + 90.0f, 180.0f});
+    Step();
+    EXPECT_EQ(Without(log, ".update"), (Log{"crate.exit"}));
+
+    // The same point under an interface element goes to the element only.
+    log.clear();
+    crate.SetPosition({10.0f + (100.0f - 320.0f) / 32.0f, (100.0f - 180.0f) / 32.0f, 0.0f});  // behind the panel
+    events->PointerMove(EventSystem::MouseLeftId, {100.0f, 100.0f});
+    Click({100.0f, 100.0f});
+    Step();
+    EXPECT_EQ(Without(log, ".update"), Log{});
+    EXPECT_TRUE(events->IsPointerOverUI());
+    canvasObject->FindDescendant("Panel")->SetActive(false);
+    Click({100.0f, 100.0f});
+    Step();
+    EXPECT_EQ(Without(log, ".update"), (Log{"crate.enter", "crate.down", "crate.up", "crate.click1"}));
 }

@@ -25,7 +25,8 @@ std::vector<std::pair<std::string, std::string>> Credentials(const TestAccount& 
 
 }  // namespace
 
-ItemsFixture::ItemsFixture(int clientCount, std::function<void(engine::World&)> setup) : proxy(backend.BaseUrl()) {
+ItemsFixture::ItemsFixture(int clientCount, std::function<void(engine::World&)> setup, test::BackendFixtureDef backendDef)
+    : backend(std::move(backendDef)), proxy(backend.BaseUrl()) {
     ::setenv("QUORVANE_SERVER_KEY", backend.ServerKey().c_str(), 1);
     game = std::make_unique<GameFixture>(
         GameFixtureDef{.clientCount = clientCount,

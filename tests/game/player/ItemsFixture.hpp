@@ -32,7 +32,8 @@ struct TestAccount {
 /// the environment for the fixture's life.
 class ItemsFixture {
 public:
-    explicit ItemsFixture(int clientCount = 1, std::function<void(engine::World&)> setup = {});
+    explicit ItemsFixture(int clientCount = 1, std::function<void(engine::World&)> setup = {},
+                          test::BackendFixtureDef backendDef = {});
     ~ItemsFixture();
 
     TestAccount CreateAccount(const std::string& name);

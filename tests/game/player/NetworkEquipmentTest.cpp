@@ -2,7 +2,7 @@
 #include "engine/log/Log.hpp"
 
 #include "game/data/ItemDatabase.hpp"
-#include "game/model/IItemDropper.hpp"
+#include "game/drop_loot/Item.hpp"
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/ui/UIMessage.hpp"
@@ -66,12 +66,6 @@ std::map<int, InventoryItem> FullBag(std::map<int, InventoryItem> named) {
     for (int slot = 0; slot < 12; ++slot) named.try_emplace(slot, InventoryItem{Bone, 1});
     return named;
 }
-
-class RecordingDropper final : public engine::Component, public game::IItemDropper {
-public:
-    void SpawnDroppedItem(int itemID, int count) override { drops.emplace_back(itemID, count); }
-    std::vector<std::pair<int, int>> drops;
-};
 
 struct EquipGame {
     EquipGame(const std::map<int, InventoryItem>& stored, const std::vector<std::pair<EquipmentType, int>>& worn,
@@ -223,26 +217,27 @@ TEST(NetworkEquipment, EquipRulesMoveItemsBetweenBagAndSlots) {
     }
 }
 
-TEST(NetworkEquipment, DropClearsTheSlotThroughTheDropperAndKeepsTheItemWithoutOne) {
+TEST(NetworkEquipment, DropClearsTheSlotIntoAWorldItem) {
     EquipGame game({}, {{EquipmentType::Weapon, IronSword}, {EquipmentType::Armor, Vest}});
-    game.ClientEquipment().CmdDropEquipment(EquipmentType::Weapon);
-    game.fixture.Step(10);
-    EXPECT_EQ(game.equipment->weaponID.Get(), IronSword);
-
-    auto& dropper = game.fixture.ServerPlayer(game.owner.userId)->Add<RecordingDropper>();
+    auto worldItems = [&game] {
+        std::vector<std::pair<int, int>> items;
+        for (const game::Item* item : game.fixture.game->Server().FindAll<game::Item>())
+            items.emplace_back(item->itemID.Get(), item->Quantity());
+        return items;
+    };
     game.ClientEquipment().CmdDropEquipment(EquipmentType::Weapon);
     game.ClientEquipment().CmdDropEquipment(static_cast<EquipmentType>(7));
     game.fixture.Step(10);
     EXPECT_EQ(game.equipment->weaponID.Get(), 0);
     EXPECT_EQ(game.equipment->armorID.Get(), Vest);
-    EXPECT_EQ(dropper.drops, (std::vector<std::pair<int, int>>{{IronSword, 1}}));
+    EXPECT_EQ(worldItems(), (std::vector<std::pair<int, int>>{{IronSword, 1}}));
     EXPECT_TRUE(game.bag->GetList() == std::vector<InventoryItem>(12));
 
     game.equipment->helmetID = 99999;  // unknown to the database: cleared without a drop
     game.ClientEquipment().CmdDropEquipment(EquipmentType::Helmet);
     game.fixture.Step(10);
     EXPECT_EQ(game.equipment->helmetID.Get(), 0);
-    EXPECT_EQ(dropper.drops.size(), 1u);
+    EXPECT_EQ(worldItems().size(), 1u);
 }
 
 TEST(NetworkEquipment, AutoEquipTakesOnlyWhatIsClearlyBetter) {

@@ -4,8 +4,8 @@
 #include "net/core/NetworkIdentity.hpp"
 #include "net/wire/WireTypes.hpp"
 
+#include "game/drop_loot/Item.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
-#include "game/model/IItemDropper.hpp"
 #include "game/model/IPlaceable.hpp"
 #include "game/network/ReadWriters.hpp"
 #include "game/player/NetworkEquipment.hpp"
@@ -35,13 +35,6 @@ constexpr int Turret = 9002;
 constexpr int Cosmetic = 13002;
 constexpr int IronSword = 2002;
 constexpr int Vest = 1001;
-
-/// Remembers what the player dropped into the world.
-class RecordingDropper final : public engine::Component, public game::IItemDropper {
-public:
-    void SpawnDroppedItem(int itemID, int count) override { drops.emplace_back(itemID, count); }
-    std::vector<std::pair<int, int>> drops;
-};
 
 /// A placed object that remembers its owner.
 class RecordingPlaceable final : public engine::Component, public game::IPlaceable {
@@ -75,6 +68,13 @@ struct BagGame {
     bool AwaitSync() {
         const int before = clientUpdates;
         return fixture.StepUntil([&] { return clientUpdates > before; }, 200);
+    }
+    /// Item id and quantity of every world item on the server.
+    std::vector<std::pair<int, int>> WorldItems() {
+        std::vector<std::pair<int, int>> items;
+        for (const game::Item* item : fixture.game->Server().FindAll<game::Item>())
+            items.emplace_back(item->itemID.Get(), item->Quantity());
+        return items;
     }
     void SetMatch(int matchId) {
         fixture.ServerPlayer(owner.userId)->Get<game::LobbyPlayer>()->currentMatchId = matchId;
@@ -230,7 +230,6 @@ TEST(PlayerInventory, BombFailsInTheLobbyAndGoesOffAfterItsFuseInAMatch) {
 
 TEST(PlayerInventory, DropTakesAtLeastOneAndAtMostTheStackAndNeverACosmetic) {
     BagGame game(MixedBag);
-    auto& dropper = game.fixture.ServerPlayer(game.owner.userId)->Add<RecordingDropper>();
     game.client->CmdDropInventoryItem(1, 0);
     ASSERT_TRUE(game.AwaitSync());
     EXPECT_EQ(game.client->InventoryData().GetItemAt(1), (InventoryItem{Bone, 3}));
@@ -240,21 +239,26 @@ TEST(PlayerInventory, DropTakesAtLeastOneAndAtMostTheStackAndNeverACosmetic) {
     game.client->CmdDropInventoryItem(3, 1);
     ASSERT_TRUE(game.AwaitSync());
     EXPECT_EQ(game.client->InventoryData().GetItemAt(3), (InventoryItem{Cosmetic, 1}));
-    EXPECT_EQ(dropper.drops, (std::vector<std::pair<int, int>>{{Bone, 1}, {Bone, 3}}));
+    EXPECT_EQ(game.WorldItems(), (std::vector<std::pair<int, int>>{{Bone, 1}, {Bone, 3}}));
 
     // An empty slot drops nothing and sends nothing.
     const int updates = game.clientUpdates;
     game.client->CmdDropInventoryItem(5, 1);
     game.fixture.Step(20);
     EXPECT_EQ(game.clientUpdates, updates);
-    EXPECT_EQ(dropper.drops.size(), 2u);
+    EXPECT_EQ(game.WorldItems().size(), 2u);
 }
 
-TEST(PlayerInventory, DropWithoutADropperKeepsTheItem) {
+TEST(PlayerInventory, ADropLandsTwoUnitsBelowThePlayer) {
     BagGame game(MixedBag);
     game.client->CmdDropInventoryItem(0, 3);
     ASSERT_TRUE(game.AwaitSync());
-    EXPECT_EQ(game.client->InventoryData().GetItemAt(0), (InventoryItem{Potion, 3}));
+    EXPECT_TRUE(game.client->InventoryData().GetItemAt(0).IsEmpty());
+    const auto items = game.fixture.game->Server().FindAll<game::Item>();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->Quantity(), 3);
+    const engine::Vec3 player = game.fixture.ServerPlayer(game.owner.userId)->Position();
+    EXPECT_NEAR(items[0]->GetObject().Position().y, player.y - 2.0f, 1e-4f);
 }
 
 TEST(PlayerInventory, SwapOutsideTheBagLogsBothIndexesAndSendsNothing) {

@@ -1,0 +1,41 @@
+#include "game/combat/PlayerWeaponTemplate.hpp"
+
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+#include "engine/physics/CircleCollider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+
+
+#include "game/combat/WeaponHitbox.hpp"
+
+namespace game {
+namespace {
+
+constexpr engine::Vec3 HandPosition{-0.15f, -0.05f, 0.0f};
+constexpr engine::Vec3 BowPoint{-0.35f, 0.05f, 0.0f};
+constexpr engine::Vec3 StaffPoint{-0.3f, 0.35f, 0.0f};
+
+int BladeLayer(engine::World& world) {
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(world);
+    const int layer = physics.RegisterLayer(PlayerWeaponTemplate::WeaponLayer);
+    for (int other = 0; other < physics.Layers().Count(); ++other) {
+        physics.SetLayersCollide(layer, other, physics.Layers().NameOf(other) == "Hittable");
+    }
+    return layer;
+}
+
+}  // namespace
+
+void PlayerWeaponTemplate::Build(engine::Object& visualRoot) {
+    engine::World& world = visualRoot.GetWorld();
+    engine::Object& weapon = world.CreateObject(WeaponName, &visualRoot);
+    weapon.SetLocalPosition(HandPosition);
+    weapon.SetLayer(BladeLayer(world));
+    weapon.Add<WeaponHitbox>();
+    auto& blade = weapon.Add<engine::CircleCollider>(BladeRadius, engine::Vec2{0.0f, BladeCentre});
+    blade.SetTrigger(true);
+    world.CreateObject(FirePointName, &visualRoot).SetLocalPosition(BowPoint);
+    world.CreateObject(FirePointStaffName, &visualRoot).SetLocalPosition(StaffPoint);
+}
+
+}  // namespace game
