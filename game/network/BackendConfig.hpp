@@ -32,6 +32,7 @@ public:
     [[nodiscard]] std::string Stats() const { return baseUrl + "/stats/me"; }
     [[nodiscard]] std::string ChangeGold() const { return baseUrl + "/stats/change-gold"; }
     [[nodiscard]] std::string AddWin() const { return baseUrl + "/stats/add-win"; }
+    [[nodiscard]] std::string DebugAddGold() const { return baseUrl + "/stats/debug-add-gold"; }
     [[nodiscard]] std::string Inventory() const { return baseUrl + "/inv"; }
     [[nodiscard]] std::string SaveInventory() const { return baseUrl + "/inv/save"; }
     [[nodiscard]] std::string Equipment() const { return baseUrl + "/equipment"; }

@@ -17,6 +17,7 @@
 #include "game/combat/Health.hpp"
 #include "game/combat/PlayerWeaponTemplate.hpp"
 #include "game/combat/TeamIdentity.hpp"
+#include "game/debug/PlayerDebugCommands.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
 #include "game/drop_loot/NetworkItemDropper.hpp"
 #include "game/drop_loot/PickUpSystem.hpp"
@@ -62,6 +63,7 @@ void PlayerTemplate::Build(engine::Object& player) {
     player.Add<QuickWeaponController>();
     player.Add<LocalPlayerInitializer>();
     player.Add<PlayerCombat>();
+    player.Add<PlayerDebugCommands>();
     // Other bodies are blocked by the player while walking; a dash passes through them.
     player.SetLayer(engine::PhysicsWorld::Of(player.GetWorld()).LayerIndex("Hittable"));
     auto& body = player.Add<engine::RigidBody>(engine::BodyType::Kinematic);

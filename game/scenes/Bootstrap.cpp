@@ -10,6 +10,7 @@
 #include "game/audio/MonsterSounds.hpp"
 #include "game/audio/TavernAmbience.hpp"
 #include "game/combat/ProjectileTemplates.hpp"
+#include "game/debug/DebugConsoleManager.hpp"
 #include "game/drop_loot/LootKitSprites.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
 #include "game/network/BackendConfig.hpp"
@@ -40,6 +41,8 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &LootKitSprites::Boot);
+    // Last of the hooks after the first scene.
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &DebugConsoleManager::DisableInRelease);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);
     ProjectileTemplates::Register(world);
     LootTemplates::Register(world);

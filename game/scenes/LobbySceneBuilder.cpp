@@ -1,5 +1,6 @@
 #include "game/scenes/LobbySceneBuilder.hpp"
 
+#include "engine/console/DevConsole.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/physics/BoxCollider.hpp"
@@ -12,7 +13,7 @@
 #include "net/transport/EnetTransport.hpp"
 
 #include "game/data/ItemDatabase.hpp"
-#include "game/npcs/TavernMerchant.hpp"
+#include "game/debug/DebugConsoleManager.hpp"
 #include "game/lobby/LobbyManager.hpp"
 #include "game/lobby/LobbySpawn.hpp"
 #include "game/match/MatchmakingManager.hpp"
@@ -20,6 +21,7 @@
 #include "game/network/JwtAuthenticator.hpp"
 #include "game/network/NetworkSettings.hpp"
 #include "game/network/SaveThenLogout.hpp"
+#include "game/npcs/TavernMerchant.hpp"
 #include "game/player/PlayerTemplate.hpp"
 #include "game/scenes/LobbyScreens.hpp"
 #include "game/ui/LocalCameraBinder.hpp"
@@ -153,6 +155,10 @@ void LobbySceneBuilder::Build(engine::World& world, const GameOptions& options) 
     BuildNetworkManager(world, options);
     BuildCamera(world);
     LobbyScreens::Build(world);
+    world.Build("DebugConsole", [](engine::Object& object) {
+        object.Add<engine::console::DevConsole>();
+        object.Add<DebugConsoleManager>();
+    });
 }
 
 }  // namespace game

@@ -1,0 +1,4 @@
+list(APPEND QV_GAME_SOURCES
+  debug/DebugConsoleManager.cpp
+  debug/PlayerDebugCommands.cpp
+)
