@@ -1,4 +1,5 @@
 list(APPEND QV_GAME_SOURCES
+  audio/ArenaAmbience.cpp
   audio/AudioOutput.cpp
   audio/BuiltinSounds.cpp
   audio/EndingMusic.cpp
@@ -6,6 +7,7 @@ list(APPEND QV_GAME_SOURCES
   audio/Footsteps.cpp
   audio/GameAudio.cpp
   audio/GameSettings.cpp
+  audio/MatchAtmosphere.cpp
   audio/MonsterSounds.cpp
   audio/SoundCache.cpp
   audio/SoundHelper.cpp

@@ -20,8 +20,9 @@
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerStats.hpp"
-#include "game/ui/UILobby.hpp"
+#include "game/ui/LocalCameraBinder.hpp"
 #include "game/ui/UIChat.hpp"
+#include "game/ui/UILobby.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIMessage.hpp"
 #include "game/ui/UIRoots.hpp"
@@ -61,15 +62,7 @@ LobbyPlayer::LobbyPlayer() {
     RegisterTarget<&LobbyPlayer::TargetPartyMessage>("TargetPartyMessage");
     RegisterTarget<&LobbyPlayer::TargetPartyInvite>("TargetPartyInvite");
     RegisterTarget<&LobbyPlayer::TargetCosmeticResult>("TargetCosmeticResult");
-    RegisterTarget<&LobbyPlayer::TargetPrepareMatchStart>("TargetPrepareMatchStart");
-    RegisterTarget<&LobbyPlayer::TargetMatchTransition>("TargetMatchTransition");
-    RegisterTarget<&LobbyPlayer::TargetMatchCountdown>("TargetMatchCountdown");
-    RegisterTarget<&LobbyPlayer::TargetKillFeed>("TargetKillFeed");
-    RegisterTarget<&LobbyPlayer::TargetEventAnnounce>("TargetEventAnnounce");
-    RegisterTarget<&LobbyPlayer::TargetShowDefeat>("TargetShowDefeat");
-    RegisterTarget<&LobbyPlayer::TargetMatchEnded>("TargetMatchEnded");
-    RegisterTarget<&LobbyPlayer::TargetUpdateAlivePlayerCount>("TargetUpdateAlivePlayerCount");
-    RegisterRpc<&LobbyPlayer::RpcCelebrateVictory>("RpcCelebrateVictory");
+    RegisterMatchCalls();
 }
 
 std::vector<LobbyPlayer*> LobbyPlayer::AllPlayers(const engine::World& world) {
@@ -236,20 +229,30 @@ void LobbyPlayer::OnGameModeChanged(GameMode, GameMode) {
 void LobbyPlayer::OnMatchChanged(std::int32_t, std::int32_t newId) {
     const bool inMatch = newId >= 0;
     OnMatchStateChanged.Invoke(inMatch);
-    if (auto* own = GetObject().Get<PlayerAccount>()) own->UpdatePlayerName();
-    if (!UIManager::Instance(GetWorld())) return;
+    if (auto* own = GetObject().Get<PlayerAccount>()) {
+        own->UpdateHierarchyName();
+        own->UpdatePlayerName();
+    }
+    engine::World& world = GetWorld();
+    if (!UIManager::Instance(world)) return;
     if (!inMatch) ShowLobbyAgain();
-    if (UILobby* lobby = UILobby::Instance(GetWorld())) lobby->SetReadyButtonInteractable(true);
+    UILobby* lobby = UILobby::Instance(world);
+    if (!lobby) return;
+    lobby->SetReadyButtonInteractable(true);
+    if (LocalCameraBinder* binder = LocalCameraBinder::Find(world)) binder->ValidateSpectatorTarget();
 }
 
 void LobbyPlayer::ShowLobbyAgain() {
-    // On a host the server's own copy goes back to the lobby's gear here.
+    // On a host the server's own copy goes back to the lobby's gear and level here.
     if (IsServerActive()) {
         if (auto* equipment = GetObject().Get<NetworkEquipment>()) equipment->ResetEquipment();
         if (auto* inventory = GetObject().Get<PlayerInventory>()) inventory->ClearExceptCosmetics();
+        if (PlayerStats* progression = Stats()) progression->SetLevel(1);
     }
+    // The toast and the chat belong to the local player: another player's return leaves them.
+    if (!IsLocalPlayer()) return;
     if (UIMessage* toast = UIMessage::Instance(GetWorld())) toast->Clear();
-    if (UIChat* chat = UIChat::Instance(GetWorld()); chat && IsLocalPlayer()) chat->Reset();
+    if (UIChat* chat = UIChat::Instance(GetWorld())) chat->Reset();
 }
 
 void LobbyPlayer::OnPartnerChanged(std::uint32_t, std::uint32_t) { RefreshLobbyList(GetWorld()); }

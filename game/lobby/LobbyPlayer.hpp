@@ -10,6 +10,7 @@
 
 #include "game/combat/IDamageable.hpp"
 #include "game/lobby/GameMode.hpp"
+#include "game/lobby/MatchEventFx.hpp"
 #include "game/lobby/MatchResult.hpp"
 
 #include <cstdint>
@@ -124,35 +125,53 @@ public:
     void TargetCosmeticResult(net::NetworkConnection* target, std::string message, bool success, std::int32_t kind,
                               std::int32_t index);
 
-    // Match messages (LobbyPlayerMatch.cpp); the client raises the matching event.
+    // The match, server to the owning client (LobbyPlayerMatch.cpp)
+    /// Before a match starts: ready button off, camera frozen, fade out and the loading screen.
     void TargetPrepareMatchStart(net::NetworkConnection* target);
+    /// The player has been moved between lobby and arena; `newPos` is not used.
     void TargetMatchTransition(net::NetworkConnection* target, engine::Vec3 newPos, bool inMatch);
+    /// The network time at which the match countdown ends.
     void TargetMatchCountdown(net::NetworkConnection* target, double goTime);
-    /// An info toast.
-    void TargetKillFeed(net::NetworkConnection* target, std::string message);
-    void TargetEventAnnounce(net::NetworkConnection* target, std::string message);
-    void TargetShowDefeat(net::NetworkConnection* target, MatchResult result);
-    void TargetMatchEnded(net::NetworkConnection* target, MatchResult result);
     void TargetUpdateAlivePlayerCount(net::NetworkConnection* target, std::int32_t alivePlayers,
                                       std::int32_t totalPlayers);
+    void TargetValidateSpectator(net::NetworkConnection* target);
+    void TargetClearQuickSlots(net::NetworkConnection* target);
+    void TargetKillFeed(net::NetworkConnection* target, std::string message);
+    void TargetEventAnnounce(net::NetworkConnection* target, std::string message);
+    void TargetMatchEvent(net::NetworkConnection* target, MatchEventFx fx, float seconds);
+    void TargetVolcano(net::NetworkConnection* target, engine::Vec2 center);
+    void TargetVolcanoChest(net::NetworkConnection* target, engine::Vec2 from, engine::Vec2 to);
+    /// One wave of a shower: a drop per position after its delay; unicorns instead of meteors.
+    void TargetMeteors(net::NetworkConnection* target, std::vector<engine::Vec2> positions, std::vector<float> delays,
+                       bool unicorns);
+    /// Every observer: the victory celebration at this winner.
     void RpcCelebrateVictory();
-    /// Server: the end result from this player's match record.
-    [[nodiscard]] MatchResult BuildMatchResult(bool won, std::int32_t goldReward, std::int32_t totalPlayers) const;
+    void TargetShowDefeat(net::NetworkConnection* target, MatchResult result);
+    void TargetMatchEnded(net::NetworkConnection* target, MatchResult result);
+    /// The server has moved the player to a lobby spot; `lobbyPos` is not used.
+    void TargetReturnToLobby(net::NetworkConnection* target, engine::Vec3 lobbyPos);
 
-    /// Clients: what the match messages brought.
-    engine::Event<> OnPrepareMatchStart;
-    engine::Event<engine::Vec3, bool> OnMatchTransition;
+    // The way back, owning client to server
+    void CmdReturnToLobby();
+    /// Once the client has faded out: the player is shown again everywhere.
+    void CmdFinishReturnToLobby();
+
+    /// Clients: raised once the screens have taken the countdown or the end result.
     engine::Event<double> OnMatchCountdown;
-    engine::Event<std::int32_t, std::int32_t> OnAlivePlayerCount;
     engine::Event<const MatchResult&> OnShowDefeat;
     engine::Event<const MatchResult&> OnMatchEnded;
-    engine::Event<> OnCelebrateVictory;
 
     /// Local player only: flips the ready state, keeping the mode.
     void ToggleReady();
 
     // Server only
     void ResetMatchStats(std::int32_t playerCount);
+    /// The end screen's record of this player's match.
+    [[nodiscard]] MatchResult BuildMatchResult(bool won, std::int32_t goldReward, std::int32_t totalPlayers) const;
+    /// Strips the match items, resets the match state, leaves the match and moves to a lobby spot.
+    void ReturnToLobbyServer();
+    void ClearMatchItemsServer();
+    void ResetMatchPlayer();
     void TellParty(const std::string& message);
     void LeavePartyServer(const std::string& reason);
     void SyncPartnerReady(bool ready, GameMode mode);
@@ -179,6 +198,9 @@ private:
     void OnGameModeChanged(GameMode oldMode, GameMode newMode);
     void OnPartnerChanged(std::uint32_t oldValue, std::uint32_t newValue);
     engine::Task InitAccount();
+    engine::Task MatchTransition(bool inMatch);
+    engine::Task ReturnToLobbyRoutine();
+    void RegisterMatchCalls();
     engine::Task LoadCosmeticsRoutine();
     engine::Task UnlockRoutine(std::shared_ptr<const CosmeticItemSO> cosmetic);
     /// The screens' side of a return to the lobby.

@@ -5,5 +5,8 @@ list(APPEND QV_GAME_SOURCES
   match/MatchManager.cpp
   match/MatchManagerEnd.cpp
   match/MatchmakingManager.cpp
+  match/MeteorFx.cpp
   match/RewardManager.cpp
+  match/UnicornFx.cpp
+  match/VolcanoFx.cpp
 )

@@ -12,6 +12,11 @@ struct PetRegistry {
     std::vector<engine::Handle<PetCompanion>> pets;
 };
 
+/// The client's memory of the local player's pet in the current match.
+struct LocalPetMemory {
+    int lastKind = PetCompanion::NoPet;
+};
+
 }  // namespace
 
 void PetCompanion::Awake() { GetWorld().Service<PetRegistry>().pets.emplace_back(this); }
@@ -52,5 +57,12 @@ bool PetCompanion::HasAbility(const engine::World& world, std::uint32_t playerNe
 void PetCompanion::OnOwnerDealtDamage(net::NetworkIdentity*, Health*, int) {}
 
 bool PetCompanion::TryTameAt(engine::World&, engine::Vec2, engine::Vec2) { return false; }
+
+int PetCompanion::LastLocalPetKind(const engine::World& world) {
+    const LocalPetMemory* memory = world.FindService<LocalPetMemory>();
+    return memory ? memory->lastKind : NoPet;
+}
+
+void PetCompanion::SetLastLocalPetKind(engine::World& world, int kind) { world.Service<LocalPetMemory>().lastKind = kind; }
 
 }  // namespace game

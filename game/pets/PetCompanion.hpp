@@ -38,6 +38,7 @@ public:
         Swift = 10,
     };
     static constexpr int KindCount = 11;
+    static constexpr int NoPet = -1;
 
     // Synchronised, in wire order.
     net::SyncVar<std::uint8_t> kind{this, 0};
@@ -62,6 +63,10 @@ public:
     /// Client: sends the taming request of the first wild pet under the pointer near the player;
     /// false while no pet can be tamed.
     [[nodiscard]] static bool TryTameAt(engine::World& world, engine::Vec2 playerPosition, engine::Vec2 mouseWorld);
+
+    /// Client: kind of the pet the local player tamed in the current match; NoPet for none.
+    [[nodiscard]] static int LastLocalPetKind(const engine::World& world);
+    static void SetLastLocalPetKind(engine::World& world, int kind);
 };
 
 }  // namespace game

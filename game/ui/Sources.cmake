@@ -5,11 +5,16 @@ list(APPEND QV_GAME_SOURCES
   ui/KitArt.cpp
   ui/KitAssets.cpp
   ui/KitStyle.cpp
+  ui/LoadingScreen.cpp
   ui/LocalCameraBinder.cpp
   ui/OnboardingHints.cpp
-  ui/UILobby.cpp
+  ui/PerfDebug.cpp
+  ui/ScreenFader.cpp
   ui/UIChat.cpp
+  ui/UIGameOver.cpp
+  ui/UILobby.cpp
   ui/UIManager.cpp
+  ui/UIMatchCountdown.cpp
   ui/UIMerchant.cpp
   ui/UIMessage.cpp
   ui/UIPartyInvite.cpp

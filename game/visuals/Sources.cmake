@@ -1,0 +1,4 @@
+list(APPEND QV_GAME_SOURCES
+  visuals/BloodMoonOverlay.cpp
+  visuals/FogOverlay.cpp
+)
