@@ -171,6 +171,8 @@ public:
     /// Strips the match items, resets the match state, leaves the match and moves to a lobby spot.
     void ReturnToLobbyServer();
     void ClearMatchItemsServer();
+    /// The records of that match with a client to tell: every player's but the bots'.
+    [[nodiscard]] std::vector<LobbyPlayer*> SpectatorsToValidate(std::int32_t matchId) const;
     void ResetMatchPlayer();
     void TellParty(const std::string& message);
     void LeavePartyServer(const std::string& reason);

@@ -234,15 +234,21 @@ void LobbyPlayer::ReturnToLobbyServer() {
     ClearMatchItemsServer();
     ResetMatchPlayer();
     engine::World& world = GetWorld();
-    // Bots' connections drop what they are sent; they get nothing.
-    for (LobbyPlayer* record : world.FindAll<LobbyPlayer>(true)) {
-        net::NetworkConnection* connection = record->ConnectionToClient();
-        if (record->currentMatchId.Get() != leftMatchId || !connection || connection->IsBot()) continue;
-        record->TargetValidateSpectator(connection);
-    }
+    for (LobbyPlayer* record : SpectatorsToValidate(leftMatchId))
+        record->TargetValidateSpectator(record->ConnectionToClient());
     const engine::Vec3 spot = LobbySpawn::PickSpot(world, SpawnPosition(), &GetObject());
     GetObject().SetPosition(spot);
     TargetReturnToLobby(ConnectionToClient(), spot);
+}
+
+// Bots' connections drop what they are sent; they are left out.
+std::vector<LobbyPlayer*> LobbyPlayer::SpectatorsToValidate(std::int32_t matchId) const {
+    std::vector<LobbyPlayer*> recipients;
+    for (LobbyPlayer* record : GetWorld().FindAll<LobbyPlayer>(true)) {
+        const net::NetworkConnection* connection = record->ConnectionToClient();
+        if (record->currentMatchId.Get() == matchId && connection && !connection->IsBot()) recipients.push_back(record);
+    }
+    return recipients;
 }
 
 void LobbyPlayer::ClearMatchItemsServer() {
