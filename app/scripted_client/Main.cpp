@@ -5,7 +5,8 @@
 //   quorvane-scripted-client --name NAME [--server HOST] [--port N] [--backend URL]
 //                            [--fingerprint HEX] [--seconds S] [--log-file PATH]
 //                            [--commands PATH]
-// With --commands it also runs the lobby commands appended to that file (ScriptedSession).
+// With --commands it also runs the lobby commands appended to that file (ScriptedSession),
+// developer console lines ("console gold 500") and the way back from a match ("return").
 #include "app/scripted_client/ScriptedSession.hpp"
 #include "engine/core/World.hpp"
 #include "engine/json/Json.hpp"

@@ -1,15 +1,19 @@
 #include "app/scripted_client/ScriptedSession.hpp"
 
+#include "engine/console/DevConsole.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/log/Log.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 
 #include "net/core/NetworkClient.hpp"
 #include "net/core/NetworkContext.hpp"
 #include "net/core/NetworkIdentity.hpp"
 
+#include "game/audio/MatchAtmosphere.hpp"
 #include "game/lobby/GameMode.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/network/ILoginView.hpp"
@@ -19,7 +23,11 @@
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerMove.hpp"
+#include "game/ui/ScreenFader.hpp"
+#include "game/ui/UIGameOver.hpp"
 #include "game/ui/UILobby.hpp"
+#include "game/ui/UIManager.hpp"
+#include "game/ui/UIMatchCountdown.hpp"
 #include "game/ui/UIMessage.hpp"
 #include "game/ui/UIPartyInvite.hpp"
 
@@ -111,6 +119,7 @@ public:
             object.Add<game::UILobby>();
             object.Add<game::UIMessage>();
         });
+        BuildMatchScreens();
         Client().onDisconnected.Subscribe(this, [this] { options.report({{"event", "disconnected"}}); });
         // The view starts empty, as a login screen does; the name and password are typed now.
         world.Step(0.0);
@@ -136,6 +145,7 @@ public:
         ReportToast();
         ReportInvite();
         ReportItems();
+        ReportMatch();
         return true;
     }
 
@@ -169,6 +179,9 @@ private:
                             {"reconnecting", Login().IsReconnecting()},
                             {"heartbeat", Login().IsHeartbeatRunning()},
                             {"hasPassword", !game::LoginCache::Of(world).sessionPass.empty()}});
+        } else if (command == "console") {
+            const std::size_t space = line.find(' ');
+            RunConsoleLine(space == std::string::npos ? std::string() : line.substr(space + 1));
         } else if (!own) {
             engine::log::Warn(Tag, "command without a player command={}", command);
         } else if (command == "ready") {
@@ -199,6 +212,8 @@ private:
             std::string name;
             words >> name;
             ReportWhere(name);
+        } else if (command == "return") {
+            ReturnToLobby(*own);
         } else {
             RunItemCommand(command, words, own->GetObject());
         }
@@ -244,6 +259,77 @@ private:
                         {"x", position.x},
                         {"y", position.y},
                         {"facingRight", move->facingRight.Get()}});
+    }
+
+    /// "console LINE": the line as typed into the developer console, whose replies go to the log.
+    void RunConsoleLine(const std::string& typed) {
+        engine::console::DevConsole* console = engine::console::DevConsole::Find(world);
+        const bool ran = console && console->Execute(typed);
+        options.report({{"event", "console"}, {"line", typed}, {"ran", ran}});
+    }
+
+    /// "return": the end screen's lobby button, or the bare command when no end screen is shown.
+    void ReturnToLobby(game::LobbyPlayer& own) {
+        if (gameOver && gameOver->IsShown()) {
+            gameOver->OnLobbyClicked();
+        } else {
+            own.CmdReturnToLobby();
+        }
+    }
+
+    /// The screens a match drives, without drawing: menus, fader, alive counter, end screen.
+    void BuildMatchScreens() {
+        world.Build("MatchScreens", [this](engine::Object& object) {
+            engine::Object& fade = world.CreateObject("Fade", &object);
+            auto& fader = object.Add<game::ScreenFader>();
+            fader.fadeImage = fade.Add<engine::ui::Image>();
+            matchMenu = world.CreateObject("MatchMenu", &object);
+            matchMenu->SetActive(false);
+            auto& hud = object.Add<game::UIManager>();
+            hud.matchMenu = matchMenu;
+            aliveText = world.CreateObject("AliveCount", &object).Add<engine::ui::Text>();
+            hud.matchAlivePlayersText = aliveText;
+            engine::Object& endScreen = world.CreateObject("GameOver", &object);
+            gameOver = endScreen.Add<game::UIGameOver>();
+            gameOver->panel = world.CreateObject("Panel", &endScreen);
+            gameOver->panel->SetActive(false);
+            object.Add<game::MatchAtmosphere>();
+        });
+    }
+
+    /// What the match calls changed: the switch between lobby and arena, the countdown, the alive
+    /// counter and the end screen's result.
+    void ReportMatch() {
+        const game::LobbyPlayer* own = Own();
+        const bool inMatch = own && own->IsInMatch() && matchMenu && matchMenu->IsActiveSelf();
+        if (inMatch != wasInMatch) {
+            wasInMatch = inMatch;
+            options.report({{"event", "transition"},
+                            {"inMatch", inMatch},
+                            {"matchId", own ? own->currentMatchId.Get() : -1}});
+        }
+        const double goTime = game::UIMatchCountdown::GoTime(world);
+        if (goTime != lastGoTime) {
+            lastGoTime = goTime;
+            options.report({{"event", "countdown"}, {"goTime", goTime}});
+        }
+        const std::string alive = aliveText ? aliveText->text : std::string();
+        if (alive != lastAlive) {
+            lastAlive = alive;
+            if (!alive.empty()) options.report({{"event", "alive"}, {"text", alive}});
+        }
+        const bool resultShown = gameOver && gameOver->IsShown();
+        if (resultShown && !wasResultShown) {
+            const game::MatchResult& result = gameOver->Result();
+            options.report({{"event", "result"},
+                            {"won", result.won},
+                            {"goldReward", result.goldReward},
+                            {"placement", result.placement},
+                            {"totalPlayers", result.totalPlayers},
+                            {"kills", result.kills},
+                            {"killedBy", result.killedBy.value_or("")}});
+        }
+        wasResultShown = resultShown;
     }
 
     // Bag and equipment: "swap A B", "equip ITEM", "unequip TYPE".
@@ -304,10 +390,19 @@ private:
         if (spawned) spawned->onAccountInitialized.Subscribe(this, [this] { isAccountNotified = true; });
     }
 
+    /// The account once the server has filled it in, then each change of its gold.
     void ReportAccount() {
         const game::PlayerAccount* current = account.Get();
-        if (!current || !isAccountNotified || !current->IsInitialized() || hasReportedAccount) return;
+        if (!current || !isAccountNotified || !current->IsInitialized()) return;
+        if (hasReportedAccount) {
+            if (current->gold.Get() != reportedGold) {
+                reportedGold = current->gold.Get();
+                options.report({{"event", "gold"}, {"gold", reportedGold}});
+            }
+            return;
+        }
         hasReportedAccount = true;
+        reportedGold = current->gold.Get();
         options.report({{"event", "account"},
                         {"userId", current->userId.Get()},
                         {"playerName", current->playerName.Get()},
@@ -358,12 +453,20 @@ private:
     engine::Handle<game::PlayerAccount> account;
     bool isAccountNotified = false;
     bool hasReportedAccount = false;
+    std::int32_t reportedGold = 0;
     engine::json::Value lastPlayers;
     std::string lastToast;
     std::string lastInvite;
     engine::json::Value lastItems;
     std::vector<engine::input::KeyCode> walkKeys;
     double walkUntil = 0.0;
+    engine::Handle<engine::Object> matchMenu;
+    engine::Handle<engine::ui::Text> aliveText;
+    engine::Handle<game::UIGameOver> gameOver;
+    bool wasInMatch = false;
+    double lastGoTime = 0.0;
+    std::string lastAlive;
+    bool wasResultShown = false;
 };
 
 }  // namespace

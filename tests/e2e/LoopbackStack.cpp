@@ -30,7 +30,7 @@ bool WaitForStart(Process& process, const std::string& path, const std::string& 
 
 LoopbackStack::LoopbackStack(const std::vector<std::string>& names, const std::string& accountPassword,
                              LoopbackStackDef def)
-    : password(accountPassword) {
+    : password(accountPassword), serverDebugKey(def.serverDebugKey) {
     const std::string database = folder.Path() + "/backend.sqlite";
     const Process::Environment environment{{"QUORVANE_PASSWORD", password}};
     std::vector<std::unique_ptr<Process>> adding;
@@ -52,6 +52,10 @@ LoopbackStack::LoopbackStack(const std::vector<std::string>& names, const std::s
     // Every client of the test comes from 127.0.0.1.
     serve.emplace_back("--max-connections-per-address");
     serve.emplace_back("1024");
+    if (!def.debugKey.empty()) {
+        serve.emplace_back("--debug-key");
+        serve.push_back(def.debugKey);
+    }
     if (def.sessionExpirySeconds > 0) {
         serve.emplace_back("--session-expiry");
         serve.push_back(std::to_string(def.sessionExpirySeconds));
@@ -74,12 +78,14 @@ bool LoopbackStack::MakeKeyFile() {
 bool LoopbackStack::StartServer(const std::string& keyFile, int port) {
     previousLogs += ReadFile(ServerLog());
     std::remove(ServerLog().c_str());
+    Process::Environment environment{{"QUORVANE_SERVER_KEY", ServerKey}};
+    if (!serverDebugKey.empty()) environment.emplace_back("QUORVANE_DEBUG_KEY", serverDebugKey);
     server = std::make_unique<Process>(
         BinDir() + "/quorvane",
         std::vector<std::string>{"-batchmode", "-nographics", "--port", std::to_string(port), "--key-file", keyFile,
                                  "--backend", BackendUrl(), "--fingerprint",
                                  fingerprint.empty() ? std::string(64, '0') : fingerprint, "--log-file", ServerLog()},
-        Process::Environment{{"QUORVANE_SERVER_KEY", ServerKey}}, folder.Path() + "/server.err");
+        environment, folder.Path() + "/server.err");
     return WaitForStart(*server, ServerLog(), "headless server started");
 }
 

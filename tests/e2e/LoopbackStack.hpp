@@ -10,6 +10,10 @@
 namespace e2e {
 
 struct LoopbackStackDef {
+    /// The backend's key of the developer gold call; empty: the call is refused.
+    std::string debugKey = {};
+    /// "QUORVANE_DEBUG_KEY" of the game server; empty: unset.
+    std::string serverDebugKey = {};
     /// The backend's session expiry; 0 keeps the backend's own.
     int sessionExpirySeconds = 0;
 };
@@ -51,6 +55,7 @@ private:
     std::string fingerprint;
     std::unique_ptr<Process> server;
     std::string previousLogs;
+    std::string serverDebugKey;
 };
 
 }  // namespace e2e
