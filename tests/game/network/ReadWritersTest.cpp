@@ -1,6 +1,9 @@
 #include "net/wire/WireTypes.hpp"
 
+#include "net/core/NetworkBehaviour.hpp"
+
 #include "game/lobby/GameMode.hpp"
+#include "game/lobby/LobbyPlayer.hpp"
 #include "game/lobby/MatchEventFx.hpp"
 #include "game/lobby/MatchResult.hpp"
 #include "game/model/InventoryItem.hpp"
@@ -94,6 +97,65 @@ TEST(ReadWriters, TruncatedOrOversizedInputFailsInsteadOfReadingPastTheEnd) {
         std::vector<game::InventoryItem> bag;
         EXPECT_FALSE(types.Read(reader, bag));
     }
+}
+
+}  // namespace
+
+namespace {
+
+template <auto Method, class... Values>
+std::vector<int> EncodeTargetArguments(const net::WireTypes& types, const Values&... values) {
+    using Arguments = typename net::call_detail::TargetTraits<decltype(Method)>::Arguments;
+    net::NetworkWriter writer;
+    EXPECT_TRUE(net::call_detail::WriteArguments<Arguments>(types, writer, values...));
+    std::vector<int> bytes;
+    for (std::byte byte : writer.Data()) bytes.push_back(static_cast<int>(byte));
+    return bytes;
+}
+
+template <auto Method>
+auto DecodeTargetArguments(const net::WireTypes& types, const std::vector<int>& bytes) {
+    using Arguments = typename net::call_detail::TargetTraits<decltype(Method)>::Arguments;
+    std::vector<std::byte> data;
+    for (int byte : bytes) data.push_back(static_cast<std::byte>(byte));
+    net::NetworkReader reader(data);
+    Arguments arguments;
+    EXPECT_TRUE(net::call_detail::ReadArguments(types, reader, arguments,
+                                                std::make_index_sequence<std::tuple_size_v<Arguments>>{}));
+    return arguments;
+}
+
+TEST(ReadWriters, MatchEventAndMeteorCallsCarryTheirArgumentsInOrder) {
+    const net::WireTypes types = GameTypes();
+    struct Case {
+        const char* name;
+        std::vector<int> bytes;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"fog for 2.5 s", EncodeTargetArguments<&game::LobbyPlayer::TargetMatchEvent>(types, game::MatchEventFx::Fog, 2.5f),
+         {0x02, 0x00, 0x00, 0x20, 0x40}},
+        {"blood moon, unknown kinds too, one byte",
+         EncodeTargetArguments<&game::LobbyPlayer::TargetMatchEvent>(types, static_cast<game::MatchEventFx>(200), 0.0f),
+         {0xC8, 0x00, 0x00, 0x00, 0x00}},
+        {"one meteor",
+         EncodeTargetArguments<&game::LobbyPlayer::TargetMeteors>(types, std::vector<engine::Vec2>{{1.0f, 2.0f}},
+                                                                  std::vector<float>{0.5f}, false),
+         {0x02, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x02, 0x00, 0x00, 0x00, 0x3F, 0x00}},
+        {"empty unicorn wave",
+         EncodeTargetArguments<&game::LobbyPlayer::TargetMeteors>(types, std::vector<engine::Vec2>{},
+                                                                  std::vector<float>{}, true),
+         {0x01, 0x01, 0x01}},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(testCase.bytes, testCase.expected);
+    }
+    // A null array from another writer reads as an empty one.
+    const auto [positions, delays, unicorns] = DecodeTargetArguments<&game::LobbyPlayer::TargetMeteors>(types, {0x00, 0x00, 0x01});
+    EXPECT_TRUE(positions.empty());
+    EXPECT_TRUE(delays.empty());
+    EXPECT_TRUE(unicorns);
 }
 
 }  // namespace
