@@ -25,6 +25,7 @@
 #include "game/ui/HudBuilder.hpp"
 #include "game/ui/KitAssets.hpp"
 #include "game/ui/KitStyle.hpp"
+#include "game/ui/MatchScreensBuilder.hpp"
 #include "game/ui/UILobby.hpp"
 #include "game/ui/UIManager.hpp"
 
@@ -353,6 +354,7 @@ LobbyScreenObjects LobbyScreens::Build(engine::World& world) {
     manager.uiLogin = &login;
     login.loginManager = manager;
     WireHud(world, lobby, manager);
+    MatchScreensBuilder::Build(world);
     return {&login, &lobby, &manager};
 }
 

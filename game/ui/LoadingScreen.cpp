@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.hpp"
 
+#include "game/ui/ScreenFader.hpp"
 #include "game/ui/SceneInstance.hpp"
 
 namespace game {
@@ -14,7 +15,20 @@ void LoadingScreen::Begin(engine::World& world) {
     LoadingScreen* screen = Instance(world);
     if (!screen) return;
     screen->isShown = true;
+    screen->wasOpaque = false;
     screen->GetObject().SetActive(true);
+}
+
+void LoadingScreen::Update() {
+    if (!isShown) return;
+    const ScreenFader* fader = ScreenFader::Instance(GetWorld());
+    if (!fader) return;
+    if (fader->Alpha() >= 1.0f) {
+        wasOpaque = true;
+    } else if (wasOpaque) {
+        isShown = false;
+        GetObject().SetActive(false);
+    }
 }
 
 }  // namespace game

@@ -12,6 +12,8 @@ namespace game {
 class LoadingScreen final : public engine::Component {
 public:
     void Awake() override;
+    /// Once the screen has gone opaque behind it, it hides as the fader clears again.
+    void Update() override;
 
     [[nodiscard]] static LoadingScreen* Instance(const engine::World& world);
     /// Shows the loading screen if the World has one.
@@ -21,6 +23,7 @@ public:
 
 private:
     bool isShown = false;
+    bool wasOpaque = false;
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@ list(APPEND QV_GAME_SOURCES
   ui/KitStyle.cpp
   ui/LoadingScreen.cpp
   ui/LocalCameraBinder.cpp
+  ui/MatchScreensBuilder.cpp
   ui/OnboardingHints.cpp
   ui/PerfDebug.cpp
   ui/ScreenFader.cpp
