@@ -13,6 +13,7 @@
 #include "game/audio/MatchAtmosphere.hpp"
 #include "game/combat/TeamIdentity.hpp"
 #include "game/lobby/LobbySpawn.hpp"
+#include "game/match/MatchManager.hpp"
 #include "game/match/MeteorFx.hpp"
 #include "game/match/UnicornFx.hpp"
 #include "game/match/VolcanoFx.hpp"
@@ -237,6 +238,7 @@ void LobbyPlayer::ReturnToLobbyServer() {
     for (LobbyPlayer* record : SpectatorsToValidate(leftMatchId))
         record->TargetValidateSpectator(record->ConnectionToClient());
     const engine::Vec3 spot = LobbySpawn::PickSpot(world, SpawnPosition(), &GetObject());
+    if (MatchManager* matches = MatchManager::Instance(world)) matches->OnPlayerLeft(this, leftMatchId);
     GetObject().SetPosition(spot);
     TargetReturnToLobby(ConnectionToClient(), spot);
 }
