@@ -17,6 +17,7 @@
 #include "game/network/CustomNetworkManager.hpp"
 #include "game/network/LoginManager.hpp"
 #include "game/player/NetworkEquipment.hpp"
+#include "game/player/Player.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerStats.hpp"
@@ -112,6 +113,8 @@ void LobbyPlayer::OnStartClient() {
     const UIRoots* roots = UIRoots::Instance(GetWorld());
     if (engine::Object* playersRoot = roots ? roots->PlayersRoot.Get() : nullptr)
         GetObject().SetParent(playersRoot, true);
+    if (IsLocalPlayer() || !IsInMatch()) return;
+    if (Player* player = GetObject().Get<Player>()) player->SetInMatch(true);
 }
 
 void LobbyPlayer::OnStopClient() {
@@ -126,7 +129,11 @@ void LobbyPlayer::OnStartLocalPlayer() {
 }
 
 void LobbyPlayer::OnStartAuthority() {
-    if (auto* own = GetObject().Get<PlayerAccount>()) own->UpdatePlayerName();
+    if (Player* player = GetObject().Get<Player>()) player->SetInMatch(IsInMatch());
+    if (auto* own = GetObject().Get<PlayerAccount>()) {
+        own->UpdateHierarchyName();
+        own->UpdatePlayerName();
+    }
     if (UILobby* lobby = UILobby::Instance(GetWorld())) lobby->SetReadyButtonInteractable(true);
 }
 
@@ -228,6 +235,7 @@ void LobbyPlayer::OnGameModeChanged(GameMode, GameMode) {
 
 void LobbyPlayer::OnMatchChanged(std::int32_t, std::int32_t newId) {
     const bool inMatch = newId >= 0;
+    if (Player* player = GetObject().Get<Player>()) player->SetInMatch(inMatch);
     OnMatchStateChanged.Invoke(inMatch);
     if (auto* own = GetObject().Get<PlayerAccount>()) {
         own->UpdateHierarchyName();

@@ -19,6 +19,7 @@
 #include "game/match/VolcanoFx.hpp"
 #include "game/pets/PetCompanion.hpp"
 #include "game/player/NetworkEquipment.hpp"
+#include "game/player/Player.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerStats.hpp"
 #include "game/ui/LoadingScreen.hpp"
@@ -227,12 +228,14 @@ void LobbyPlayer::CmdReturnToLobby() {
 
 void LobbyPlayer::CmdFinishReturnToLobby() {
     if (ForwardCommand<&LobbyPlayer::CmdFinishReturnToLobby>()) return;
+    if (Player* player = GetObject().Get<Player>()) player->ResetPlayerStateVis();
 }
 
 void LobbyPlayer::ReturnToLobbyServer() {
     if (!ServerGuard("LobbyPlayer.ReturnToLobbyServer")) return;
     const std::int32_t leftMatchId = currentMatchId.Get();
     ClearMatchItemsServer();
+    if (Player* player = GetObject().Get<Player>()) player->HideForTransition();
     ResetMatchPlayer();
     engine::World& world = GetWorld();
     for (LobbyPlayer* record : SpectatorsToValidate(leftMatchId))
@@ -271,7 +274,10 @@ void LobbyPlayer::ResetMatchPlayer() {
     currentMatchCenter = engine::Vec3{};
     ResetMatchStats(0);
     isReady = false;
+    Player* player = GetObject().Get<Player>();
+    if (!player) return;
     if (auto* playerStats = GetObject().Get<PlayerStats>()) playerStats->SuppressNextLevelPopup();
+    player->ResetPlayerState();
 }
 
 void LobbyPlayer::TargetReturnToLobby(net::NetworkConnection* target, engine::Vec3 lobbyPos) {

@@ -6,6 +6,7 @@
 #include "game/combat/TeamIdentity.hpp"
 #include "game/lobby/LobbySpawn.hpp"
 #include "game/player/NetworkEquipment.hpp"
+#include "game/player/PlayerDeathVisual.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerTemplate.hpp"
 
@@ -130,8 +131,16 @@ TEST_F(ReturnToLobby, TheEndScreenButtonBringsThePlayerBackStrippedToTheLobby) {
     Alice().TargetShowDefeat(Alice().ConnectionToClient(), Alice().BuildMatchResult(false, 10, 3));
     ASSERT_TRUE(game.StepUntil([&] { return screens.gameOver->IsShown(); }));
 
+    const auto* seenByBob = game.SeenBy(1, 0)->GetObject().Get<game::PlayerDeathVisual>();
+    ASSERT_NE(seenByBob, nullptr);
     screens.gameOver->OnLobbyClicked();
-    ASSERT_TRUE(game.StepUntil([&] { return !Alice().IsInMatch(); }));
+    ASSERT_TRUE(game.StepUntil([&] { return seenByBob->IsHiddenForTransition(); }));
+    EXPECT_FALSE(Alice().IsInMatch());
+    // Shown again only once alice's screen has gone opaque and shows the lobby: the finish is sent
+    // after the fade-out, and her fade-in has barely begun when bob sees her.
+    ASSERT_TRUE(game.StepUntil([&] { return !seenByBob->IsHiddenForTransition(); }, 200));
+    EXPECT_GT(screens.fader->Alpha(), 0.8f);
+    EXPECT_TRUE(screens.lobbyMenu->IsActiveSelf());
     EXPECT_FALSE(Alice().isReady.Get());
     EXPECT_EQ(Alice().matchPlayerCount.Get(), 0);
     EXPECT_EQ(Alice().matchKills.Get(), 0);
@@ -145,8 +154,7 @@ TEST_F(ReturnToLobby, TheEndScreenButtonBringsThePlayerBackStrippedToTheLobby) {
     EXPECT_LT(std::hypot(at.x - spawn.x, at.y - spawn.y), 5.0f);
     EXPECT_TRUE(game.OnServer(1).IsInMatch());
 
-    // The client fades out, hides the end screen, shows the lobby menu and fades back in.
-    ASSERT_TRUE(game.StepUntil([&] { return screens.fader->Alpha() == 1.0f; }));
+    // The client hides the end screen, shows the lobby menu and fades back in.
     ASSERT_TRUE(game.StepUntil([&] { return screens.fader->Alpha() == 0.0f; }, 200));
     EXPECT_FALSE(screens.gameOver->IsShown());
     EXPECT_TRUE(screens.lobbyMenu->IsActiveSelf());
