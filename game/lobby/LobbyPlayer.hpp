@@ -156,7 +156,10 @@ public:
     /// Once the client has faded out: the player is shown again everywhere.
     void CmdFinishReturnToLobby();
 
-    /// Clients: raised once the screens have taken the countdown or the end result.
+    /// Clients: raised once the screens have taken what the match call brought.
+    engine::Event<> OnPrepareMatchStart;
+    engine::Event<engine::Vec3, bool> OnMatchTransition;
+    engine::Event<std::int32_t, std::int32_t> OnAlivePlayerCount;
     engine::Event<double> OnMatchCountdown;
     engine::Event<const MatchResult&> OnShowDefeat;
     engine::Event<const MatchResult&> OnMatchEnded;

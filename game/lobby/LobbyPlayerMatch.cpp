@@ -80,6 +80,7 @@ void LobbyPlayer::TargetPrepareMatchStart(net::NetworkConnection* target) {
     engine::World& world = GetWorld();
     if (UILobby* lobby = UILobby::Instance(world)) lobby->SetReadyButtonInteractable(false);
     if (LocalCameraBinder* binder = LocalCameraBinder::Find(world)) binder->FreezeCam();
+    OnPrepareMatchStart.Invoke();
     ScreenFader* fader = ScreenFader::Instance(world);
     if (!fader) {
         engine::log::Error(Tag, "TargetPrepareMatchStart: ScreenFader.Instance ist NULL!");
@@ -96,6 +97,7 @@ void LobbyPlayer::TargetPrepareMatchStart(net::NetworkConnection* target) {
 void LobbyPlayer::TargetMatchTransition(net::NetworkConnection* target, engine::Vec3 newPos, bool inMatch) {
     if (ForwardTarget<&LobbyPlayer::TargetMatchTransition>(target, newPos, inMatch)) return;
     StartCoroutine(MatchTransition(inMatch));
+    OnMatchTransition.Invoke(newPos, inMatch);
 }
 
 engine::Task LobbyPlayer::MatchTransition(bool inMatch) {
@@ -124,6 +126,7 @@ void LobbyPlayer::TargetUpdateAlivePlayerCount(net::NetworkConnection* target, s
                                                std::int32_t totalPlayers) {
     if (ForwardTarget<&LobbyPlayer::TargetUpdateAlivePlayerCount>(target, alivePlayers, totalPlayers)) return;
     if (UIManager* hud = UIManager::Instance(GetWorld())) hud->SetAlivePlayerCount(alivePlayers, totalPlayers);
+    OnAlivePlayerCount.Invoke(alivePlayers, totalPlayers);
 }
 
 void LobbyPlayer::TargetValidateSpectator(net::NetworkConnection* target) {
