@@ -13,7 +13,7 @@
 //      its top bit set, the time is the next 8 bytes; then [net id step][x][y] triples
 //   5  the destruction of the object with net id 1 + byte 0 % 4
 //   6  a pong: its id, then the bytes as they are (its times)
-//   7  time passes: (1 + byte 0 % 64) frames of a third of a second
+//   7  time passes: (1 + byte 0 % 64) thirds of a second
 //   8  the authentication verdict: byte 0 odd for success, the rest its text
 // Messages arrive as one burst, which the client takes in its next frame; time passing ends a
 // burst. At the end the server drops the client. Building the World costs far more than an input,
@@ -48,7 +48,6 @@
 namespace {
 
 constexpr double FrameSeconds = 0.02;
-constexpr double LongFrameSeconds = 0.3333;
 constexpr std::uint32_t PlayerNetId = 1;
 constexpr std::uint32_t NetIdCount = 4;
 
@@ -180,8 +179,8 @@ public:
                 break;
             case 7: {
                 Frame();
-                const int frames = 1 + ByteAt(bytes, 0) % 64;
-                for (int i = 0; i < frames; ++i) Frame(LongFrameSeconds);
+                const int thirds = 1 + ByteAt(bytes, 0) % 64;
+                rig.client.PassTime(thirds / 3.0, [this] { PollServerEnd(); });
                 break;
             }
             case 8: {
@@ -206,8 +205,12 @@ public:
 private:
     net::NetworkClient& Client() { return rig.client.Manager().Client(); }
 
-    void Frame(double seconds = FrameSeconds) {
-        rig.client.World().Step(seconds);
+    void Frame() {
+        rig.client.World().Step(FrameSeconds);
+        PollServerEnd();
+    }
+
+    void PollServerEnd() {
         for (const net::TransportEvent& event : rig.server.Poll()) {
             if (event.type == net::TransportEventType::Connected) connection = event.connectionId;
         }
