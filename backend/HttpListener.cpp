@@ -372,9 +372,10 @@ bool HttpListener::Impl::IsReadyForWorker(HttpConnection& connection, std::size_
 
 void HttpListener::Impl::RefuseHere(HttpConnection& connection, int status, std::string_view reason) {
     const auto [method, path] = LoggedRequestLine(connection.Received());
+    // Logged first: a client that has its answer finds the line written.
+    AccessLog::Write(method, path, status, connection.requestStart);
     connection.SendWithoutWaiting(Refusal(status, reason));
     connection.CloseSending();
-    AccessLog::Write(method, path, status, connection.requestStart);
     connection.Received().clear();
     connection.isClosing = true;
     connection.deadline = Clock::now() + def.closingLinger;
@@ -533,9 +534,9 @@ HttpListener::Impl::Outcome HttpListener::Impl::Serve(HttpConnection& connection
 
 HttpListener::Impl::Outcome HttpListener::Impl::Refuse(HttpConnection& connection, std::string_view method,
                                                        std::string_view path, const Refused& refused) {
+    AccessLog::Write(method, path, refused.status);
     static_cast<void>(connection.SendBefore(Refusal(refused.status, refused.reason), Clock::now() + def.writeTimeout));
     connection.CloseSending();
-    AccessLog::Write(method, path, refused.status);
     connection.Received().clear();
     return Outcome::Linger;
 }
