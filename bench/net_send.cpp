@@ -17,7 +17,8 @@
 //                       ENet 6 per reliable and 8 per unreliable command, 24 per fragment of at most
 //                       1372 bytes), against 32 KB/s (32768 bytes/s).
 //   ServerSend32Clients 32 clients, encrypted links: the server's send (synchronised state and
-//                       transforms, sealing included) per frame, median and mean over 250 frames.
+//                       transforms, sealing included) per frame, median and mean over 250 frames,
+//                       and its heap allocations per frame.
 
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
@@ -122,15 +123,19 @@ class SendStopwatch final : public engine::Component {
 public:
     void LateUpdate() override {
         net::NetworkServer& server = net::NetworkContext::Of(GetWorld()).Server();
+        const std::size_t allocationsBefore = heapAllocations.load(std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
         server.SendDirtyState();
         if (isMeasuring) {
-            samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            allocations += heapAllocations.load(std::memory_order_relaxed) - allocationsBefore;
+            samples.push_back(std::chrono::duration<double, std::micro>(elapsed).count());
         }
     }
 
     bool isMeasuring = false;
     std::vector<double> samples;
+    std::size_t allocations = 0;
 };
 
 void RegisterArenaTemplates(engine::World& world) {
@@ -486,6 +491,8 @@ void ServerSend32Clients(benchmark::State& state) {
         state.counters["send_us_mean"] = samples.empty() ? 0.0 : total / static_cast<double>(samples.size());
         state.counters["send_us_max"] = samples.empty() ? 0.0 : samples.back();
         state.counters["frames"] = static_cast<double>(samples.size());
+        state.counters["allocs_per_frame"] =
+            samples.empty() ? 0.0 : static_cast<double>(stopwatch.allocations) / static_cast<double>(samples.size());
     }
 }
 

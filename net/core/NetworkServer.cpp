@@ -434,7 +434,7 @@ void NetworkServer::SetClientReady(NetworkConnection& connection) {
     if (connection.isReady) return;
     connection.isReady = true;
     // Its copies have no bases for the differences until a keyframe: make the next round one.
-    transforms.RequestKeyframe();
+    if (!connection.IsBot() && !connection.IsHostClient()) transforms.RequestKeyframe();
     for (auto& [netId, handle] : spawned) {
         if (NetworkIdentity* identity = handle.Get()) SendSpawn(*identity, connection);
     }

@@ -8,27 +8,29 @@ void TransformSender::BeginRound(double serverTime) {
         isKeyframeRequested = false;
         round = 0;
         ++keyframe;
-        bases.clear();
     }
     ++round;
     for (Pending* batch : {&full, &deltas}) {
         batch->message.serverTime = serverTime;
-        batch->message.keyframe = keyframe;
+        batch->message.keyframe = static_cast<std::uint8_t>(keyframe);
     }
     full.message.isDelta = false;
     deltas.message.isDelta = true;
 }
 
 void TransformSender::Add(std::uint32_t netId, QuantisedPosition position) {
-    const auto [last, isNew] = lastSent.try_emplace(netId, position);
-    if (!isKeyframe && !isNew && last->second == position) return;
-    last->second = position;
-    if (isKeyframe) bases[netId] = position;
-    const auto base = isKeyframe ? bases.end() : bases.find(netId);
-    if (base == bases.end()) {
+    const auto [entry, isNew] = sent.try_emplace(netId);
+    Sent& object = entry->second;
+    if (!isKeyframe && !isNew && object.last == position) return;
+    object.last = position;
+    if (isKeyframe) {
+        object.base = position;
+        object.baseKeyframe = keyframe;
+    }
+    if (isKeyframe || object.baseKeyframe != keyframe) {
         Append(full, netId, position);
     } else {
-        Append(deltas, netId, position.Minus(base->second));
+        Append(deltas, netId, position.Minus(object.base));
     }
 }
 
@@ -37,10 +39,7 @@ void TransformSender::EndRound() {
     Flush(deltas);
 }
 
-void TransformSender::Forget(std::uint32_t netId) {
-    bases.erase(netId);
-    lastSent.erase(netId);
-}
+void TransformSender::Forget(std::uint32_t netId) { sent.erase(netId); }
 
 void TransformSender::Append(Pending& batch, std::uint32_t netId, QuantisedPosition position) {
     if (batch.message.netIdSteps.size() >= MaxEntriesPerBatch) Flush(batch);

@@ -42,6 +42,13 @@ private:
         TransformBatchMessage message;
         std::uint32_t lastNetId = 0;
     };
+    /// What an object's clients were sent: its last position, and its base with the keyframe
+    /// (counted from 1; 0 for none) that set it.
+    struct Sent {
+        QuantisedPosition last;
+        QuantisedPosition base;
+        std::uint32_t baseKeyframe = 0;
+    };
 
     void Append(Pending& batch, std::uint32_t netId, QuantisedPosition position);
     void Flush(Pending& batch);
@@ -50,11 +57,11 @@ private:
     NetworkWriter writer;
     Pending full;
     Pending deltas;
-    std::unordered_map<std::uint32_t, QuantisedPosition> bases;
-    std::unordered_map<std::uint32_t, QuantisedPosition> lastSent;
+    std::unordered_map<std::uint32_t, Sent> sent;
     std::uint32_t sequence = 0;
     std::uint32_t round = 0;
-    std::uint8_t keyframe = 0;
+    /// Keyframes so far; the wire carries its low byte.
+    std::uint32_t keyframe = 0;
     bool isKeyframe = false;
     bool isKeyframeRequested = false;
 };
