@@ -1,9 +1,12 @@
 list(APPEND QV_GAME_SOURCES
   match/ArenaCamp.cpp
+  match/ArenaZoneMap.cpp
   match/GameManager.cpp
   match/Match.cpp
   match/MatchManager.cpp
   match/MatchManagerEnd.cpp
   match/MatchmakingManager.cpp
   match/RewardManager.cpp
+  match/WorldBorder.cpp
+  match/Zone.cpp
 )

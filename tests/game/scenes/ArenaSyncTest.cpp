@@ -1,0 +1,66 @@
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+
+#include "net/core/NetworkClient.hpp"
+#include "net/core/NetworkIdentity.hpp"
+
+#include "game/match/GameManager.hpp"
+#include "game/match/WorldBorder.hpp"
+
+#include "tests/support/BackendFixture.hpp"
+#include "tests/support/GameFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+std::map<std::uint64_t, const net::NetworkIdentity*> SceneObjects(const engine::World& world) {
+    std::map<std::uint64_t, const net::NetworkIdentity*> found;
+    for (const net::NetworkIdentity* identity : world.FindAll<net::NetworkIdentity>(true)) {
+        if (identity->SceneId() != 0) found[identity->SceneId()] = identity;
+    }
+    return found;
+}
+
+game::WorldBorder& ZoneOf(const engine::World& world, int matchId) {
+    engine::Object* zone = world.FindRoot("Arena " + std::to_string(matchId))->FindChild("Zone");
+    return *zone->Get<game::WorldBorder>();
+}
+
+// The game's own scene on a server and a logged-in client: the arenas' networked objects are
+// the same objects on both sides, and the zone's radius reaches the client.
+TEST(ArenaSync, ClientMatchesEverySceneObjectAndFollowsTheZoneRadius) {
+    test::BackendFixture backend;
+    ASSERT_GT(backend.CreateUser("mia", "correct horse"), 0);
+    const auto login = testsupport::LoginToBackend(backend.BaseUrl(), "mia", "correct horse");
+    ASSERT_TRUE(login);
+    testsupport::GameFixture fixture({.clientCount = 1, .backendUrl = backend.BaseUrl()});
+    ASSERT_TRUE(fixture.StartServer());
+    ASSERT_TRUE(fixture.StartClient(0, login->token, login->sessionId));
+    ASSERT_TRUE(fixture.StepUntil([&] { return fixture.ClientManager(0).Client().LocalPlayer() != nullptr; }));
+
+    const auto onServer = SceneObjects(fixture.Server());
+    const auto onClient = SceneObjects(fixture.Client(0));
+    ASSERT_EQ(onServer.size(), 2u + 8u) << "game manager, match manager and eight zones";
+    ASSERT_EQ(onClient.size(), onServer.size());
+    for (const auto& [sceneId, identity] : onServer) {
+        SCOPED_TRACE(identity->GetObject().Name());
+        const net::NetworkIdentity* mirror = onClient.at(sceneId);
+        EXPECT_NE(identity->NetId(), 0u);
+        EXPECT_EQ(mirror->NetId(), identity->NetId());
+        EXPECT_TRUE(mirror->GetObject().IsActiveInHierarchy());
+    }
+    ASSERT_NE(game::GameManager::Instance(fixture.Client(0)), nullptr);
+    EXPECT_EQ(game::GameManager::Instance(fixture.Client(0))->ArenaCount(), 8);
+
+    ZoneOf(fixture.Server(), 3).currentRadius = 17.0f;
+    ASSERT_TRUE(fixture.StepUntil([&] { return ZoneOf(fixture.Client(0), 3).currentRadius.Get() == 17.0f; }));
+    const engine::Object& clientZone = ZoneOf(fixture.Client(0), 3).GetObject();
+    EXPECT_FLOAT_EQ(clientZone.LocalScale().x, 34.0f);
+    EXPECT_TRUE(ZoneOf(fixture.Client(0), 3).IsOutside({clientZone.Position().x + 17.5f, clientZone.Position().y}));
+    EXPECT_FLOAT_EQ(ZoneOf(fixture.Client(0), 2).GetObject().LocalScale().x, 50.0f);
+}
+
+}  // namespace
