@@ -1,6 +1,7 @@
 // The cost of the arenas: building all eight on the server (colliders, zone maps, zones)
-// and on a client (the same plus ground chunks, walls and decor), and one client frame at 1280×720 in the software renderer with the camera in an arena, at play zoom
-// (5.625 units up from the centre of the view) and with the whole 64-unit arena in view.
+// and on a client (the same plus ground chunks, walls and decor), and one client frame at 1280×720 in the software
+// renderer with the camera in an arena, at play zoom (5.625 units up from the centre of the view) and with the whole
+// 64-unit arena in view.
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"

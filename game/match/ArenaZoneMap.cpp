@@ -25,7 +25,8 @@ Zone ArenaZoneMap::At(engine::Vec2 worldPos) const {
     const double column = std::floor((worldPos.x - origin.x) / cellSize + half);
     const double row = std::floor(half - (worldPos.y - origin.y) / cellSize);
     if (!(column >= 0.0 && column < size && row >= 0.0 && row < size)) return Zone::Forest;
-    const auto index = static_cast<std::size_t>(column) + static_cast<std::size_t>(row) * static_cast<std::size_t>(size);
+    const auto index =
+        static_cast<std::size_t>(column) + static_cast<std::size_t>(row) * static_cast<std::size_t>(size);
     return static_cast<Zone>(zones[index]);
 }
 

@@ -127,21 +127,26 @@ public:
         const std::uint32_t speckle = Scramble(x / 2, y / 2) % 100;
         switch (ZoneAt(column, row)) {
             case Zone::Path:
-                return speckle < 8 ? Color32{184, 152, 108, 255} : (speckle < 22 ? Color32{138, 108, 72, 255} : Color32{160, 128, 86, 255});
+                return speckle < 8 ? Color32{184, 152, 108, 255}
+                                   : (speckle < 22 ? Color32{138, 108, 72, 255} : Color32{160, 128, 86, 255});
             case Zone::Plaza: {
                 if (inX == 0 || inY == 0) return {118, 112, 104, 255};
                 const int tone = static_cast<int>(Scramble(column, row) % 21) - 10;
                 return Shade({170, 164, 152, 255}, noise < 8 ? tone - 14 : tone);
             }
-            case Zone::Water: return WaterPixel(column, row, inX, inY, noise);
-            case Zone::Forest: return ForestPixel(x, y, noise);
-            case Zone::Decor: return noise < 20 ? Color32{92, 80, 64, 255} : Color32{112, 98, 78, 255};
+            case Zone::Water:
+                return WaterPixel(column, row, inX, inY, noise);
+            case Zone::Forest:
+                return ForestPixel(x, y, noise);
+            case Zone::Decor:
+                return noise < 20 ? Color32{92, 80, 64, 255} : Color32{112, 98, 78, 255};
             case Zone::Grass:
             default: {
                 // Tufts two pixels across, a few single light blades between them.
                 const std::uint32_t tuft = Scramble(x / 2, y / 2) % 100;
                 if (noise < 2) return {118, 172, 82, 255};
-                return tuft < 6 ? Color32{102, 156, 70, 255} : (tuft < 20 ? Color32{74, 124, 52, 255} : Color32{84, 138, 60, 255});
+                return tuft < 6 ? Color32{102, 156, 70, 255}
+                                : (tuft < 20 ? Color32{74, 124, 52, 255} : Color32{84, 138, 60, 255});
             }
         }
     }
@@ -199,7 +204,8 @@ engine::SpritePtr WallStrip(int width, int height) {
     pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         const std::string_view row = WallTileRows[static_cast<std::size_t>(y % WallTilePixels)];
-        for (int x = 0; x < width; ++x) pixels.push_back(WallPalette.at(row[static_cast<std::size_t>(x % WallTilePixels)]));
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(WallPalette.at(row[static_cast<std::size_t>(x % WallTilePixels)]));
     }
     return engine::SpriteFromTexture(engine::Texture::FromPixels(width, height, std::move(pixels)), "arena_wall",
                                      ArenaArt::GroundPixelsPerUnit);
@@ -233,18 +239,19 @@ const std::vector<ArenaArt::Piece>& ArenaArt::Walls(const ArenaLayout& layout) {
     const float edge = (side - thickness) / 2.0f;
     const engine::SpritePtr across = WallStrip(length, depth);
     const engine::SpritePtr along = WallStrip(depth, length);
-    std::vector<Piece> pieces{{across, {0.0f, edge}}, {across, {0.0f, -edge}}, {along, {-edge, 0.0f}}, {along, {edge, 0.0f}}};
+    std::vector<Piece> pieces{
+        {across, {0.0f, edge}}, {across, {0.0f, -edge}}, {along, {-edge, 0.0f}}, {along, {edge, 0.0f}}};
     return walls.emplace(layout.name, std::move(pieces)).first->second;
 }
 
 engine::SpritePtr ArenaArt::Decor(std::string_view kind) {
     const std::string_view name = kind == "pillar" ? "pillar" : "rock";
     if (const auto found = decor.find(name); found != decor.end()) return found->second;
-    engine::SpritePtr sprite =
-        name == "pillar"
-            ? engine::SpriteFromRows({PillarRows.begin(), PillarRows.end()}, PillarPalette, "arena_pillar",
-                                     GroundPixelsPerUnit, {0.5f, 1.0f / 3.0f})
-            : engine::SpriteFromRows({RockRows.begin(), RockRows.end()}, RockPalette, "arena_rock", GroundPixelsPerUnit);
+    engine::SpritePtr sprite = name == "pillar"
+                                   ? engine::SpriteFromRows({PillarRows.begin(), PillarRows.end()}, PillarPalette,
+                                                            "arena_pillar", GroundPixelsPerUnit, {0.5f, 1.0f / 3.0f})
+                                   : engine::SpriteFromRows({RockRows.begin(), RockRows.end()}, RockPalette,
+                                                            "arena_rock", GroundPixelsPerUnit);
     return decor.emplace(std::string(name), std::move(sprite)).first->second;
 }
 

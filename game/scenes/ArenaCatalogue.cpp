@@ -3,9 +3,10 @@
 #include "engine/assets/Assets.hpp"
 #include "engine/json/Json.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fmt/format.h>
 #include <map>
 #include <string>
 
@@ -61,7 +62,8 @@ engine::Result<ArenaCatalogue> ArenaCatalogue::Load(engine::Assets& assets) {
     for (const ListEntry& entry : list.record.arenas) {
         const auto expectedId = static_cast<int>(catalogue.arenas.size());
         if (entry.matchId != expectedId) {
-            return engine::Failure(fmt::format("{}: match id {} where {} was due", ListPath, entry.matchId, expectedId));
+            return engine::Failure(
+                fmt::format("{}: match id {} where {} was due", ListPath, entry.matchId, expectedId));
         }
         if (entry.center.size() != 2) {
             return engine::Failure(fmt::format("{}: arena {} wants a centre of two numbers", ListPath, entry.matchId));

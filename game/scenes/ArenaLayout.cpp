@@ -4,8 +4,9 @@
 
 #include "game/match/Zone.hpp"
 
-#include <array>
 #include <fmt/format.h>
+
+#include <array>
 
 namespace game {
 namespace {

@@ -21,8 +21,9 @@
 #include "game/scenes/ArenaArt.hpp"
 #include "game/scenes/ArenaCatalogue.hpp"
 
-#include <array>
 #include <fmt/format.h>
+
+#include <array>
 
 namespace game {
 namespace {
@@ -57,7 +58,10 @@ void BuildColliders(engine::World& world, engine::Object& map, const ArenaLayout
     colliders.SetLocalPosition({});
     for (const ArenaBox& box : layout.colliders) {
         engine::Object& object = world.Build(
-            box.kind, [&box](engine::Object& built) { built.Add<engine::BoxCollider>(engine::Vec2{box.w, box.h}); },
+            box.kind,
+            [&box](engine::Object& built) {
+                built.Add<engine::BoxCollider>(engine::Vec2{box.w, box.h});
+            },
             {}, &colliders);
         object.SetLayer(worldLayer);
         object.SetLocalPosition({box.x, box.y, 0.0f});

@@ -92,7 +92,8 @@ TEST_F(ArenaData, EightArenasByMatchIdFarFromEachOtherAndFromTheTavern) {
         EXPECT_EQ(arenas[i].matchId, static_cast<int>(i));
         EXPECT_GE(std::hypot(arenas[i].center.x, arenas[i].center.y), 100.0f) << "arena " << i << " to the tavern";
         for (std::size_t j = i + 1; j < arenas.size(); ++j) {
-            const float apart = std::hypot(arenas[i].center.x - arenas[j].center.x, arenas[i].center.y - arenas[j].center.y);
+            const float apart =
+                std::hypot(arenas[i].center.x - arenas[j].center.x, arenas[i].center.y - arenas[j].center.y);
             EXPECT_GE(apart, 100.0f) << "arenas " << i << " and " << j;
         }
     }
@@ -121,7 +122,8 @@ TEST_F(ArenaData, CollidersCoverExactlyTheWaterAndDecor) {
             }
         });
         EXPECT_EQ(wrong, 0);
-        for (const ArenaBox& box : layout->colliders) EXPECT_TRUE(box.kind == "Water" || box.kind == "Decor") << box.kind;
+        for (const ArenaBox& box : layout->colliders)
+            EXPECT_TRUE(box.kind == "Water" || box.kind == "Decor") << box.kind;
     }
 }
 

@@ -46,12 +46,6 @@ game::ArenaCatalogue LoadCatalogue() {
     return loaded ? std::move(*loaded) : game::ArenaCatalogue{};
 }
 
-engine::Object& Child(const engine::Object& parent, std::string_view name) {
-    engine::Object* child = parent.FindChild(name);
-    EXPECT_NE(child, nullptr) << parent.Name() << " has no " << name;
-    static engine::World spare;
-    return child ? *child : spare.CreateObject("missing");
-}
 
 // The arenas as a headless server builds them.
 class ArenaScene : public ::testing::Test {
@@ -80,28 +74,31 @@ TEST_F(ArenaScene, EveryArenaHasItsMapCollidersAndZoneAtItsCentre) {
         EXPECT_EQ(root->Position().x, arena.center.x);
         EXPECT_EQ(root->Position().y, arena.center.y);
 
-        engine::Object& map = Child(*root, "MAP");
-        EXPECT_EQ(map.Position().x, arena.center.x);
-        auto* zoneMap = map.Get<game::ArenaZoneMap>();
+        const engine::Object* map = root->FindChild("MAP");
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->Position().x, arena.center.x);
+        auto* zoneMap = map->Get<game::ArenaZoneMap>();
         ASSERT_NE(zoneMap, nullptr);
         EXPECT_TRUE(zoneMap->HasData());
         EXPECT_EQ(zoneMap->Zones(), arena.layout->zones);
-        const engine::Object& colliders = Child(map, "Colliders");
-        ASSERT_EQ(colliders.Children().size(), arena.layout->colliders.size());
-        for (const engine::Object* box : colliders.Children()) {
+        const engine::Object* colliders = map->FindChild("Colliders");
+        ASSERT_NE(colliders, nullptr);
+        ASSERT_EQ(colliders->Children().size(), arena.layout->colliders.size());
+        for (const engine::Object* box : colliders->Children()) {
             EXPECT_EQ(box->Layer(), worldLayer);
             EXPECT_NE(box->Get<engine::BoxCollider>(), nullptr);
         }
-        EXPECT_EQ(map.FindChild("Ground"), nullptr) << "the server draws nothing";
+        EXPECT_EQ(map->FindChild("Ground"), nullptr) << "the server draws nothing";
 
-        engine::Object& zone = Child(*root, "Zone");
-        EXPECT_EQ(zone.Position().x, arena.center.x);
-        EXPECT_EQ(zone.Position().y, arena.center.y);
-        auto* border = zone.Get<game::WorldBorder>();
+        const engine::Object* zone = root->FindChild("Zone");
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(zone->Position().x, arena.center.x);
+        EXPECT_EQ(zone->Position().y, arena.center.y);
+        auto* border = zone->Get<game::WorldBorder>();
         ASSERT_NE(border, nullptr);
         EXPECT_EQ(border->MatchId(), -1);
-        EXPECT_FLOAT_EQ(zone.LossyScale().x, 2.0f * game::WorldBorder::startRadius);
-        auto* trigger = zone.Get<engine::CircleCollider>();
+        EXPECT_FLOAT_EQ(zone->LossyScale().x, 2.0f * game::WorldBorder::startRadius);
+        auto* trigger = zone->Get<engine::CircleCollider>();
         ASSERT_NE(trigger, nullptr);
         EXPECT_TRUE(trigger->IsTrigger());
         EXPECT_FLOAT_EQ(trigger->Radius(), 0.5f);
@@ -120,7 +117,8 @@ TEST_F(ArenaScene, ZoneTriggerLiesOnALayerNoGameMaskHolds) {
     }
     const engine::LayerMask gameMask = physics.MaskOf({"Default", "World", "Chests", "Hittable", "Player"});
     const engine::Vec3 centre = zone->Position();
-    for (const engine::Collider* hit : engine::PhysicsWorld::Of(world).OverlapCircle({centre.x, centre.y}, 30.0f, gameMask)) {
+    for (const engine::Collider* hit :
+         engine::PhysicsWorld::Of(world).OverlapCircle({centre.x, centre.y}, 30.0f, gameMask)) {
         EXPECT_NE(&hit->GetObject(), zone);
     }
 }
@@ -155,7 +153,8 @@ TEST_F(ArenaScene, MatchServerObjectsAreNetworkedWithStableDistinctSceneIds) {
     engine::World client;
     ArenaSceneBuilder::Build(client);
     std::set<std::uint64_t> clientIds;
-    for (const net::NetworkIdentity* identity : client.FindAll<net::NetworkIdentity>(true)) clientIds.insert(identity->SceneId());
+    for (const net::NetworkIdentity* identity : client.FindAll<net::NetworkIdentity>(true))
+        clientIds.insert(identity->SceneId());
     EXPECT_EQ(clientIds, ids);
 }
 
@@ -205,10 +204,14 @@ protected:
         ASSERT_NE(renderer, nullptr);
         catalogue = LoadCatalogue();
         ArenaSceneBuilder::Build(world);
-        camera = &world.Build("Main Camera", [](engine::Object& object) {
-                           object.SetTag("MainCamera");
-                           object.Add<engine::Camera>().backgroundColor = engine::Color::Black;
-                       }).Get<engine::Camera>()->GetObject();
+        camera = &world
+                      .Build("Main Camera",
+                             [](engine::Object& object) {
+                                 object.SetTag("MainCamera");
+                                 object.Add<engine::Camera>().backgroundColor = engine::Color::Black;
+                             })
+                      .Get<engine::Camera>()
+                      ->GetObject();
     }
 
     const engine::Texture& Shoot(engine::Vec2 at, float orthographicSize, const std::string& file) {
@@ -227,7 +230,8 @@ protected:
     // The pixel that shows the point of the arena, for a camera on the centre of a 64-unit view.
     static engine::Color32 PixelAt(const engine::Texture& image, engine::Vec2 offset) {
         const float perUnit = static_cast<float>(Side) / 64.0f;
-        return image.Pixel(static_cast<int>(Side / 2 + offset.x * perUnit), static_cast<int>(Side / 2 - offset.y * perUnit));
+        return image.Pixel(static_cast<int>(Side / 2 + offset.x * perUnit),
+                           static_cast<int>(Side / 2 - offset.y * perUnit));
     }
 
     engine::World world;
@@ -244,10 +248,12 @@ bool IsGrey(engine::Color32 c) { return std::abs(c.r - c.g) < 16 && std::abs(c.g
 TEST_F(ArenaRender, GroundLiesBelowEverythingAndWallsAndDecorAreDrawn) {
     for (const game::ArenaCatalogue::Arena& arena : catalogue.Arenas()) {
         SCOPED_TRACE(arena.matchId);
-        engine::Object& map = Child(*world.FindRoot("Arena " + std::to_string(arena.matchId)), "MAP");
-        const engine::Object& ground = Child(map, "Ground");
-        ASSERT_EQ(ground.Children().size(), 16u);
-        for (const engine::Object* chunk : ground.Children()) {
+        const engine::Object* map = world.FindRoot("Arena " + std::to_string(arena.matchId))->FindChild("MAP");
+        ASSERT_NE(map, nullptr);
+        const engine::Object* ground = map->FindChild("Ground");
+        ASSERT_NE(ground, nullptr);
+        ASSERT_EQ(ground->Children().size(), 16u);
+        for (const engine::Object* chunk : ground->Children()) {
             const auto* renderer = chunk->Get<engine::SpriteRenderer>();
             ASSERT_NE(renderer, nullptr);
             ASSERT_NE(renderer->sprite, nullptr);
@@ -255,16 +261,18 @@ TEST_F(ArenaRender, GroundLiesBelowEverythingAndWallsAndDecorAreDrawn) {
             EXPECT_LT(renderer->sortingOrder, -32001);
             EXPECT_FLOAT_EQ(renderer->sprite->WorldSize().x, 16.0f);
         }
-        const engine::Object& walls = Child(map, "Walls");
-        ASSERT_EQ(walls.Children().size(), 4u);
-        for (const engine::Object* wall : walls.Children()) {
+        const engine::Object* walls = map->FindChild("Walls");
+        ASSERT_NE(walls, nullptr);
+        ASSERT_EQ(walls->Children().size(), 4u);
+        for (const engine::Object* wall : walls->Children()) {
             const auto* renderer = wall->Get<engine::SpriteRenderer>();
             ASSERT_NE(renderer, nullptr);
             EXPECT_EQ(renderer->sortingLayer, engine::SortingLayer::World);
         }
-        const engine::Object& decor = Child(map, "Decor");
-        ASSERT_EQ(decor.Children().size(), arena.layout->decor.size());
-        for (const engine::Object* piece : decor.Children()) {
+        const engine::Object* decor = map->FindChild("Decor");
+        ASSERT_NE(decor, nullptr);
+        ASSERT_EQ(decor->Children().size(), arena.layout->decor.size());
+        for (const engine::Object* piece : decor->Children()) {
             const auto* renderer = piece->Get<engine::SpriteRenderer>();
             ASSERT_NE(renderer, nullptr);
             EXPECT_NE(renderer->sprite, nullptr);
@@ -281,15 +289,18 @@ TEST_F(ArenaRender, WholeArenasShowPlazaWaterGrassAndWall) {
         EXPECT_TRUE(IsGrey(PixelAt(image, {0.0f, 31.6f}))) << "wall";
         EXPECT_TRUE(IsGrey(PixelAt(image, {-31.6f, 0.0f}))) << "wall";
         EXPECT_TRUE(IsGreen(PixelAt(image, {10.2f, -8.1f})) || IsGreen(PixelAt(image, {10.3f, -8.2f}))) << "grass";
-        const auto* zoneMap = world.FindRoot("Arena " + std::to_string(index))->FindChild("MAP")->Get<game::ArenaZoneMap>();
+        const auto* zoneMap =
+            world.FindRoot("Arena " + std::to_string(index))->FindChild("MAP")->Get<game::ArenaZoneMap>();
         int waterSeen = 0;
         int waterTried = 0;
         for (float y = -30.0f; y < 30.0f; y += 1.0f) {
             for (float x = -30.0f; x < 30.0f; x += 1.0f) {
                 // Only cells well inside a pond: the shore line is drawn light.
                 bool isInside = true;
-                for (const engine::Vec2 near : {engine::Vec2{x, y}, {x - 0.5f, y}, {x + 0.5f, y}, {x, y - 0.5f}, {x, y + 0.5f}}) {
-                    isInside = isInside && zoneMap->At({arena.center.x + near.x, arena.center.y + near.y}) == game::Zone::Water;
+                for (const engine::Vec2 near :
+                     {engine::Vec2{x, y}, {x - 0.5f, y}, {x + 0.5f, y}, {x, y - 0.5f}, {x, y + 0.5f}}) {
+                    isInside = isInside &&
+                               zoneMap->At({arena.center.x + near.x, arena.center.y + near.y}) == game::Zone::Water;
                 }
                 if (!isInside) continue;
                 ++waterTried;
@@ -303,7 +314,8 @@ TEST_F(ArenaRender, WholeArenasShowPlazaWaterGrassAndWall) {
 
 TEST_F(ArenaRender, PlayZoomShowsAPillarBesideThePlaza) {
     const auto& arena = catalogue.Arenas()[0];
-    const engine::Texture& image = Shoot({arena.center.x + 4.0f, arena.center.y + 4.0f}, 8.0f, "arena_meadow_close.png");
+    const engine::Texture& image =
+        Shoot({arena.center.x + 4.0f, arena.center.y + 4.0f}, 8.0f, "arena_meadow_close.png");
     // At 64 pixels a unit, the pillar at (7, 7) stands 3 units right and up of the camera.
     const engine::Color32 pillar = image.Pixel(Side / 2 + 3 * 64, Side / 2 - 3 * 64);
     EXPECT_TRUE(IsGrey(pillar) && pillar.r > 140) << int(pillar.r) << " " << int(pillar.g) << " " << int(pillar.b);

@@ -83,8 +83,8 @@ TEST_F(ZoneMapAt, AllowsAsksTheCellAndAnEmptyMapAllowsEverything) {
 }
 
 std::string Layout(const std::string& legend, const std::vector<std::string>& rows, int size = 2) {
-    std::string text = R"({"name": "tiny", "size": )" + std::to_string(size) + R"(, "cellSize": 0.5, "legend": )" + legend +
-                       R"(, "rows": [)";
+    std::string text = R"({"name": "tiny", "size": )" + std::to_string(size) + R"(, "cellSize": 0.5, "legend": )" +
+                       legend + R"(, "rows": [)";
     for (std::size_t i = 0; i < rows.size(); ++i) text += (i ? ", \"" : "\"") + rows[i] + "\"";
     return text + "]}";
 }
@@ -110,7 +110,8 @@ TEST(ArenaLayoutParse, ReadsTheGridThroughTheLegendAndNamesWhatIsWrong) {
         {"too few rows", Layout(legend, {"GG"}), "1 rows, wanted 2"},
         {"a size of zero", Layout(legend, {}, 0), "bad size"},
         {"a negative size", Layout(legend, {}, -4), "bad size"},
-        {"a cell size of the wrong type", R"({"size": 1, "cellSize": "big", "legend": {"G": "Grass"}, "rows": ["G"]})", ""},
+        {"a cell size of the wrong type", R"({"size": 1, "cellSize": "big", "legend": {"G": "Grass"}, "rows": ["G"]})",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +154,8 @@ TEST_F(ArenaListLoad, SharesALayoutAndRefusesBadLists) {
         const char* reason;
     };
     const Case cases[] = {
-        {"ids out of order", R"({"arenas": [{"matchId": 1, "layout": "tiny", "center": [0, 0]}]})", "match id 1 where 0"},
+        {"ids out of order", R"({"arenas": [{"matchId": 1, "layout": "tiny", "center": [0, 0]}]})",
+         "match id 1 where 0"},
         {"a centre of one number", R"({"arenas": [{"matchId": 0, "layout": "tiny", "center": [0]}]})", "centre"},
         {"a layout outside the folder", R"({"arenas": [{"matchId": 0, "layout": "../tiny", "center": [0, 0]}]})",
          "no plain layout"},
