@@ -1,17 +1,23 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 
 #include "net/core/NetworkClient.hpp"
 #include "net/core/NetworkIdentity.hpp"
+#include "net/core/NetworkServer.hpp"
 
+#include "game/lobby/LobbyPlayer.hpp"
+#include "game/match/ArenaZoneMap.hpp"
 #include "game/match/GameManager.hpp"
 #include "game/match/WorldBorder.hpp"
+#include "game/network/CustomNetworkManager.hpp"
 
 #include "tests/support/BackendFixture.hpp"
 #include "tests/support/GameFixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -61,6 +67,45 @@ TEST(ArenaSync, ClientMatchesEverySceneObjectAndFollowsTheZoneRadius) {
     EXPECT_FLOAT_EQ(clientZone.LocalScale().x, 34.0f);
     EXPECT_TRUE(ZoneOf(fixture.Client(0), 3).IsOutside({clientZone.Position().x + 17.5f, clientZone.Position().y}));
     EXPECT_FLOAT_EQ(ZoneOf(fixture.Client(0), 2).GetObject().LocalScale().x, 50.0f);
+}
+
+// A match started by the match server in the scene's first arena: the player stands on the plaza
+// ring of its centre, clear of every collider, and its client sees it there.
+TEST(ArenaSync, MatchStartsOnThePlazaOfTheFirstArena) {
+    test::BackendFixture backend;
+    ASSERT_GT(backend.CreateUser("mia", "correct horse"), 0);
+    const auto login = testsupport::LoginToBackend(backend.BaseUrl(), "mia", "correct horse");
+    ASSERT_TRUE(login);
+    testsupport::GameFixture fixture({.clientCount = 1, .backendUrl = backend.BaseUrl()});
+    ASSERT_TRUE(fixture.StartServer());
+    ASSERT_TRUE(fixture.StartClient(0, login->token, login->sessionId));
+    ASSERT_TRUE(fixture.StepUntil([&] { return fixture.ClientManager(0).Client().LocalPlayer() != nullptr; }));
+    net::NetworkIdentity* player = fixture.ServerManager().Server().Connections().front()->identity.Get();
+    ASSERT_NE(player, nullptr);
+
+    game::GameManager& games = *game::GameManager::Instance(fixture.Server());
+    game::Match* match = games.CreateMatch(
+        {engine::Handle<game::LobbyPlayer>(player->GetObject().Get<game::LobbyPlayer>())}, game::GameMode::Deathmatch);
+    ASSERT_NE(match, nullptr);
+    ASSERT_EQ(match->matchId, 0);
+    games.StartMatch(*match);
+    const engine::Object& arena = *games.matchAreas.front().Get();
+    EXPECT_EQ(match->centerPosition.x, arena.Position().x);
+    EXPECT_EQ(match->centerPosition.y, arena.Position().y);
+
+    const engine::Vec3 standing = player->GetObject().Position();
+    EXPECT_NEAR(std::hypot(standing.x - arena.Position().x, standing.y - arena.Position().y), 3.0f, 0.01f);
+    const auto* zoneMap = arena.FindChild("MAP")->Get<game::ArenaZoneMap>();
+    EXPECT_EQ(zoneMap->At({standing.x, standing.y}), game::Zone::Plaza);
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(fixture.Server());
+    EXPECT_TRUE(physics.OverlapCircle({standing.x, standing.y}, 1.0f, physics.MaskOf({"World", "Chests"})).empty());
+
+    ASSERT_TRUE(fixture.StepUntil([&] {
+        const net::NetworkIdentity* own = fixture.ClientManager(0).Client().LocalPlayer();
+        if (!own) return false;
+        const engine::Vec3 seen = own->GetObject().Position();
+        return std::abs(seen.x - standing.x) < 0.05f && std::abs(seen.y - standing.y) < 0.05f;
+    }));
 }
 
 }  // namespace
