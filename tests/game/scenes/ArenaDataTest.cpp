@@ -1,4 +1,5 @@
 #include "engine/assets/Assets.hpp"
+#include "engine/json/Json.hpp"
 
 #include "game/data/ItemCatalogue.hpp"
 #include "game/match/Zone.hpp"
@@ -99,9 +100,20 @@ TEST_F(ArenaData, EightArenasByMatchIdFarFromEachOtherAndFromTheTavern) {
     }
 }
 
-TEST_F(ArenaData, GridIsSquareAndUsesEveryKindOfGround) {
+TEST_F(ArenaData, GridIsSquareWithOneLetterPerZoneAndUsesEveryKindOfGround) {
+    engine::Assets assets(engine::Assets::DefaultRoot());
     for (const ArenaLayout* layout : layouts) {
         SCOPED_TRACE(layout->name);
+        const auto text = assets.LoadText(std::string(ArenaCatalogue::LayoutFolder) + layout->name, {".json"});
+        ASSERT_NE(text, nullptr);
+        const engine::json::Value legend = engine::json::Parse(*text).value.at("legend");
+        std::set<std::string> zoneNames;
+        for (const auto& [letter, name] : legend.items()) {
+            EXPECT_EQ(letter.size(), 1u);
+            zoneNames.insert(name.get<std::string>());
+        }
+        EXPECT_EQ(legend.size(), 6u);
+        EXPECT_EQ(zoneNames, (std::set<std::string>{"Grass", "Path", "Plaza", "Water", "Forest", "Decor"}));
         EXPECT_EQ(layout->size, 128);
         EXPECT_FLOAT_EQ(layout->cellSize, 0.5f);
         ASSERT_EQ(layout->zones.size(), 128u * 128u);
