@@ -312,6 +312,19 @@ TEST_F(ArenaRender, WholeArenasShowPlazaWaterGrassAndWall) {
     }
 }
 
+TEST_F(ArenaRender, PlayZoomShowsTheWallCornerOverTheForest) {
+    const auto& arena = catalogue.Arenas()[0];
+    // The view's centre is 2 units in from the top-left corner; the wall is the outer unit.
+    const engine::Texture& image = Shoot({arena.center.x - 30.0f, arena.center.y + 30.0f}, 8.0f, "arena_meadow_corner.png");
+    for (const engine::Vec2 wall : {engine::Vec2{-1.5f, 0.0f}, engine::Vec2{0.0f, 1.5f}, engine::Vec2{-1.5f, 1.5f}}) {
+        EXPECT_TRUE(IsGrey(image.Pixel(Side / 2 + static_cast<int>(wall.x * 64), Side / 2 - static_cast<int>(wall.y * 64))))
+            << wall.x << ", " << wall.y;
+    }
+    const engine::Color32 forest = image.Pixel(Side / 2 + 64, Side / 2 + 64);
+    EXPECT_GT(forest.g, forest.r);
+    EXPECT_EQ(image.Pixel(Side / 2 - 3 * 64, Side / 2), (engine::Color32{0, 0, 0, 255})) << "nothing beyond the wall";
+}
+
 TEST_F(ArenaRender, PlayZoomShowsAPillarBesideThePlaza) {
     const auto& arena = catalogue.Arenas()[0];
     const engine::Texture& image =
