@@ -1,4 +1,4 @@
-// The cost of the arenas: building all eight on the server (colliders, zone maps, zones)
+// The cost of the arenas: building all eight on the server (colliders, zone maps, zones, chests)
 // and on a client (the same plus ground chunks, walls and decor), and one client frame at 1280×720 in the software
 // renderer with the camera in an arena, at play zoom (5.625 units up from the centre of the view) and with the whole
 // 64-unit arena in view.
@@ -6,6 +6,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"
 
+#include "game/drop_loot/LootKitSprites.hpp"
 #include "game/scenes/ArenaSceneBuilder.hpp"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@ class ArenaView {
 public:
     explicit ArenaView(float orthographicSize) {
         renderer = engine::Renderer::Open(world, {.width = 1280, .height = 720, .isOffscreen = true});
+        game::LootKitSprites::Boot(world);
         game::ArenaSceneBuilder::Build(world);
         engine::Object& camera = world.CreateObject("Main Camera");
         camera.SetTag("MainCamera");
@@ -70,6 +72,7 @@ void BM_BuildEightArenasOnAClient(benchmark::State& state) {
         state.PauseTiming();
         auto world = std::make_unique<engine::World>();
         engine::Renderer::Open(*world, {.width = 64, .height = 64, .isOffscreen = true});
+        game::LootKitSprites::Boot(*world);
         state.ResumeTiming();
         game::ArenaSceneBuilder::Build(*world);
         benchmark::DoNotOptimize(world->ObjectCount());

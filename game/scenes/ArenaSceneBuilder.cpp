@@ -14,6 +14,8 @@
 #include "net/core/NetworkIdentity.hpp"
 
 #include "game/drop_loot/LootKit.hpp"
+#include "game/drop_loot/LootTemplates.hpp"
+#include "game/drop_loot/NetworkChest.hpp"
 #include "game/match/ArenaZoneMap.hpp"
 #include "game/match/GameManager.hpp"
 #include "game/match/MatchManager.hpp"
@@ -65,6 +67,39 @@ void BuildColliders(engine::World& world, engine::Object& map, const ArenaLayout
             {}, &colliders);
         object.SetLayer(worldLayer);
         object.SetLocalPosition({box.x, box.y, 0.0f});
+    }
+}
+
+void ApplyChestRecord(engine::Object& object, const ArenaChest& record, std::uint64_t sceneId) {
+    object.Get<net::NetworkIdentity>()->SetSceneId(sceneId);
+    auto* chest = object.Get<NetworkChest>();
+    chest->openRange = record.openRange;
+    chest->maxDrops = record.maxDrops;
+    chest->lootTable.clear();
+    for (const ArenaLootRow& row : record.loot) {
+        chest->lootTable.push_back({row.itemID, row.minQuantity, row.maxQuantity, row.dropChance});
+    }
+}
+
+// The layout's own chests from the chest template, networked scene objects of the arena. The
+// server's scene spawn switches every scene object on, so switched-off chests wait under a
+// switched-off holder: networked and closed at each start like the others, but never shown.
+void BuildChests(engine::World& world, engine::Object& map, const ArenaLayout& layout, int matchId) {
+    engine::Object& switchedOff = world.CreateObject(std::string(ArenaSceneBuilder::SwitchedOffChests), &map);
+    switchedOff.SetLocalPosition({});
+    switchedOff.SetActive(false);
+    std::uint64_t sceneId = ArenaSceneBuilder::ArenaSceneId(matchId);
+    for (const ArenaChest& record : layout.chests) {
+        engine::Object& holder = record.active ? map : switchedOff;
+        engine::Object& chest = world.Build(
+            LootTemplates::ChestName,
+            [&record, id = ++sceneId](engine::Object& object) {
+                LootTemplates::BuildChest(object);
+                ApplyChestRecord(object, record, id);
+            },
+            {}, &holder);
+        chest.SetLocalPosition({record.x, record.y, 0.0f});
+        chest.SetLocalScale({record.scale, record.scale, 1.0f});
     }
 }
 
@@ -127,6 +162,7 @@ engine::Object& BuildArena(engine::World& world, const ArenaCatalogue::Arena& ar
         {}, &root);
     map.SetLocalPosition({});
     BuildColliders(world, map, layout);
+    BuildChests(world, map, layout, arena.matchId);
     BuildZone(world, root, arena.matchId, zoneLayer);
     // Pictures only where something draws them: a client with its renderer open.
     if (!LootKit::Headless(world) && world.FindService<engine::Renderer>()) {
@@ -164,7 +200,8 @@ void ArenaSceneBuilder::Build(engine::World& world) {
 void ArenaSceneBuilder::Build(engine::World& world, const ArenaCatalogue& catalogue) {
     const int zoneLayer = RegisterZoneLayer(world);
     std::vector<engine::Handle<engine::Object>> arenas;
-    for (const ArenaCatalogue::Arena& arena : catalogue.Arenas()) arenas.emplace_back(&BuildArena(world, arena, zoneLayer));
+    for (const ArenaCatalogue::Arena& arena : catalogue.Arenas())
+        arenas.emplace_back(&BuildArena(world, arena, zoneLayer));
     BuildMatchServer(world, std::move(arenas));
 }
 

@@ -12,7 +12,7 @@ namespace game {
 class ArenaCatalogue;
 
 /// Adds the arenas of the asset list to the game scene, the same on server and clients: per
-/// arena a root at its centre with "MAP" (zone map, "World" colliders) and the
+/// arena a root at its centre with "MAP" (zone map, "World" colliders, its own chests) and the
 /// zone, plus the match server's networked scene objects. A client with a renderer also gets the
 /// ground, the outer wall and the decor pictures.
 class ArenaSceneBuilder {
@@ -22,6 +22,8 @@ public:
     /// Scene ids of the networked scene objects; an arena's objects follow ArenaSceneId.
     static constexpr std::uint64_t GameManagerSceneId = 0x41520001;
     static constexpr std::uint64_t MatchManagerSceneId = 0x41520002;
+    /// The child of "MAP" that holds the layout's switched-off chests.
+    static constexpr std::string_view SwitchedOffChests = "Switched off";
     /// Sorting order of the ground chunks on "Default", below everything else of the arena.
     static constexpr int GroundSortingOrder = -32100;
 

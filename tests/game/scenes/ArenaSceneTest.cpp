@@ -12,6 +12,8 @@
 
 #include "net/core/NetworkIdentity.hpp"
 
+#include "game/drop_loot/LootKitSprites.hpp"
+#include "game/drop_loot/NetworkChest.hpp"
 #include "game/match/ArenaZoneMap.hpp"
 #include "game/match/GameManager.hpp"
 #include "game/match/MatchManager.hpp"
@@ -45,7 +47,6 @@ game::ArenaCatalogue LoadCatalogue() {
     EXPECT_TRUE(loaded.has_value()) << (loaded ? "" : loaded.error());
     return loaded ? std::move(*loaded) : game::ArenaCatalogue{};
 }
-
 
 // The arenas as a headless server builds them.
 class ArenaScene : public ::testing::Test {
@@ -89,6 +90,29 @@ TEST_F(ArenaScene, EveryArenaHasItsMapCollidersAndZoneAtItsCentre) {
             EXPECT_NE(box->Get<engine::BoxCollider>(), nullptr);
         }
         EXPECT_EQ(map->FindChild("Ground"), nullptr) << "the server draws nothing";
+
+        const std::vector<game::NetworkChest*> chests = map->GetAllInChildren<game::NetworkChest>(true);
+        ASSERT_EQ(chests.size(), arena.layout->chests.size());
+        std::set<std::size_t> seen;
+        for (const game::NetworkChest* placed : chests) {
+            // The scene id names the chest's record.
+            const std::size_t k = placed->GetObject().Get<net::NetworkIdentity>()->SceneId() -
+                                  ArenaSceneBuilder::ArenaSceneId(arena.matchId) - 1;
+            ASSERT_LT(k, arena.layout->chests.size());
+            EXPECT_TRUE(seen.insert(k).second);
+            const game::ArenaChest& record = arena.layout->chests[k];
+            const engine::Object& chest = placed->GetObject();
+            EXPECT_EQ(chest.Position().x, arena.center.x + record.x);
+            EXPECT_EQ(chest.Position().y, arena.center.y + record.y);
+            EXPECT_EQ(placed->IsGiant(), record.IsGreat());
+            EXPECT_EQ(chest.IsActiveInHierarchy(), record.active);
+            EXPECT_EQ(chest.Parent()->Name(), record.active ? "MAP" : ArenaSceneBuilder::SwitchedOffChests);
+            EXPECT_EQ(placed->openRange, record.openRange);
+            EXPECT_EQ(placed->maxDrops, record.maxDrops);
+            ASSERT_EQ(placed->lootTable.size(), record.loot.size());
+            EXPECT_EQ(placed->lootTable.back().itemID, record.loot.back().itemID);
+            EXPECT_EQ(placed->lootTable.back().dropChance, record.loot.back().dropChance);
+        }
 
         const engine::Object* zone = root->FindChild("Zone");
         ASSERT_NE(zone, nullptr);
@@ -151,6 +175,7 @@ TEST_F(ArenaScene, MatchServerObjectsAreNetworkedWithStableDistinctSceneIds) {
 
     // A second build (a client's) hands out the very same ids.
     engine::World client;
+    game::LootKitSprites::Boot(client);
     ArenaSceneBuilder::Build(client);
     std::set<std::uint64_t> clientIds;
     for (const net::NetworkIdentity* identity : client.FindAll<net::NetworkIdentity>(true))
@@ -203,6 +228,7 @@ protected:
         renderer = engine::Renderer::Open(world, {.width = Side, .height = Side, .isOffscreen = true});
         ASSERT_NE(renderer, nullptr);
         catalogue = LoadCatalogue();
+        game::LootKitSprites::Boot(world);
         ArenaSceneBuilder::Build(world);
         camera = &world
                       .Build("Main Camera",
@@ -315,9 +341,11 @@ TEST_F(ArenaRender, WholeArenasShowPlazaWaterGrassAndWall) {
 TEST_F(ArenaRender, PlayZoomShowsTheWallCornerOverTheForest) {
     const auto& arena = catalogue.Arenas()[0];
     // The view's centre is 2 units in from the top-left corner; the wall is the outer unit.
-    const engine::Texture& image = Shoot({arena.center.x - 30.0f, arena.center.y + 30.0f}, 8.0f, "arena_meadow_corner.png");
+    const engine::Texture& image =
+        Shoot({arena.center.x - 30.0f, arena.center.y + 30.0f}, 8.0f, "arena_meadow_corner.png");
     for (const engine::Vec2 wall : {engine::Vec2{-1.5f, 0.0f}, engine::Vec2{0.0f, 1.5f}, engine::Vec2{-1.5f, 1.5f}}) {
-        EXPECT_TRUE(IsGrey(image.Pixel(Side / 2 + static_cast<int>(wall.x * 64), Side / 2 - static_cast<int>(wall.y * 64))))
+        EXPECT_TRUE(
+            IsGrey(image.Pixel(Side / 2 + static_cast<int>(wall.x * 64), Side / 2 - static_cast<int>(wall.y * 64))))
             << wall.x << ", " << wall.y;
     }
     const engine::Color32 forest = image.Pixel(Side / 2 + 64, Side / 2 + 64);
@@ -325,13 +353,18 @@ TEST_F(ArenaRender, PlayZoomShowsTheWallCornerOverTheForest) {
     EXPECT_EQ(image.Pixel(Side / 2 - 3 * 64, Side / 2), (engine::Color32{0, 0, 0, 255})) << "nothing beyond the wall";
 }
 
-TEST_F(ArenaRender, PlayZoomShowsAPillarBesideThePlaza) {
+TEST_F(ArenaRender, PlayZoomShowsAPillarAndTheGreatChestBesideThePlaza) {
     const auto& arena = catalogue.Arenas()[0];
     const engine::Texture& image =
         Shoot({arena.center.x + 4.0f, arena.center.y + 4.0f}, 8.0f, "arena_meadow_close.png");
     // At 64 pixels a unit, the pillar at (7, 7) stands 3 units right and up of the camera.
     const engine::Color32 pillar = image.Pixel(Side / 2 + 3 * 64, Side / 2 - 3 * 64);
     EXPECT_TRUE(IsGrey(pillar) && pillar.r > 140) << int(pillar.r) << " " << int(pillar.g) << " " << int(pillar.b);
+    // The great chest at (10, 4), three times the size of a chest, 6 units right of the camera.
+    for (const int dx : {-80, 0, 80}) {
+        const engine::Color32 wood = image.Pixel(Side / 2 + 6 * 64 + dx, Side / 2 + 16);
+        EXPECT_GT(wood.r, wood.b + 40) << dx;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 
 #include "net/core/NetworkClient.hpp"
 #include "net/core/NetworkIdentity.hpp"
 #include "net/core/NetworkServer.hpp"
 
+#include "game/drop_loot/NetworkChest.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/ArenaZoneMap.hpp"
 #include "game/match/GameManager.hpp"
@@ -49,15 +51,28 @@ TEST(ArenaSync, ClientMatchesEverySceneObjectAndFollowsTheZoneRadius) {
 
     const auto onServer = SceneObjects(fixture.Server());
     const auto onClient = SceneObjects(fixture.Client(0));
-    ASSERT_EQ(onServer.size(), 2u + 8u) << "game manager, match manager and eight zones";
+    ASSERT_GT(onServer.size(), 2u + 8u) << "game manager, match manager, eight zones and the chests";
     ASSERT_EQ(onClient.size(), onServer.size());
+    int switchedOff = 0;
     for (const auto& [sceneId, identity] : onServer) {
         SCOPED_TRACE(identity->GetObject().Name());
         const net::NetworkIdentity* mirror = onClient.at(sceneId);
         EXPECT_NE(identity->NetId(), 0u);
         EXPECT_EQ(mirror->NetId(), identity->NetId());
-        EXPECT_TRUE(mirror->GetObject().IsActiveInHierarchy());
+        EXPECT_EQ(mirror->GetObject().IsActiveInHierarchy(), identity->GetObject().IsActiveInHierarchy());
+        if (!identity->GetObject().IsActiveInHierarchy()) {
+            ++switchedOff;
+            EXPECT_EQ(identity->GetObject().Parent()->Name(), "Switched off");
+        }
+        const bool isShownChest =
+            mirror->GetObject().Get<game::NetworkChest>() && mirror->GetObject().IsActiveInHierarchy();
+        if (isShownChest) {
+            const auto* look = mirror->GetObject().GetInChildren<engine::SpriteRenderer>();
+            ASSERT_NE(look, nullptr);
+            EXPECT_NE(look->sprite, nullptr) << "a closed chest is drawn";
+        }
     }
+    EXPECT_EQ(switchedOff, 16) << "two switched-off chests in each of the eight arenas";
     ASSERT_NE(game::GameManager::Instance(fixture.Client(0)), nullptr);
     EXPECT_EQ(game::GameManager::Instance(fixture.Client(0))->ArenaCount(), 8);
 
