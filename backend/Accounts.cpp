@@ -88,23 +88,33 @@ std::optional<Account> FindAccount(Database::Access& access, std::int64_t userId
     return ReadAccount(row);
 }
 
-engine::Result<std::int64_t> AddUser(Database& database, std::string_view name, std::string_view password,
-                                     PasswordParams params, std::int64_t now) {
-    if (auto reason = CheckName(name)) return engine::Failure(*reason);
-    if (auto reason = CheckNewPassword(password)) return engine::Failure(*reason);
+std::optional<std::string> CheckSignUp(Database& database, std::string_view name, std::string_view password) {
+    if (auto reason = CheckName(name)) return reason;
+    if (auto reason = CheckNewPassword(password)) return reason;
     // Checked before the costly hash too, so that taken names cost nothing.
-    if (IsNameTaken(database, name)) return engine::Failure(std::string("Name is already taken."));
-    auto hash = HashPassword(password, params);
-    if (!hash) return engine::Failure(std::string("Password could not be stored."));
+    if (IsNameTaken(database, name)) return std::string("Name is already taken.");
+    return std::nullopt;
+}
+
+engine::Result<std::int64_t> InsertUser(Database& database, std::string_view name, std::string_view passwordHash,
+                                        std::int64_t now) {
     Database::Access access = database.Lock();
     if (FindAccount(access, name)) return engine::Failure(std::string("Name is already taken."));
     if (!access.Run("INSERT INTO users (name, name_key, password_hash, created_at) VALUES (?, ?, ?, ?)", name,
-                    NameKey(name), *hash, now)) {
+                    NameKey(name), passwordHash, now)) {
         return engine::Failure(std::string("Account could not be created."));
     }
     std::int64_t id = access.LastInsertId();
     engine::log::Info("accounts", "account created userId={}", id);
     return id;
+}
+
+engine::Result<std::int64_t> AddUser(Database& database, std::string_view name, std::string_view password,
+                                     PasswordParams params, std::int64_t now) {
+    if (auto reason = CheckSignUp(database, name, password)) return engine::Failure(*reason);
+    auto hash = HashPassword(password, params);
+    if (!hash) return engine::Failure(std::string("Password could not be stored."));
+    return InsertUser(database, name, *hash, now);
 }
 
 bool BanUser(Database& database, std::string_view name) {

@@ -38,7 +38,15 @@ constexpr int MaxPasswordLength = 64;
 std::optional<Account> FindAccount(Database::Access& access, std::string_view name);
 std::optional<Account> FindAccount(Database::Access& access, std::int64_t userId);
 
-/// Creates an account; the reason when the name or password is refused or the name is taken.
+/// Why an account cannot be made with this name and password (refused, or the name taken), or
+/// nothing; what is checked before the costly hash.
+[[nodiscard]] std::optional<std::string> CheckSignUp(Database& database, std::string_view name,
+                                                     std::string_view password);
+/// Stores a new account with its password's hash; the reason when the name was taken meanwhile.
+engine::Result<std::int64_t> InsertUser(Database& database, std::string_view name, std::string_view passwordHash,
+                                        std::int64_t now);
+/// Creates an account, hashing on the caller's thread; the reason when the name or password is
+/// refused or the name is taken.
 engine::Result<std::int64_t> AddUser(Database& database, std::string_view name, std::string_view password,
                                      PasswordParams params, std::int64_t now);
 /// Bans the named account and ends its sessions; false when there is no such account.

@@ -12,6 +12,8 @@
 
 #include <httplib.h>
 
+#include <optional>
+
 namespace backend {
 namespace {
 
@@ -146,17 +148,17 @@ void ReplyPage(httplib::Response& response, int status, std::string_view message
         "text/html; charset=utf-8");
 }
 
-// Holds one of the few places for a password hash while it lives.
-class HashingSlot {
-public:
-    explicit HashingSlot(HashingSlots& slots) : slots(slots) { slots.acquire(); }
-    ~HashingSlot() { slots.release(); }
-    HashingSlot(const HashingSlot&) = delete;
-    HashingSlot& operator=(const HashingSlot&) = delete;
-
-private:
-    HashingSlots& slots;
-};
+// A new account with its password hashed on the hashing threads, or why not; nothing when their
+// queue is full.
+std::optional<engine::Result<std::int64_t>> CreateAccount(Context& context, const std::string& name,
+                                                          const std::string& password, std::int64_t now) {
+    if (auto reason = CheckSignUp(*context.database, name, password)) return engine::Failure(*reason);
+    auto hashing = context.hashPool.Hash(password, context.config.passwordParams);
+    if (!hashing) return std::nullopt;
+    auto hash = hashing->get();
+    if (!hash) return engine::Failure(std::string("Password could not be stored."));
+    return InsertUser(*context.database, name, *hash, now);
+}
 
 // The form of /register.html: name, password and its repeat as an urlencoded form.
 void Register(Context& context, const httplib::Request& request, httplib::Response& response) {
@@ -172,16 +174,19 @@ void Register(Context& context, const httplib::Request& request, httplib::Respon
         ReplyPage(response, 429, "Too many attempts. Try again later.");
         return;
     }
-    auto created = [&] {
-        HashingSlot slot(context.signUpHashing);
-        return AddUser(*context.database, name, password, context.config.passwordParams, now);
-    }();
+    auto created = CreateAccount(context, name, password, now);
     if (!created) {
+        // Never checked: no account made and nothing to count against the address.
+        context.signUpLimiter.Forgive(address);
+        ReplyPage(response, 503, "Server busy. Try again shortly.");
+        return;
+    }
+    if (!*created) {
         // Refused sign-ups count like failed logins, so names cannot be probed quickly; only
         // accounts made count against the sign-ups of the address.
         context.signUpLimiter.Forgive(address);
         context.addressLimiter.RecordFailure(address, now);
-        ReplyPage(response, 400, created.error());
+        ReplyPage(response, 400, created->error());
         return;
     }
     ReplyPage(response, 200, "Your account " + name + " is ready. You can log in now.");

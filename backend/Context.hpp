@@ -6,14 +6,10 @@
 #include "backend/ServerConfig.hpp"
 
 #include <cstdint>
-#include <semaphore>
 #include <string>
 #include <unordered_map>
 
 namespace backend {
-
-/// Places for password hashes of sign-ups.
-using HashingSlots = std::counting_semaphore<2>;
 
 /// What every route handler shares: settings, storage, attempt limits, the password hashing
 /// threads and the cosmetic prices.
@@ -29,8 +25,6 @@ struct Context {
     RateLimiter addressLimiter;
     RateLimiter signUpLimiter;  // per address
     RateLimiter reportLimiter;  // per user id
-    // Each sign-up hashes its password with the full memory cost; a few at a time bound the memory.
-    HashingSlots signUpHashing{2};
     std::unordered_map<int, int> cosmeticPrices;
     std::string dummyHash;  // verified against when a name is unknown, so timing tells nothing
     HashPool hashPool;

@@ -3,19 +3,24 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace backend {
 
-/// One accepted TCP connection (non-blocking socket) and the bytes received on it that no
-/// request has used yet. Waits never block past the deadline they are given.
+class TlsSession;
+
+/// One accepted TCP connection (non-blocking socket), plain or over TLS, and the bytes received
+/// on it that no request has used yet. Waits never block past the deadline they are given.
 class HttpConnection {
 public:
     using Clock = std::chrono::steady_clock;
 
-    /// Takes the socket; `onClosed` runs once when the connection is destroyed.
-    HttpConnection(int socket, std::string address, int port, std::function<void()> onClosed);
+    /// Takes the socket and, over TLS, its session; `onClosed` runs once when the connection is
+    /// destroyed.
+    HttpConnection(int socket, std::string address, int port, std::function<void()> onClosed,
+                   std::unique_ptr<TlsSession> tls = nullptr);
     ~HttpConnection();  // closes the socket
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
@@ -23,6 +28,7 @@ public:
     [[nodiscard]] int Socket() const { return socket; }
     [[nodiscard]] const std::string& Address() const { return address; }
     [[nodiscard]] int Port() const { return port; }
+    [[nodiscard]] bool IsTls() const { return tls != nullptr; }
     std::string& Received() { return received; }
     [[nodiscard]] const std::string& Received() const { return received; }
 
@@ -34,6 +40,8 @@ public:
     bool SendBefore(std::string_view bytes, Clock::time_point deadline);
     /// Sends what the socket takes at once, for a last word before closing.
     void SendWithoutWaiting(std::string_view bytes);
+    /// Ends the sending half (after the closing alert, over TLS); reading goes on.
+    void CloseSending();
 
     // Where the connection stands between requests, kept by the listener.
     Clock::time_point requestStart;  // the first byte of the current request
@@ -45,12 +53,16 @@ public:
 
 private:
     bool Wait(short events, Clock::time_point deadline) const;
+    bool ReceiveAvailablePlain();
+    bool ReceiveAvailableTls();
 
     int socket;
     std::string address;
     int port;
     std::function<void()> onClosed;
     std::string received;
+    std::unique_ptr<TlsSession> tls;
+    bool hasPeerClosed = false;  // over TLS: the close came after bytes still being handed on
 };
 
 }  // namespace backend

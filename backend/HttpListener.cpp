@@ -7,6 +7,7 @@
 #include "backend/HttpConnection.hpp"
 #include "backend/RequestHead.hpp"
 #include "backend/Router.hpp"
+#include "backend/TlsContext.hpp"
 
 #include <fmt/format.h>
 
@@ -296,8 +297,10 @@ void HttpListener::Impl::Admit(int socket, const sockaddr_storage& address) {
         int& fromAddress = perAddress[text];
         if (fromAddress >= def.maxConnectionsPerAddress || connectionCount >= def.maxConnections) {
             if (fromAddress == 0) perAddress.erase(text);
-            const std::string answer = Refusal(503, "Too many connections.");
-            static_cast<void>(::send(socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT));
+            if (!def.tls) {
+                const std::string answer = Refusal(503, "Too many connections.");
+                static_cast<void>(::send(socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT));
+            }
             ::close(socket);
             return;
         }
@@ -306,7 +309,10 @@ void HttpListener::Impl::Admit(int socket, const sockaddr_storage& address) {
     }
     int yes = 1;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    auto connection = std::make_unique<HttpConnection>(socket, text, port, [this, text] { Release(text); });
+    std::unique_ptr<TlsSession> tls = def.tls ? def.tls->Accept(socket) : nullptr;
+    auto connection =
+        std::make_unique<HttpConnection>(socket, text, port, [this, text] { Release(text); }, std::move(tls));
+    if (def.tls && !connection->IsTls()) return;  // no memory for the session: closed
     connection->deadline = Clock::now() + def.headerDeadline;
     Park(std::move(connection));
 }
@@ -366,9 +372,10 @@ bool HttpListener::Impl::IsReadyForWorker(HttpConnection& connection, std::size_
 
 void HttpListener::Impl::RefuseHere(HttpConnection& connection, int status, std::string_view reason) {
     const auto [method, path] = LoggedRequestLine(connection.Received());
-    connection.SendWithoutWaiting(Refusal(status, reason));
-    ::shutdown(connection.Socket(), SHUT_WR);
+    // Logged first: a client that has its answer finds the line written.
     AccessLog::Write(method, path, status, connection.requestStart);
+    connection.SendWithoutWaiting(Refusal(status, reason));
+    connection.CloseSending();
     connection.Received().clear();
     connection.isClosing = true;
     connection.deadline = Clock::now() + def.closingLinger;
@@ -527,9 +534,9 @@ HttpListener::Impl::Outcome HttpListener::Impl::Serve(HttpConnection& connection
 
 HttpListener::Impl::Outcome HttpListener::Impl::Refuse(HttpConnection& connection, std::string_view method,
                                                        std::string_view path, const Refused& refused) {
-    static_cast<void>(connection.SendBefore(Refusal(refused.status, refused.reason), Clock::now() + def.writeTimeout));
-    ::shutdown(connection.Socket(), SHUT_WR);
     AccessLog::Write(method, path, refused.status);
+    static_cast<void>(connection.SendBefore(Refusal(refused.status, refused.reason), Clock::now() + def.writeTimeout));
+    connection.CloseSending();
     connection.Received().clear();
     return Outcome::Linger;
 }

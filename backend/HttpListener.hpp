@@ -11,6 +11,7 @@
 namespace backend {
 
 class Router;
+class TlsContext;
 
 struct HttpListenerDef {
     std::string bindAddress = "127.0.0.1";
@@ -30,13 +31,16 @@ struct HttpListenerDef {
     int maxConnectionsPerAddress = 32;
     int maxConnections = 2'048;
     int maxRequestsPerConnection = 1'000;
+    std::shared_ptr<const TlsContext> tls;  // set: every connection speaks TLS
 };
 
 /// Accepts HTTP connections and keeps them on one event thread while they are idle or while a
 /// request is still arriving; only a whole head (with its body, when that has a length) takes a
 /// worker, which decodes a chunked body (held to the size limit) and hands the request to the
-/// router. Requests that take too long get 408, addresses past their connection cap 503.
-/// Requests to the slow paths have workers of their own.
+/// router. Requests that take too long get 408, addresses past their connection cap 503 (over
+/// TLS, whose handshake would come first, they are closed at once). Requests to the slow paths
+/// have workers of their own. Over TLS the handshake runs on the event thread too, within the
+/// head's deadline.
 class HttpListener {
 public:
     HttpListener(HttpListenerDef def, Router& router);

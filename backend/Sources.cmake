@@ -1,3 +1,4 @@
+find_package(OpenSSL REQUIRED)
 add_library(qv_backend STATIC
   AccessLog.cpp
   Accounts.cpp
@@ -19,8 +20,10 @@ add_library(qv_backend STATIC
   Server.cpp
   Sessions.cpp
   StatsRoutes.cpp
+  TlsContext.cpp
+  TlsSession.cpp
 )
 target_include_directories(qv_backend PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(qv_backend
   PUBLIC qv_engine_log qv_engine_json qv_game_dto tl::expected
-  PRIVATE qv_warnings qv_engine_strings PkgConfig::HTTPLIB PkgConfig::SQLITE PkgConfig::SODIUM Threads::Threads)
+  PRIVATE qv_warnings qv_engine_strings PkgConfig::HTTPLIB PkgConfig::SQLITE PkgConfig::SODIUM OpenSSL::SSL Threads::Threads)

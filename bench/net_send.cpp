@@ -17,7 +17,8 @@
 //                       ENet 6 per reliable and 8 per unreliable command, 24 per fragment of at most
 //                       1372 bytes), against 32 KB/s (32768 bytes/s).
 //   ServerSend32Clients 32 clients, encrypted links: the server's send (synchronised state and
-//                       transforms, sealing included) per frame, median and mean over 250 frames.
+//                       transforms, sealing included) per frame, median and mean over 250 frames,
+//                       and its heap allocations per frame.
 
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
@@ -122,15 +123,19 @@ class SendStopwatch final : public engine::Component {
 public:
     void LateUpdate() override {
         net::NetworkServer& server = net::NetworkContext::Of(GetWorld()).Server();
+        const std::size_t allocationsBefore = heapAllocations.load(std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
         server.SendDirtyState();
         if (isMeasuring) {
-            samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            allocations += heapAllocations.load(std::memory_order_relaxed) - allocationsBefore;
+            samples.push_back(std::chrono::duration<double, std::micro>(elapsed).count());
         }
     }
 
     bool isMeasuring = false;
     std::vector<double> samples;
+    std::size_t allocations = 0;
 };
 
 void RegisterArenaTemplates(engine::World& world) {
@@ -221,13 +226,18 @@ public:
         return static_cast<std::size_t>(std::count_if(movers.begin(), movers.end(), [](const Mover& m) { return m.monster; }));
     }
 
-    /// True when the client's copies hold the server's values.
+    /// True when the client's copies hold the server's values and its newest positions.
     [[nodiscard]] bool MatchesOn(engine::World& client) const {
         const net::NetworkClient& network = net::NetworkContext::Of(client).Client();
         for (const Mover& mover : movers) {
             const std::uint32_t netId = mover.object->Get<net::NetworkIdentity>()->NetId();
             const net::NetworkIdentity* copy = network.FindIdentity(netId);
             if (!copy) return false;
+            const net::NetworkTransform* transform = copy->GetObject().Get<net::NetworkTransform>();
+            if (transform && !(net::NetworkTransform::Quantise(transform->Sample(1e9)) ==
+                               net::NetworkTransform::Quantise(mover.object->Position().XY()))) {
+                return false;
+            }
             if (mover.player && copy->GetObject().Get<PlayerState>()->aimAngle.Get() != mover.player->aimAngle.Get()) return false;
             if (mover.monster && copy->GetObject().Get<MonsterState>()->health.Get() != mover.monster->health.Get()) return false;
         }
@@ -435,13 +445,19 @@ void ArenaDownstream(benchmark::State& state) {
             fixture.Step(1, FrameSeconds);
         }
         fixture.Step(2, FrameSeconds);
+        const std::size_t wireBytes = counter->wireBytes;
+        const std::size_t sealedBytes = counter->sealedBytes;
+        const std::size_t packets = counter->packets;
+        const std::size_t unreliablePackets = counter->unreliablePackets;
+        // Long enough for a transform round after the last move, which the check compares.
+        fixture.Step(3, FrameSeconds);
         if (!arenas.MatchesOn(fixture.Client(0))) state.SkipWithError("the client's copies differ from the server's");
         const double seconds = MeasuredFrames * FrameSeconds;
-        state.counters["down_Bps"] = static_cast<double>(counter->wireBytes) / seconds;
-        state.counters["sealed_Bps"] = static_cast<double>(counter->sealedBytes) / seconds;
-        state.counters["budget_ratio"] = static_cast<double>(counter->wireBytes) / seconds / BudgetBytesPerSecond;
-        state.counters["packets_per_s"] = static_cast<double>(counter->packets) / seconds;
-        state.counters["transform_packets_per_s"] = static_cast<double>(counter->unreliablePackets) / seconds;
+        state.counters["down_Bps"] = static_cast<double>(wireBytes) / seconds;
+        state.counters["sealed_Bps"] = static_cast<double>(sealedBytes) / seconds;
+        state.counters["budget_ratio"] = static_cast<double>(wireBytes) / seconds / BudgetBytesPerSecond;
+        state.counters["packets_per_s"] = static_cast<double>(packets) / seconds;
+        state.counters["transform_packets_per_s"] = static_cast<double>(unreliablePackets) / seconds;
         state.counters["objects"] = static_cast<double>(arenas.Count());
     }
 }
@@ -475,6 +491,8 @@ void ServerSend32Clients(benchmark::State& state) {
         state.counters["send_us_mean"] = samples.empty() ? 0.0 : total / static_cast<double>(samples.size());
         state.counters["send_us_max"] = samples.empty() ? 0.0 : samples.back();
         state.counters["frames"] = static_cast<double>(samples.size());
+        state.counters["allocs_per_frame"] =
+            samples.empty() ? 0.0 : static_cast<double>(stopwatch.allocations) / static_cast<double>(samples.size());
     }
 }
 

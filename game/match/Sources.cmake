@@ -1,5 +1,6 @@
 list(APPEND QV_GAME_SOURCES
   match/ArenaCamp.cpp
+  match/ArenaZoneMap.cpp
   match/GameManager.cpp
   match/Match.cpp
   match/MatchManager.cpp
@@ -9,4 +10,6 @@ list(APPEND QV_GAME_SOURCES
   match/RewardManager.cpp
   match/UnicornFx.cpp
   match/VolcanoFx.cpp
+  match/WorldBorder.cpp
+  match/Zone.cpp
 )

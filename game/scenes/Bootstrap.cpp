@@ -36,11 +36,12 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     ApplyOverrides(world, options);
     world.AddStartupHook(engine::StartupStage::BeforeFirstScene,
                          [](engine::World& target) { InitReadWriters(net::NetworkContext::Of(target).wireTypes); });
+    // The arenas' own chests are built with the first scene and take their sprites then.
+    world.AddStartupHook(engine::StartupStage::BeforeFirstScene, &LootKitSprites::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &GameAudio::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &EventSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
-    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &LootKitSprites::Boot);
     // Last of the hooks after the first scene.
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &DebugConsoleManager::DisableInRelease);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);

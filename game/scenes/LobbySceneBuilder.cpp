@@ -23,6 +23,7 @@
 #include "game/network/SaveThenLogout.hpp"
 #include "game/npcs/TavernMerchant.hpp"
 #include "game/player/PlayerTemplate.hpp"
+#include "game/scenes/ArenaSceneBuilder.hpp"
 #include "game/scenes/LobbyScreens.hpp"
 #include "game/ui/LocalCameraBinder.hpp"
 
@@ -150,6 +151,7 @@ void LobbySceneBuilder::Build(engine::World& world, const GameOptions& options) 
     world.Build("MatchmakingManager", [](engine::Object& object) { object.Add<MatchmakingManager>(); });
     BuildWalls(world);
     BuildTavernArea(world);
+    ArenaSceneBuilder::Build(world);
     world.Build("ItemDatabase", [](engine::Object& object) { object.Add<ItemDatabase>(); });
     TavernMerchant::Build(world);
     BuildNetworkManager(world, options);

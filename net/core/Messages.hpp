@@ -141,11 +141,15 @@ struct PongMessage {
 };
 
 /// Positions of moved objects, quantised to 1/32 unit, sent unreliably; older batches are dropped.
-/// The time is kept with the positions, so one that is not finite is refused.
+/// The time is kept with the positions, so one that is not finite is refused. Full positions
+/// become each object's base under the keyframe id; a delta batch holds differences to the bases
+/// of its keyframe, and a client without that base skips the entry.
 struct TransformBatchMessage {
     static constexpr std::uint16_t Id = static_cast<std::uint16_t>(MessageId::TransformBatch);
     std::uint32_t sequence = 0;
     double serverTime = 0.0;
+    std::uint8_t keyframe = 0;
+    bool isDelta = false;
     /// Net ids as differences to the previous entry's (ascending order).
     std::vector<std::uint32_t> netIdSteps;
     std::vector<std::int32_t> quantisedX;
@@ -154,8 +158,9 @@ struct TransformBatchMessage {
     template <class Stream>
     bool Serialize(Stream& stream) {
         return stream.Value(sequence) && stream.Value(serverTime) && std::isfinite(serverTime) &&
-               stream.Value(netIdSteps) && stream.Value(quantisedX) && stream.Value(quantisedY) &&
-               netIdSteps.size() == quantisedX.size() && netIdSteps.size() == quantisedY.size();
+               stream.Value(keyframe) && stream.Value(isDelta) && stream.Value(netIdSteps) &&
+               stream.Value(quantisedX) && stream.Value(quantisedY) && netIdSteps.size() == quantisedX.size() &&
+               netIdSteps.size() == quantisedY.size();
     }
 };
 

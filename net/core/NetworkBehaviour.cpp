@@ -126,11 +126,11 @@ void NetworkBehaviour::WriteSlot(const SyncSlot& slot, NetworkWriter& writer, st
     switch (slot.kind) {
         case SyncValueKind::Bool: NetworkWriter::PutByte(cursor, Load<bool>(slot.value) ? 1 : 0); break;
         case SyncValueKind::Byte: NetworkWriter::PutByte(cursor, Load<std::uint8_t>(slot.value)); break;
-        case SyncValueKind::Int16: NetworkWriter::PutVarInt(cursor, Load<std::int16_t>(slot.value)); break;
-        case SyncValueKind::Int32: NetworkWriter::PutVarInt(cursor, Load<std::int32_t>(slot.value)); break;
+        case SyncValueKind::Int16: NetworkWriter::PutVarInt32(cursor, Load<std::int16_t>(slot.value)); break;
+        case SyncValueKind::Int32: NetworkWriter::PutVarInt32(cursor, Load<std::int32_t>(slot.value)); break;
         case SyncValueKind::Int64: NetworkWriter::PutVarInt(cursor, Load<std::int64_t>(slot.value)); break;
-        case SyncValueKind::UInt16: NetworkWriter::PutVarUInt(cursor, Load<std::uint16_t>(slot.value)); break;
-        case SyncValueKind::UInt32: NetworkWriter::PutVarUInt(cursor, Load<std::uint32_t>(slot.value)); break;
+        case SyncValueKind::UInt16: NetworkWriter::PutVarUInt32(cursor, Load<std::uint16_t>(slot.value)); break;
+        case SyncValueKind::UInt32: NetworkWriter::PutVarUInt32(cursor, Load<std::uint32_t>(slot.value)); break;
         case SyncValueKind::UInt64: NetworkWriter::PutVarUInt(cursor, Load<std::uint64_t>(slot.value)); break;
         case SyncValueKind::Float: NetworkWriter::PutFloat(cursor, Load<float>(slot.value)); break;
         case SyncValueKind::Double: NetworkWriter::PutDouble(cursor, Load<double>(slot.value)); break;

@@ -9,6 +9,8 @@
 #include "net/core/NetworkServer.hpp"
 #include "net/core/NetworkTransform.hpp"
 
+#include <optional>
+
 namespace net {
 namespace {
 
@@ -341,8 +343,14 @@ void NetworkClient::OnTransformBatch(const TransformBatchMessage& message) {
         NetworkIdentity* identity = FindIdentity(netId);
         NetworkTransform* synced = identity ? identity->GetObject().Get<NetworkTransform>() : nullptr;
         if (!synced) continue;
-        synced->AddSnapshot(message.serverTime, {NetworkTransform::Dequantise(message.quantisedX[i]),
-                                                 NetworkTransform::Dequantise(message.quantisedY[i])});
+        const QuantisedPosition sent{message.quantisedX[i], message.quantisedY[i]};
+        std::optional<QuantisedPosition> position = sent;
+        if (message.isDelta) {
+            position = synced->FromBase(message.keyframe, sent);
+        } else {
+            synced->SetBase(message.keyframe, sent);
+        }
+        if (position) synced->AddSnapshot(message.serverTime, NetworkTransform::Dequantise(*position));
     }
 }
 

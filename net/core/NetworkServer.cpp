@@ -411,7 +411,7 @@ void NetworkServer::Destroy(engine::Object& object) { context.World().Destroy(ob
 void NetworkServer::Unspawn(NetworkIdentity& identity) {
     if (identity.NetId() == 0 || !spawned.erase(identity.NetId())) return;
     for (NetworkBehaviour* behaviour : identity.Behaviours()) behaviour->OnStopServer();
-    lastSentPositions.erase(identity.NetId());
+    transforms.Forget(identity.NetId());
     SendToAll(ObjectDestroyMessage{identity.NetId()});
     if (NetworkConnection* owner = identity.hasOwner ? FindConnection(identity.ownerConnectionId) : nullptr) {
         std::erase_if(owner->owned, [&](const engine::Handle<NetworkIdentity>& handle) {
@@ -433,6 +433,8 @@ void NetworkServer::AddPlayerForConnection(NetworkConnection& connection, engine
 void NetworkServer::SetClientReady(NetworkConnection& connection) {
     if (connection.isReady) return;
     connection.isReady = true;
+    // Its copies have no bases for the differences until a keyframe: make the next round one.
+    if (!connection.IsBot() && !connection.IsHostClient()) transforms.RequestKeyframe();
     for (auto& [netId, handle] : spawned) {
         if (NetworkIdentity* identity = handle.Get()) SendSpawn(*identity, connection);
     }
@@ -504,46 +506,17 @@ void NetworkServer::SendEntityStates() {
 }
 
 // Positions go out 20 times a second, in batches small enough for one datagram, each written
-// once for all receivers. Unreliable batches may be lost, so once a second every position is
-// sent, changed or not.
+// once for all receivers (see TransformSender).
 void NetworkServer::SendTransforms() {
     constexpr double TransformIntervalSeconds = 1.0 / 20.0;
-    constexpr std::uint32_t KeyframeEvery = 20;
     if (!IsDue(Time(), TransformIntervalSeconds, nextTransformTime)) return;
-    const bool isKeyframe = transformRound++ % KeyframeEvery == 0;
+    transforms.BeginRound(Time());
     for (auto& [netId, handle] : spawned) {
         NetworkIdentity* identity = handle.Get();
         if (!identity || !identity->GetObject().Get<NetworkTransform>()) continue;
-        const engine::Vec3 position = identity->GetObject().Position();
-        const std::pair<std::int32_t, std::int32_t> quantised{NetworkTransform::Quantise(position.x),
-                                                              NetworkTransform::Quantise(position.y)};
-        const auto [last, isNew] = lastSentPositions.try_emplace(netId, quantised);
-        if (!isKeyframe && !isNew && last->second == quantised) continue;
-        last->second = quantised;
-        AddToTransformBatch(netId, quantised);
+        transforms.Add(netId, NetworkTransform::Quantise(identity->GetObject().Position().XY()));
     }
-    SendTransformBatch();
-}
-
-void NetworkServer::AddToTransformBatch(std::uint32_t netId, std::pair<std::int32_t, std::int32_t> quantised) {
-    constexpr std::size_t MaxEntriesPerBatch = 120;
-    if (transformBatch.netIdSteps.size() >= MaxEntriesPerBatch) SendTransformBatch();
-    transformBatch.netIdSteps.push_back(netId - lastBatchedNetId);
-    lastBatchedNetId = netId;
-    transformBatch.quantisedX.push_back(quantised.first);
-    transformBatch.quantisedY.push_back(quantised.second);
-}
-
-void NetworkServer::SendTransformBatch() {
-    if (transformBatch.netIdSteps.empty()) return;
-    transformBatch.sequence = ++transformSequence;
-    transformBatch.serverTime = Time();
-    sendWriter.Reset();
-    if (WriteMessage(sendWriter, transformBatch)) SendToReceivers(sendWriter.Data(), Channel::Unreliable);
-    transformBatch.netIdSteps.clear();
-    transformBatch.quantisedX.clear();
-    transformBatch.quantisedY.clear();
-    lastBatchedNetId = 0;
+    transforms.EndRound();
 }
 
 }  // namespace net

@@ -6,6 +6,7 @@
 #include "net/core/Messages.hpp"
 #include "net/core/NetworkConnection.hpp"
 #include "net/core/ReceiveQueue.hpp"
+#include "net/core/TransformSender.hpp"
 #include "net/transport/Transport.hpp"
 
 #include <cstdint>
@@ -152,8 +153,6 @@ private:
     void SendToReceivers(std::span<const std::byte> bytes, Channel channel);
     void SendEntityStates();
     void SendTransforms();
-    void AddToTransformBatch(std::uint32_t netId, std::pair<std::int32_t, std::int32_t> quantised);
-    void SendTransformBatch();
 
     NetworkContext& context;
     Transport* transport = nullptr;
@@ -170,16 +169,12 @@ private:
     engine::log::RepeatedWarnings warnings{"net"};
     double sendIntervalSeconds = 1.0 / 50.0;
     double nextSendTime = -1.0;
-    std::uint32_t transformSequence = 0;
-    std::uint32_t transformRound = 0;
     double nextTransformTime = -1.0;
-    std::unordered_map<std::uint32_t, std::pair<std::int32_t, std::int32_t>> lastSentPositions;
     // Reused from send to send, so that a send allocates nothing once they have grown.
     NetworkWriter sendWriter;
     NetworkWriter stateWriter;
     std::vector<NetworkConnection*> receivers;
-    TransformBatchMessage transformBatch;
-    std::uint32_t lastBatchedNetId = 0;
+    TransformSender transforms{[this](std::span<const std::byte> bytes) { SendToReceivers(bytes, Channel::Unreliable); }};
 };
 
 template <class Message>

@@ -55,6 +55,11 @@ public:
     /// Takes at most MaxVarUIntBytes.
     static void PutVarUInt(std::byte*& cursor, std::uint64_t value);
     static void PutVarInt(std::byte*& cursor, std::int64_t value) { PutVarUInt(cursor, ZigZag(value)); }
+    /// The same bytes for a 32-bit value, branching on 32 bits; takes at most 5 (may store 5).
+    static void PutVarUInt32(std::byte*& cursor, std::uint32_t value);
+    static void PutVarInt32(std::byte*& cursor, std::int32_t value) {
+        PutVarUInt32(cursor, (static_cast<std::uint32_t>(value) << 1) ^ static_cast<std::uint32_t>(value >> 31));
+    }
     template <class Fixed>
     static void PutLittleEndian(std::byte*& cursor, Fixed value) {
         std::memcpy(cursor, &value, sizeof value);
@@ -153,6 +158,30 @@ inline void NetworkWriter::PutVarUInt(std::byte*& cursor, std::uint64_t value) {
         const int byteCount = significant < 3 ? 3 : significant;
         cursor[0] = static_cast<std::byte>(247 + byteCount);
         std::memcpy(cursor + 1, &value, static_cast<std::size_t>(byteCount));
+        cursor += 1 + byteCount;
+    }
+}
+
+inline void NetworkWriter::PutVarUInt32(std::byte*& cursor, std::uint32_t value) {
+    if (value <= 240) {
+        *cursor++ = static_cast<std::byte>(value);
+    } else if (value <= 2287) {
+        const std::uint32_t rest = value - 240;
+        cursor[0] = static_cast<std::byte>(241 + rest / 256);
+        cursor[1] = static_cast<std::byte>(rest % 256);
+        cursor += 2;
+    } else if (value <= 67823) {
+        const std::uint32_t rest = value - 2288;
+        cursor[0] = std::byte{249};
+        cursor[1] = static_cast<std::byte>(rest / 256);
+        cursor[2] = static_cast<std::byte>(rest % 256);
+        cursor += 3;
+    } else {
+        // As the 64-bit form: 250 + n carries the lowest 3 + n bytes. All four are stored; a
+        // three-byte value leaves its fourth for the next value to overwrite.
+        const int byteCount = value <= 0xFFFFFF ? 3 : 4;
+        cursor[0] = static_cast<std::byte>(247 + byteCount);
+        std::memcpy(cursor + 1, &value, sizeof value);
         cursor += 1 + byteCount;
     }
 }

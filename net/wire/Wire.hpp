@@ -78,8 +78,12 @@ void PutFixed(std::byte*& cursor, const T& value) {
         PutFixed(cursor, static_cast<std::underlying_type_t<T>>(value));
     } else if constexpr (IsByte<T>) {
         NetworkWriter::PutByte(cursor, static_cast<std::uint8_t>(value));
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) <= 4) {
+        NetworkWriter::PutVarInt32(cursor, value);
     } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
         NetworkWriter::PutVarInt(cursor, value);
+    } else if constexpr (std::is_integral_v<T> && sizeof(T) <= 4) {
+        NetworkWriter::PutVarUInt32(cursor, value);
     } else if constexpr (std::is_integral_v<T>) {
         NetworkWriter::PutVarUInt(cursor, value);
     } else {
@@ -176,6 +180,58 @@ T GetFixed(ReadCursor& in) {
         return in.LittleEndian<T>();
     }
 }
+
+/// The reading stream of a record: its fixed-width fields are read through a local copy of the
+/// read position, which stays in registers whatever the fields are (a byte field may alias the
+/// reader); texts, sequences and nested records through the reader. A failed read fails the
+/// reader as any other read does.
+class RecordReader {
+public:
+    static constexpr bool IsWriting = false;
+
+    explicit RecordReader(NetworkReader& reader) : reader(reader), in(reader.Cursor()) {}
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
+    ~RecordReader() { Store(in, reader.Cursor()); }
+
+    template <class T>
+    bool Value(T& value) {
+        if constexpr (IsFixedWidth<T>) {
+            value = GetFixed<T>(in);
+            return true;
+        } else {
+            Store(in, reader.Cursor());
+            const bool isRead = Read(reader, value);
+            Store(reader.Cursor(), in);
+            return isRead;
+        }
+    }
+    template <class T>
+    bool Bounded(T& value, std::type_identity_t<T> min, std::type_identity_t<T> max) {
+        if (Value(value) && in.isOk && (value < min || value > max)) in.Fail();
+        return in.isOk;
+    }
+    bool Finite(float& value) {
+        value = in.FiniteFloat();
+        return in.isOk;
+    }
+
+private:
+    // Field by field: a copy as one wide load right after narrow stores would stall.
+    static void Store(const ReadCursor& from, ReadCursor& to) {
+        to.at = from.at;
+        to.end = from.end;
+        to.isOk = from.isOk;
+    }
+
+    NetworkReader& reader;
+    ReadCursor in;
+};
+
+template <class T>
+concept ReadCursorRecord = Record<T> && requires(T& value, RecordReader& in) {
+    { value.Serialize(in) } -> std::convertible_to<bool>;
+};
 
 template <class Vector>
 bool ReadElements(NetworkReader& reader, Vector& elements, std::uint64_t count) {
@@ -288,6 +344,13 @@ bool Read(NetworkReader& reader, T& value) {
                 ReadElements(reader, value.emplace(), *count);
             }
         }
+    } else if constexpr (ReadCursorRecord<T>) {
+        bool isRead = false;
+        {
+            RecordReader in(reader);
+            isRead = value.Serialize(in);
+        }
+        return isRead && reader.Ok();
     } else if constexpr (Record<T>) {
         return value.Serialize(reader) && reader.Ok();
     } else if constexpr (CustomWire<T>) {

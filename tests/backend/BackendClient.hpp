@@ -27,7 +27,8 @@ class BackendClient {
 public:
     using Headers = engine::web::WebClient::Headers;
 
-    explicit BackendClient(const BackendFixture& backend) : backend(backend) {}
+    explicit BackendClient(const BackendFixture& backend, engine::web::WebClientDef def = {})
+        : backend(backend), web(std::move(def)) {}
 
     engine::web::WebRequestPtr Send(engine::web::WebMethod method, const std::string& path, Headers headers = {},
                                     std::string body = {}) {

@@ -173,11 +173,12 @@ void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 TEST(BackendSignUp, SignUpsAtOnceHashAFewAtATimeSoMemoryStaysBounded) {
     constexpr std::int64_t HashBytes = 64ll * 1024 * 1024;
-    constexpr int HashesAtOnce = 2;  // the backend's places for sign-up hashes
+    constexpr int HashesAtOnce = 2;  // the hashing threads
     constexpr int SignUps = 12;
     test::BackendFixtureDef def;
     def.maxSignUpsPerAddress = 100;
     def.passwordParams = {.opsLimit = 4, .memLimitBytes = HashBytes};  // hashes that overlap
+    def.configure = [](backend::ServerConfig& config) { config.hashThreadCount = HashesAtOnce; };
     BackendFixture backend(def);
     ResetPeakResident();
     std::int64_t before = PeakResidentBytes();
@@ -188,6 +189,21 @@ TEST(BackendSignUp, SignUpsAtOnceHashAFewAtATimeSoMemoryStaysBounded) {
     EXPECT_EQ(test::CountOf(statuses, 200), SignUps);
     // All at once would take 768 MiB; the few that run at a time, with some slack, stay far below.
     EXPECT_LT(PeakResidentBytes() - before, (HashesAtOnce + 2) * HashBytes);
+}
+
+TEST(BackendSignUp, SignUpsPastAFullHashingQueueAnswer503AndUseNoPlace) {
+    test::BackendFixtureDef def;
+    def.maxSignUpsPerAddress = 2;
+    def.configure = [](backend::ServerConfig& config) { config.maxWaitingHashes = 0; };
+    BackendFixture backend(def);
+    // More than the address's places, and every one busy rather than too many.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        test::FormAnswer busy = PostRegisterForm(backend, SignUpForm("Busy" + std::to_string(attempt), Password));
+        EXPECT_EQ(busy.status, 503);
+        EXPECT_NE(busy.body.find("Server busy. Try again shortly."), std::string::npos) << busy.body;
+    }
+    // Names and passwords are still checked first, without a hash.
+    EXPECT_EQ(PostRegisterForm(backend, SignUpForm("x", Password)).status, 400);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/network/CustomNetworkManager.hpp"
 
 #include <cstdint>
+#include <functional>
 
 namespace fuzz {
 
@@ -24,7 +25,14 @@ public:
     [[nodiscard]] const engine::World& World() const { return world; }
     [[nodiscard]] game::CustomNetworkManager& Manager() { return *manager; }
 
+    /// Lets `seconds` pass in frames of up to a second with one fixed step each, calling
+    /// `afterEachFrame` after every one: the deadlines a long wait reaches, at a small part of the
+    /// frames (every fixed update still runs once a frame).
+    void PassTime(double seconds, const std::function<void()>& afterEachFrame);
+
 private:
+    void StepLongFrame(double seconds);
+
     net::MemoryNetwork& network;
     engine::World world;
     game::CustomNetworkManager* manager = nullptr;

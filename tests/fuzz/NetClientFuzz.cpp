@@ -10,10 +10,11 @@
 //   3  a call: byte 0 picks an entry of every Rpc and Target of the player's components, the rest
 //      are its argument bytes
 //   4  a transform batch: byte 0 its sequence; byte 1 its time in twentieths of a second or, with
-//      its top bit set, the time is the next 8 bytes; then [net id step][x][y] triples
+//      its top bit set, the time is the next 8 bytes; then a byte whose low two bits are the
+//      keyframe id and whose top bit marks differences; then [net id step][x][y] triples
 //   5  the destruction of the object with net id 1 + byte 0 % 4
 //   6  a pong: its id, then the bytes as they are (its times)
-//   7  time passes: (1 + byte 0 % 64) frames of a third of a second
+//   7  time passes: (1 + byte 0 % 64) thirds of a second
 //   8  the authentication verdict: byte 0 odd for success, the rest its text
 // Messages arrive as one burst, which the client takes in its next frame; time passing ends a
 // burst. At the end the server drops the client. Building the World costs far more than an input,
@@ -48,7 +49,6 @@
 namespace {
 
 constexpr double FrameSeconds = 0.02;
-constexpr double LongFrameSeconds = 0.3333;
 constexpr std::uint32_t PlayerNetId = 1;
 constexpr std::uint32_t NetIdCount = 4;
 
@@ -180,8 +180,8 @@ public:
                 break;
             case 7: {
                 Frame();
-                const int frames = 1 + ByteAt(bytes, 0) % 64;
-                for (int i = 0; i < frames; ++i) Frame(LongFrameSeconds);
+                const int thirds = 1 + ByteAt(bytes, 0) % 64;
+                rig.client.PassTime(thirds / 3.0, [this] { PollServerEnd(); });
                 break;
             }
             case 8: {
@@ -206,8 +206,12 @@ public:
 private:
     net::NetworkClient& Client() { return rig.client.Manager().Client(); }
 
-    void Frame(double seconds = FrameSeconds) {
-        rig.client.World().Step(seconds);
+    void Frame() {
+        rig.client.World().Step(FrameSeconds);
+        PollServerEnd();
+    }
+
+    void PollServerEnd() {
         for (const net::TransportEvent& event : rig.server.Poll()) {
             if (event.type == net::TransportEventType::Connected) connection = event.connectionId;
         }
@@ -270,10 +274,15 @@ private:
         const std::uint8_t time = ByteAt(bytes, 1);
         const bool isRawTime = (time & 0x80) != 0;
         message.serverTime = isRawTime ? DoubleAt(bytes, 2) : (time & 0x7f) * 0.05;
-        for (std::size_t at = isRawTime ? 10 : 2; at + 3 <= bytes.size(); at += 3) {
+        const std::size_t keyframeAt = isRawTime ? 10 : 2;
+        const std::uint8_t keyframe = ByteAt(bytes, keyframeAt);
+        message.keyframe = keyframe & 0x03;
+        message.isDelta = (keyframe & 0x80) != 0;
+        const int unitSteps = message.isDelta ? 1 : 32;
+        for (std::size_t at = keyframeAt + 1; at + 3 <= bytes.size(); at += 3) {
             message.netIdSteps.push_back(ByteAt(bytes, at) % 3);
-            message.quantisedX.push_back(static_cast<std::int8_t>(ByteAt(bytes, at + 1)) * 32);
-            message.quantisedY.push_back(static_cast<std::int8_t>(ByteAt(bytes, at + 2)) * 32);
+            message.quantisedX.push_back(static_cast<std::int8_t>(ByteAt(bytes, at + 1)) * unitSteps);
+            message.quantisedY.push_back(static_cast<std::int8_t>(ByteAt(bytes, at + 2)) * unitSteps);
         }
         Send(message);
     }

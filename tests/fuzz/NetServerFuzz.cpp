@@ -10,7 +10,7 @@
 //   2  an authentication request: the first byte cuts the rest into token and session id
 //   3  a ping carrying the bytes as its time
 //   4  a Ready or, for odd first bytes, an AddPlayer
-//   5  time passes: (1 + first byte % 64) frames of a third of a second
+//   5  time passes: (1 + first byte % 64) thirds of a second
 // Messages go out as one burst, which the server takes in its next frame; time passing ends a
 // burst. At the end the peer leaves and the server runs on until the connection is gone, so its
 // leaving is fuzzed as well. Building the World costs far more than an input, so one World serves
@@ -45,7 +45,6 @@
 namespace {
 
 constexpr double FrameSeconds = 0.02;
-constexpr double LongFrameSeconds = 0.3333;
 
 struct CommandEntry {
     std::uint32_t netId = 0;
@@ -136,8 +135,8 @@ public:
                 break;
             case 5: {
                 Frame();
-                const int frames = 1 + (chunk.bytes.empty() ? 0 : std::to_integer<int>(chunk.bytes[0]) % 64);
-                for (int i = 0; i < frames; ++i) Frame(LongFrameSeconds);
+                const int thirds = 1 + (chunk.bytes.empty() ? 0 : std::to_integer<int>(chunk.bytes[0]) % 64);
+                rig.server.PassTime(thirds / 3.0, [this] { (void)peer.Poll(); });
                 break;
             }
         }
@@ -155,8 +154,8 @@ public:
 private:
     net::NetworkServer& Server() { return rig.server.Manager().Server(); }
 
-    void Frame(double seconds = FrameSeconds) {
-        rig.server.World().Step(seconds);
+    void Frame() {
+        rig.server.World().Step(FrameSeconds);
         (void)peer.Poll();
     }
 

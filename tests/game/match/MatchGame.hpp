@@ -73,14 +73,8 @@ public:
                 arena.SetActive(false);
                 arenas.emplace_back(&arena);
             }
-            target.Build("GameManager", [&arenas](engine::Object& object) {
-                object.Add<net::NetworkIdentity>();
-                object.Add<game::GameManager>().matchAreas = arenas;
-            });
-            target.Build("MatchManager", [](engine::Object& object) {
-                object.Add<net::NetworkIdentity>();
-                object.Add<game::MatchManager>();
-            });
+            // The scene holds the match server's registry and manager; the tests give it arenas of their own.
+            game::GameManager::Instance(target)->matchAreas = arenas;
         });
     }
 

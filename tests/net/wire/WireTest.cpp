@@ -123,11 +123,20 @@ TEST(Wire, VarUIntBoundariesTakeTheGivenLengths) {
         {1ull << 56, {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}},
         {std::numeric_limits<std::uint64_t>::max(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
     };
+    // 32-bit values take the same forms; packed in a sequence, each value's bytes follow the last.
+    std::vector<std::uint32_t> narrow;
+    Bytes packed{0x00};
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.value);
         EXPECT_EQ(Encode(testCase.value), testCase.bytes);
         EXPECT_EQ(DecodeAll<std::uint64_t>(testCase.bytes), testCase.value);
+        if (testCase.value > std::numeric_limits<std::uint32_t>::max()) continue;
+        EXPECT_EQ(Encode(static_cast<std::uint32_t>(testCase.value)), testCase.bytes);
+        narrow.push_back(static_cast<std::uint32_t>(testCase.value));
+        packed.insert(packed.end(), testCase.bytes.begin(), testCase.bytes.end());
     }
+    packed[0] = static_cast<std::uint8_t>(narrow.size() + 1);
+    EXPECT_EQ(Encode(narrow), packed);
 }
 
 TEST(Wire, Int32ReadKeepsTheLowBitsOfAWiderValue) {
