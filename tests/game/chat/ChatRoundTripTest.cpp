@@ -1,5 +1,6 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/prefs/Preferences.hpp"
 #include "engine/math/Rect.hpp"
 #include "engine/render/Renderer.hpp"
@@ -452,6 +453,67 @@ TEST_F(ChatRoundTrip, TheOverlayIdleFadingAndTypingWithTheEmoteMenuAndBubblesOve
     }));
     fixture->Step(10);
     EXPECT_FALSE(Save(Alice, "chat_bubbles_two_characters_x2").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChatRoundTrip, EnterOpensAndSendsEscapeAndLostFocusCloseWithoutSending) {
+    game::UIChat& overlay = Overlay(Alice);
+    auto& input = fixture->Client(Alice).Service<engine::input::Input>();
+    const auto press = [&](engine::input::KeyCode key) {
+        input.BeginFrame(0.02f);
+        input.PressKey(key);
+        fixture->Step();
+        input.BeginFrame(0.02f);
+        input.ReleaseKey(key);
+        fixture->Step();
+        input.BeginFrame(0.02f);
+    };
+
+    press(engine::input::KeyCode::Return);
+    ASSERT_TRUE(overlay.IsTyping()) << "Enter while idle only opens the input";
+    EXPECT_TRUE(StepUntil([&] { return OnServer(Alice).isTyping.Get(); }));
+    overlay.inputField->SetTextWithoutNotify("sent by enter");
+    press(engine::input::KeyCode::Return);
+    EXPECT_FALSE(overlay.IsTyping());
+    ASSERT_TRUE(StepUntil([&] { return Shows(Bob, LocalPlayerChat::OverlayLine("alice", "sent by enter")); }));
+    EXPECT_TRUE(StepUntil([&] { return !OnServer(Alice).isTyping.Get(); }));
+
+    press(engine::input::KeyCode::Return);
+    ASSERT_TRUE(overlay.IsTyping());
+    overlay.inputField->SetTextWithoutNotify("dropped by escape");
+    press(engine::input::KeyCode::Escape);
+    EXPECT_FALSE(overlay.IsTyping());
+
+    // Losing focus closes the input only once it has been open for 0.4 s.
+    overlay.StartTyping();
+    overlay.inputField->SetTextWithoutNotify("dropped by focus");
+    overlay.inputField->DeactivateInputField();
+    fixture->Step(1, 0.3);
+    EXPECT_TRUE(overlay.IsTyping()) << "within the grace the input stays open";
+    fixture->Step(1, 0.2);
+    EXPECT_FALSE(overlay.IsTyping());
+    fixture->Step(10);
+    const std::vector<std::string> lines = Lines(Bob);
+    EXPECT_EQ(lines, std::vector<std::string>{LocalPlayerChat::OverlayLine("alice", "sent by enter")});
+}
+
+TEST_F(ChatRoundTrip, TheLeaveCommandInCapitalsEndsTheDuo) {
+    Copy(Alice, Alice)->GetObject().Get<game::LobbyPlayer>()->CmdInviteToParty(NetIdOf(Bob));
+    fixture->Step(5);
+    Copy(Bob, Bob)->GetObject().Get<game::LobbyPlayer>()->CmdAnswerPartyInvite(NetIdOf(Alice), true);
+    ASSERT_TRUE(StepUntil([&] { return OnServer(Alice).GetObject().Get<game::LobbyPlayer>()->HasPartner(); }));
+    Overlay(Alice).StartTyping();
+    Overlay(Alice).inputField->SetTextWithoutNotify("  /LEAVE ");
+    Overlay(Alice).OnSendButtonClicked();
+    EXPECT_TRUE(StepUntil([&] {
+        return !OnServer(Alice).GetObject().Get<game::LobbyPlayer>()->HasPartner() &&
+               !OnServer(Bob).GetObject().Get<game::LobbyPlayer>()->HasPartner();
+    }));
+    fixture->Step(10);
+    EXPECT_FALSE(Shows(Bob, LocalPlayerChat::OverlayLine("alice", "/LEAVE"))) << "the command is not said aloud";
 }
 
 }  // namespace
