@@ -18,10 +18,12 @@
 #include "game/combat/Health.hpp"
 #include "game/combat/TeamIdentity.hpp"
 #include "game/combat/ThrowableWeapon.hpp"
+#include "game/drop_loot/LootTemplates.hpp"
 #include "game/model/WeaponItemSO.hpp"
 #include "game/monsters/Monster.hpp"
 #include "game/monsters/MonsterAI.hpp"
 #include "game/monsters/MonsterAIRanged.hpp"
+#include "game/monsters/MonsterDrop.hpp"
 #include "game/player/Player.hpp"
 
 #include <map>
@@ -40,6 +42,8 @@ constexpr int NinjaDamage = 4;
 constexpr float NinjaThrowCooldown = 1.6f;
 constexpr float ShurikenSpeed = 7.0f;
 constexpr float ShurikenReach = 6.0f;
+constexpr float SkeletonChestChance = 0.03f;
+constexpr float NinjaChestChance = 0.05f;
 
 struct Look {
     std::vector<std::string_view> rows;
@@ -96,6 +100,10 @@ void BuildBody(engine::Object& object, float hitPoints) {
     object.Add<engine::BoxCollider>(BodySize);
 }
 
+void AddDrops(engine::Object& object, float chestChance) {
+    object.Add<MonsterDrop>().drops = {{.objectTemplate = LootTemplates::ChestName, .dropChance = chestChance}};
+}
+
 /// Walks while "isMoving", swings in a looping state tagged "Attack" while "isAttack".
 std::shared_ptr<const engine::AnimatorController> SkeletonController() {
     using Condition = engine::AnimatorCondition;
@@ -147,6 +155,7 @@ void MonsterTemplates::BuildSkeleton(engine::Object& object) {
     BuildBody(object, SkeletonHealth);
     object.Add<engine::Animator>(SkeletonController());
     object.Add<MonsterAI>();
+    AddDrops(object, SkeletonChestChance);
     AddSprite(object, SkeletonLook(), "skeleton");
 }
 
@@ -158,6 +167,7 @@ void MonsterTemplates::BuildNinja(engine::Object& object) {
     auto& brain = object.Add<MonsterAIRanged>();
     brain.weapon = NinjaWeapon();
     brain.throwPoint = &point;
+    AddDrops(object, NinjaChestChance);
 }
 
 void MonsterTemplates::BuildShuriken(engine::Object& object) {
