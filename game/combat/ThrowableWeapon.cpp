@@ -17,6 +17,7 @@
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/GameManager.hpp"
 #include "game/model/WeaponItemSO.hpp"
+#include "game/monsters/Monster.hpp"
 #include "game/pets/PetCompanion.hpp"
 #include "game/player/PlayerMove.hpp"
 
@@ -84,6 +85,7 @@ void ThrowableWeapon::ThrowInDirection(engine::Vec3 dir) {
 int ThrowableWeapon::MatchNumberOf(const net::NetworkIdentity* identity) {
     if (!identity) return -1;
     if (const auto* record = identity->GetObject().Get<LobbyPlayer>()) return record->currentMatchId.Get();
+    if (const auto* monster = identity->GetObject().Get<Monster>()) return monster->matchId.Get();
     return -1;
 }
 

@@ -6,13 +6,45 @@
 #include "net/core/NetworkClient.hpp"
 #include "net/core/NetworkServer.hpp"
 
+#include "game/audio/GameAudio.hpp"
 #include "game/combat/Health.hpp"
 #include "game/combat/TeamIdentity.hpp"
+#include "game/drop_loot/LootKit.hpp"
+#include "game/lobby/LobbyPlayer.hpp"
+#include "game/match/ArenaCamp.hpp"
 #include "game/match/GameManager.hpp"
+#include "game/player/Player.hpp"
+#include "game/player/PlayerMove.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace game {
+namespace {
+
+constexpr float BossFactorPerExtraPlayer = 0.35f;
+constexpr float TeamBossFactor = 1.15f;
+constexpr float NoBossScaling = 1.001f;
+constexpr float AlertVolume = 0.45f;
+constexpr float AlertPitchVariance = 0.08f;
+
+engine::Vec2 Towards(engine::Vec2 from, engine::Vec2 to, float maxStep) {
+    const engine::Vec2 gap = to - from;
+    const float length = gap.Length();
+    if (length <= maxStep || length == 0.0f) return to;
+    return from + gap * (maxStep / length);
+}
+
+}  // namespace
+
+Monster::Monster() { RegisterRpc<&Monster::RpcAlert>("RpcAlert"); }
+
+void Monster::OnStartServer() {
+    game::Health* health = Health();
+    if (!health) return;
+    const float factor = BossHealthFactor();
+    if (factor > NoBossScaling && !SetsOwnHealth()) health->ScaleMaxHealth(factor);
+}
 
 game::Health* Monster::Health() const { return GetObject().Get<game::Health>(); }
 
@@ -27,6 +59,12 @@ bool Monster::IsRising() const { return NetworkNow() < riseUntil.Get(); }
 
 bool Monster::IsBoss() const { return isElite.Get(); }
 
+bool Monster::SetsOwnHealth() const {
+    return std::ranges::any_of(GetObject().Components(), [](const auto& component) {
+        return dynamic_cast<const ISetsOwnHealth*>(component.get()) != nullptr;
+    });
+}
+
 bool Monster::BloodMoon() const {
     if (matchId.Get() < 0) return false;
     const GameManager* manager = GameManager::Instance(GetWorld());
@@ -34,11 +72,101 @@ bool Monster::BloodMoon() const {
     return match && match->BloodMoon(GetWorld().GetTime().time);
 }
 
+float Monster::DamageMultiplier() const {
+    const float elite = isElite.Get() ? EliteDamage * MonsterDamageScale : MonsterDamageScale;
+    return elite * (BloodMoon() ? BloodMoonDamage : 1.0f);
+}
+
+int Monster::ScaledDamage(int baseDamage) const {
+    const float scaled = static_cast<float>(baseDamage) * DamageMultiplier();
+    return static_cast<int>(std::nearbyint(scaled));
+}
+
+float Monster::BossHealthFactor() const {
+    if (!ServerGuard("Monster.BossHealthFactor")) return 0.0f;
+    if (!IsBoss()) return 1.0f;
+    const GameManager* manager = GameManager::Instance(GetWorld());
+    const Match* match = manager ? manager->GetMatch(matchId.Get()) : nullptr;
+    if (!match) return 1.0f;
+    const float extraPlayers = static_cast<float>(std::max(0, match->PlayerCount() - 1));
+    const float factor = 1.0f + BossFactorPerExtraPlayer * extraPlayers;
+    return match->mode == GameMode::TeamDeathmatch ? factor * TeamBossFactor : factor;
+}
+
+void Monster::StartRising(bool fromSky, float delay) {
+    if (!ServerGuard("Monster.StartRising")) return;
+    riseFromSky = fromSky;
+    riseStart = NetworkNow() + static_cast<double>(delay);
+    riseUntil = riseStart.Get() + static_cast<double>(fromSky ? SkyRiseDuration : RiseDuration);
+}
+
+void Monster::MakeElite() {
+    if (!ServerGuard("Monster.MakeElite")) return;
+    if (isElite.Get()) return;
+    isElite = true;
+    experience *= static_cast<std::int32_t>(EliteHealth);
+    if (game::Health* health = Health()) health->ScaleMaxHealth(EliteHealth);
+    ApplyEliteScale();
+}
+
+void Monster::ApplyEliteScale() { GetObject().SetLocalScale({EliteScale, EliteScale, 1.0f}); }
+
 void Monster::Knockback(engine::Vec2 velocity, float stun) {
     if (!ServerGuard("Monster.Knockback")) return;
     knockVelocity = velocity;
     pushTimer = PushDuration;
     stunTimer = std::max(stunTimer, stun);
+}
+
+Monster::KnockbackStep Monster::TickKnockback(float dt) {
+    KnockbackStep step{.busy = stunTimer > 0.0f || pushTimer > 0.0f, .delta = {}, .stunned = stunTimer > 0.0f};
+    if (step.busy && pushTimer > 0.0f) {
+        pushTimer -= dt;
+        step.delta = knockVelocity * dt;
+        knockVelocity = Towards(knockVelocity, {}, PushDecay * dt);
+    }
+    if (step.busy && stunTimer > 0.0f) stunTimer -= dt;
+    return step;
+}
+
+void Monster::Alert() {
+    if (!ServerGuard("Monster.Alert")) return;
+    const double now = GetWorld().GetTime().time;
+    if (now < nextAlertTime) return;
+    nextAlertTime = now + AlertInterval;
+    RpcAlert();
+}
+
+void Monster::RpcAlert() {
+    if (ForwardRpc<&Monster::RpcAlert>()) return;
+    if (LootKit::Headless(GetWorld())) return;
+    GameAudio::PlayAt(GetWorld(), "monster_alert", GetObject().Position(), AlertVolume, AlertPitchVariance);
+}
+
+bool Monster::IsValidTarget(const engine::World& world, const Player& player, int monsterMatchId) {
+    const game::Health* health = player.Health();
+    if (!health || !health->IsAlive()) return false;
+    const auto* record = player.GetObject().Get<LobbyPlayer>();
+    if (!record || record->currentMatchId.Get() < 0) return false;
+    const int playerMatch = record->currentMatchId.Get();
+    if (monsterMatchId >= 0 && playerMatch != monsterMatchId) return false;
+    if (ArenaCamp::IsSheltered(world, player.GetObject().Position().XY(), playerMatch)) return false;
+    const auto* move = player.GetObject().Get<PlayerMove>();
+    return !move || move->canMove.Get();
+}
+
+Player* Monster::NearestTarget(const engine::World& world, engine::Vec2 from, int monsterMatchId, float limit) {
+    Player* best = nullptr;
+    float bestDistance = limit;
+    for (Player* player : Player::ActivePlayers(world)) {
+        if (!player || !IsValidTarget(world, *player, monsterMatchId)) continue;
+        const float distance = (player->GetObject().Position().XY() - from).Length();
+        if (distance < bestDistance) {
+            best = player;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 }  // namespace game

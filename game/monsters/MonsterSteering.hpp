@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/math/Vector.hpp"
+#include "engine/physics/LayerMask.hpp"
+
+namespace engine {
+class Collider;
+class Object;
+class Random;
+}  // namespace engine
+
+namespace game {
+
+/// How a walking monster moves on the server: a box cast along the way against the obstacle
+/// layers, and a fixed table of detour angles with a sticky bias that keeps it turning the same
+/// way around an obstacle for a few steps.
+class MonsterSteering {
+public:
+    static constexpr float MaxBias = 20.0f;
+    static constexpr float BiasGrowth = 2.0f;
+    static constexpr float BiasRelax = 1.0f;
+    static constexpr float DetourAngles[] = {0.0f, 35.0f, -35.0f, 70.0f, -70.0f, 100.0f, -100.0f};
+
+    /// Degrees, between -20 and +20.
+    float detourBias = 0.0f;
+
+    /// The monster's object and the collider whose bounds size the cast; the layers "World",
+    /// "Chests" and "Hittable" block.
+    void Bind(engine::Object& self, const engine::Collider* collider);
+
+    /// Whether something stops a move from the body's position along `direction` over `distance`.
+    /// The monster's own colliders, triggers and hittable bodies it already overlaps never block.
+    [[nodiscard]] bool IsBlocked(engine::Vec2 direction, float distance) const;
+    /// Moves by `delta` unless the way is blocked.
+    void MoveUnlessBlocked(engine::Vec2 delta);
+    /// Moves `distance` towards `direction`, or along the first free detour; false when none is free.
+    bool SteerMove(engine::Vec2 direction, float distance);
+
+    /// A uniformly drawn unit direction for wandering.
+    [[nodiscard]] static engine::Vec2 RandomDirection(engine::Random& random);
+
+private:
+    void MoveBy(engine::Vec2 delta);
+    void UpdateBias(float takenAngle);
+
+    engine::Object* self = nullptr;
+    const engine::Collider* collider = nullptr;
+    engine::LayerMask obstacles;
+    int hittableLayer = -1;
+};
+
+}  // namespace game

@@ -1,0 +1,182 @@
+#include "game/monsters/MonsterTemplates.hpp"
+
+#include "engine/anim/Animator.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+#include "engine/math/Color.hpp"
+#include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/CircleCollider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+
+#include "net/core/NetworkIdentity.hpp"
+#include "net/core/NetworkManager.hpp"
+#include "net/core/NetworkTransform.hpp"
+
+#include "game/combat/Health.hpp"
+#include "game/combat/TeamIdentity.hpp"
+#include "game/combat/ThrowableWeapon.hpp"
+#include "game/drop_loot/LootTemplates.hpp"
+#include "game/model/WeaponItemSO.hpp"
+#include "game/monsters/Monster.hpp"
+#include "game/monsters/MonsterAI.hpp"
+#include "game/monsters/MonsterAIRanged.hpp"
+#include "game/monsters/MonsterDrop.hpp"
+#include "game/player/Player.hpp"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace game {
+namespace {
+
+constexpr engine::Vec2 BodySize{0.6f, 0.8f};
+constexpr engine::Vec3 ThrowPointOffset{0.0f, 0.2f, 0.0f};
+constexpr float ShurikenRadius = 0.1f;
+constexpr int NinjaDamage = 4;
+constexpr float NinjaThrowCooldown = 1.6f;
+constexpr float ShurikenSpeed = 7.0f;
+constexpr float ShurikenReach = 6.0f;
+constexpr float SkeletonChestChance = 0.03f;
+constexpr float NinjaChestChance = 0.05f;
+
+struct Look {
+    std::vector<std::string_view> rows;
+    std::map<char, engine::Color32> palette;
+};
+
+const Look& SkeletonLook() {
+    static const Look look{
+        .rows = {"..BBBB..", ".BBBBBB.", ".BEBBEB.", ".BBBBBB.", "..BDDB..", "...BB...", ".BBBBBB.", "B.BBBB.B",
+                 "B.B..B.B", "..B..B..", "..B..B..", ".BB..BB."},
+        .palette = {{'B', {226, 222, 204, 255}}, {'E', {30, 24, 28, 255}}, {'D', {120, 112, 100, 255}}},
+    };
+    return look;
+}
+
+const Look& NinjaLook() {
+    static const Look look{
+        .rows = {"..NNNN..", ".NNNNNN.", ".NSSSSN.", ".NEWWEN.", ".NNNNNN.", "RRNNNNN.", ".NNNNNN.", "N.NNNN.N",
+                 "N.NNNN.N", "..N..N..", "..N..N..", ".NN..NN."},
+        .palette = {{'N', {40, 40, 58, 255}},
+                    {'S', {232, 196, 160, 255}},
+                    {'E', {20, 20, 20, 255}},
+                    {'W', {232, 196, 160, 255}},
+                    {'R', {196, 40, 48, 255}}},
+    };
+    return look;
+}
+
+const Look& ShurikenLook() {
+    static const Look look{
+        .rows = {"..S..", ".SGS.", "SGDGS", ".SGS.", "..S.."},
+        .palette = {{'S', {200, 206, 214, 255}}, {'G', {140, 146, 156, 255}}, {'D', {40, 40, 48, 255}}},
+    };
+    return look;
+}
+
+void AddSprite(engine::Object& object, const Look& look, std::string name) {
+    if (object.GetWorld().app.IsHeadless()) return;
+    auto& sprite = object.GetWorld().CreateObject("Sprite", &object).Add<engine::SpriteRenderer>();
+    sprite.SetSortingLayerName("Characters");
+    sprite.sprite = engine::SpriteFromRows(look.rows, look.palette, std::move(name));
+}
+
+/// What every monster carries before its behaviour: identity, motion sync, hit points, team,
+/// core and one solid box on the hittable layer.
+void BuildBody(engine::Object& object, float hitPoints) {
+    object.Add<net::NetworkIdentity>();
+    object.Add<net::NetworkTransform>();
+    object.Add<Monster>();
+    object.Add<Health>().maxHealth = hitPoints;
+    object.Add<TeamIdentity>();
+    object.SetLayer(engine::PhysicsWorld::Of(object.GetWorld()).LayerIndex("Hittable"));
+    object.Add<engine::RigidBody>(engine::BodyType::Kinematic);
+    object.Add<engine::BoxCollider>(BodySize);
+}
+
+void AddDrops(engine::Object& object, float chestChance) {
+    object.Add<MonsterDrop>().drops = {{.objectTemplate = LootTemplates::ChestName, .dropChance = chestChance}};
+}
+
+/// Walks while "isMoving", swings in a looping state tagged "Attack" while "isAttack".
+std::shared_ptr<const engine::AnimatorController> SkeletonController() {
+    using Condition = engine::AnimatorCondition;
+    static const auto controller = std::make_shared<const engine::AnimatorController>(engine::AnimatorController{
+        .parameters = {{.name = "isAttack"},
+                       {.name = "isMoving"},
+                       {.name = "moveX", .type = engine::AnimatorParameterType::Float},
+                       {.name = "moveY", .type = engine::AnimatorParameterType::Float}},
+        .states = {{.name = "Idle", .length = 1.0f, .isLooping = true},
+                   {.name = "Walk", .length = 0.6f, .isLooping = true},
+                   {.name = "Attack", .tag = "Attack", .length = MonsterTemplates::SkeletonSwingSeconds,
+                    .isLooping = true}},
+        .defaultState = "Idle",
+        .transitions = {{.to = "Attack", .conditions = {{.parameter = "isAttack", .mode = Condition::Mode::If}}},
+                        {.from = "Attack",
+                         .to = "Idle",
+                         .conditions = {{.parameter = "isAttack", .mode = Condition::Mode::IfNot}}},
+                        {.from = "Idle", .to = "Walk", .conditions = {{.parameter = "isMoving"}}},
+                        {.from = "Walk",
+                         .to = "Idle",
+                         .conditions = {{.parameter = "isMoving", .mode = Condition::Mode::IfNot}}}},
+    });
+    return controller;
+}
+
+std::shared_ptr<const WeaponItemSO> NinjaWeapon() {
+    static const auto weapon = [] {
+        auto made = std::make_shared<WeaponItemSO>();
+        made->damage = NinjaDamage;
+        made->attackCooldown = NinjaThrowCooldown;
+        made->weaponType = WeaponType::Range;
+        made->projectilePrefab = MonsterTemplates::Shuriken;
+        made->projectileSpeed = ShurikenSpeed;
+        made->selfDestructionDistance = ShurikenReach;
+        return std::shared_ptr<const WeaponItemSO>(std::move(made));
+    }();
+    return weapon;
+}
+
+}  // namespace
+
+void MonsterTemplates::Register(engine::World& world) {
+    net::RegisterNetworkTemplate(world, Skeleton, &BuildSkeleton);
+    net::RegisterNetworkTemplate(world, Ninja, &BuildNinja);
+    net::RegisterNetworkTemplate(world, Shuriken, &BuildShuriken);
+}
+
+void MonsterTemplates::BuildSkeleton(engine::Object& object) {
+    BuildBody(object, SkeletonHealth);
+    object.Add<engine::Animator>(SkeletonController());
+    object.Add<MonsterAI>();
+    AddDrops(object, SkeletonChestChance);
+    AddSprite(object, SkeletonLook(), "skeleton");
+}
+
+void MonsterTemplates::BuildNinja(engine::Object& object) {
+    BuildBody(object, NinjaHealth);
+    AddSprite(object, NinjaLook(), "ninja");
+    auto& point = object.GetWorld().CreateObject("ThrowPoint", &object);
+    point.SetLocalPosition(ThrowPointOffset);
+    auto& brain = object.Add<MonsterAIRanged>();
+    brain.weapon = NinjaWeapon();
+    brain.throwPoint = &point;
+    AddDrops(object, NinjaChestChance);
+}
+
+void MonsterTemplates::BuildShuriken(engine::Object& object) {
+    object.Add<net::NetworkIdentity>();
+    object.Add<engine::RigidBody>(engine::BodyType::Kinematic);
+    object.Add<engine::CircleCollider>(ShurikenRadius).SetTrigger(true);
+    auto& projectile = object.Add<ThrowableWeapon>();
+    projectile.hittable = engine::PhysicsWorld::Of(object.GetWorld()).MaskOf({"Hittable", "World", "Chests"});
+    AddSprite(object, ShurikenLook(), "shuriken");
+}
+
+}  // namespace game
