@@ -6,9 +6,16 @@ list(APPEND QV_GAME_SOURCES
   ui/KitAssets.cpp
   ui/KitStyle.cpp
   ui/LocalCameraBinder.cpp
+  ui/MouseFollower.cpp
   ui/OnboardingHints.cpp
-  ui/UILobby.cpp
   ui/UIChat.cpp
+  ui/UIEquipmentController.cpp
+  ui/UIEquipmentSlot.cpp
+  ui/UIInventoryController.cpp
+  ui/UIInventoryDescription.cpp
+  ui/UIInventoryPage.cpp
+  ui/UIInventorySlot.cpp
+  ui/UILobby.cpp
   ui/UIManager.cpp
   ui/UIMerchant.cpp
   ui/UIMessage.cpp
