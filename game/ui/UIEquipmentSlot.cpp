@@ -22,7 +22,7 @@ void UIEquipmentSlot::SetItem(std::shared_ptr<const EquippableItemSO> item) {
     Item = std::move(item);
     if (auto* image = icon.Get()) {
         image->sprite = KitAssets::Sprite(GetWorld(), Item->SlotSprite);
-        image->SetEnabled(true);
+        image->SetEnabled(image->sprite != nullptr);
         UIRarityFrame::Apply(image, Item.get());
     }
 }
@@ -31,6 +31,7 @@ void UIEquipmentSlot::Clear() {
     Item.reset();
     if (auto* image = icon.Get()) {
         image->sprite = defaultSprite;
+        image->SetEnabled(defaultSprite != nullptr);
         UIRarityFrame::Apply(image, nullptr);
     }
     Deselect();

@@ -31,8 +31,9 @@ void UIInventorySlot::SetData(ItemPtr newItem, int newQuantity, bool showQuantit
     item = std::move(newItem);
     quantity = newQuantity;
     if (auto* icon = itemImage.Get()) {
-        icon->SetEnabled(true);
         icon->sprite = item ? KitAssets::Sprite(GetWorld(), item->SlotSprite) : nullptr;
+        // A missing picture would draw as a white square.
+        icon->SetEnabled(icon->sprite != nullptr);
         UIRarityFrame::Apply(icon, item.get());
     }
     const bool showNumber = showQuantity && quantity >= 2;
