@@ -1,4 +1,5 @@
 list(APPEND QV_GAME_SOURCES
+  ui/BagScreenBuilder.cpp
   ui/ChatPanelClick.cpp
   ui/HudBuilder.cpp
   ui/ItemCompare.cpp
@@ -8,11 +9,18 @@ list(APPEND QV_GAME_SOURCES
   ui/LoadingScreen.cpp
   ui/LocalCameraBinder.cpp
   ui/MatchScreensBuilder.cpp
+  ui/MouseFollower.cpp
   ui/OnboardingHints.cpp
   ui/PerfDebug.cpp
   ui/ScreenFader.cpp
   ui/UIChat.cpp
+  ui/UIEquipmentController.cpp
+  ui/UIEquipmentSlot.cpp
   ui/UIGameOver.cpp
+  ui/UIInventoryController.cpp
+  ui/UIInventoryDescription.cpp
+  ui/UIInventoryPage.cpp
+  ui/UIInventorySlot.cpp
   ui/UILobby.cpp
   ui/UIManager.cpp
   ui/UIMatchCountdown.cpp
