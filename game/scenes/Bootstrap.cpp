@@ -12,6 +12,7 @@
 #include "game/combat/ProjectileTemplates.hpp"
 #include "game/drop_loot/LootKitSprites.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
+#include "game/match/MatchTemplates.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/NetworkSettings.hpp"
 #include "game/network/ReadWriters.hpp"
@@ -44,6 +45,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);
     ProjectileTemplates::Register(world);
     LootTemplates::Register(world);
+    MatchTemplates::Register(world);
     world.RegisterScene(LobbySceneBuilder::SceneName,
                         [options](engine::World& target) { LobbySceneBuilder::Build(target, options); });
 }
