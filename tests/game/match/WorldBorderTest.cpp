@@ -1,5 +1,6 @@
 #include "engine/physics/CircleCollider.hpp"
 
+#include "game/match/ArenaCamp.hpp"
 #include "game/match/WorldBorder.hpp"
 
 #include "tests/game/match/MatchGame.hpp"
@@ -142,6 +143,38 @@ TEST(WorldBorder, SparesPlayersOnTheCircleAndOfOtherMatches) {
     EXPECT_EQ(ZoneGame::Hp(onCircle), circleBefore);
     EXPECT_EQ(ZoneGame::Hp(elsewhere), elsewhereBefore);
     EXPECT_FALSE(ZoneGame::Zone(match).IsOutside(onCircle.GetObject().Position().XY()));
+}
+
+TEST(WorldBorder, PutsOutTheShelterItHasPassedForGood) {
+    ZoneGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    game.fixture.game->Step(1000, 0.25);
+    game::Match& match = game.StartWith({0}, GameMode::Deathmatch);
+    auto addShelter = [&](float distance) -> game::ArenaCamp& {
+        engine::Object& object = game.ServerWorld().CreateObject("ArenaCamp");
+        auto& camp = object.Add<game::ArenaCamp>();
+        object.SetPosition(match.centerPosition + engine::Vec3{distance, 0.0f, 0.0f} -
+                           engine::Vec3{game::ArenaCamp::FireOffset.x, game::ArenaCamp::FireOffset.y, 0.0f});
+        camp.matchId = match.matchId;
+        return camp;
+    };
+    game::ArenaCamp& outer = addShelter(20.0f);
+    game::ArenaCamp& inner = addShelter(4.0f);
+    game.Step();
+    // Before the go the zone holds its full radius and nothing goes out.
+    EXPECT_TRUE(outer.active.Get());
+
+    WorldBorder& zone = ZoneGame::Zone(match);
+    game.StepSeconds(game::MatchManager::StartCountdownSeconds + 0.1);
+    zone.goNetTime = game.NetworkNow() - 60.0;  // radius 17
+    game.Step(2);
+    EXPECT_FALSE(outer.active.Get());
+    EXPECT_TRUE(inner.active.Get());
+    EXPECT_FALSE(game::ArenaCamp::IsSheltered(game.ServerWorld(), outer.Center(), match.matchId));
+
+    zone.goNetTime = game.NetworkNow() - 20.0;  // back to radius 25: the fire stays out
+    game.Step(2);
+    EXPECT_FALSE(outer.active.Get());
 }
 
 TEST(WorldBorder, SendsOnlyRadiusChangesAboveTheTolerance) {
