@@ -59,6 +59,8 @@ TEST(WorldBorderTimeline, HoldsStillBeforeTheGo) {
 class ZoneGame : public MatchGame {
 public:
     explicit ZoneGame(int humans) : MatchGame(humans, 2) {
+        // Players stand where a test puts them, not carried down by a start platform.
+        Games().platformPrefab.clear();
         for (const engine::Handle<engine::Object>& arena : Games().matchAreas) {
             engine::Object& zone = ServerWorld().CreateObject("Zone", arena.Get());
             zone.SetLocalPosition({});
