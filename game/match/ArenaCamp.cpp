@@ -4,6 +4,10 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 
+#include "game/match/GameManager.hpp"
+#include "game/match/Match.hpp"
+#include "game/match/WorldBorder.hpp"
+
 #include <algorithm>
 
 namespace game {
@@ -21,6 +25,16 @@ void ArenaCamp::OnDestroy() {
     const engine::Handle<ArenaCamp> self(this);
     std::erase_if(GetWorld().Service<CampRegistry>().camps,
                   [&self](const engine::Handle<ArenaCamp>& camp) { return camp == self || !camp; });
+}
+
+// The fire of a shelter goes out for good once the zone has passed over it.
+void ArenaCamp::Update() {
+    if (!IsServerActive() || !IsShelter() || !active.Get()) return;
+    const GameManager* manager = GameManager::Instance(GetWorld());
+    const Match* match = manager ? manager->GetMatch(matchId.Get()) : nullptr;
+    if (!match || !match->hasStarted) return;
+    const WorldBorder* border = match->border.Get();
+    if (border && border->HasStarted() && border->IsOutside(Center())) active = false;
 }
 
 engine::Vec2 ArenaCamp::Center() const {

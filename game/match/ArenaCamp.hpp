@@ -31,6 +31,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void Update() override;
 
     [[nodiscard]] bool IsShelter() const { return kind.Get() == Kind::Shelter; }
     /// The fire of a shelter, the stone of a shrine.

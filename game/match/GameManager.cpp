@@ -13,6 +13,8 @@
 #include "game/data/ItemDatabase.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/MatchManager.hpp"
+#include "game/match/StartPlatform.hpp"
+#include "game/match/WorldBorder.hpp"
 #include "game/model/EquippableItemSO.hpp"
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerInventoryLinks.hpp"
@@ -148,6 +150,9 @@ void GameManager::StartMatch(Match& match) {
     for (const engine::Handle<LobbyPlayer>& entry : match.players) {
         if (LobbyPlayer* player = entry.Get()) ForbidMovement(*player);
     }
+    match.border = arena->GetInChildren<WorldBorder>(true);
+    if (WorldBorder* border = match.border.Get()) border->Setup(match);
+    StartPlatformAnimations(match);
     match.friendlyFireEnabled = false;
     if (MatchManager* manager = MatchManager::Instance(GetWorld())) manager->StartMatch(&match);
 }
@@ -222,12 +227,16 @@ engine::Vec3 GameManager::GetPlatformSpawnPosition(engine::Vec3 centerPosition, 
 void GameManager::SetupPlayerForMatch(LobbyPlayer& player, int playerIndex, int totalPlayers, Match& match) {
     if (!ServerGuard("GameManager.SetupPlayerForMatch")) return;
     const engine::Vec3 position = GetPlatformSpawnPosition(match.centerPosition, playerIndex, totalPlayers);
-    PlacePlatform(position, match);
+    StartPlatform* platform = PlacePlatform(position, match);
     player.GetObject().SetPosition(position);
     player.TargetMatchTransition(nullptr, position, true);
     player.currentMatchId = match.matchId;
     player.currentMatchCenter = match.centerPosition;
     player.ResetMatchStats(totalPlayers);
+    if (platform) {
+        platform->ownerPlayer = player.NetId();
+        platform->matchId = match.matchId;
+    }
     if (auto* team = player.GetObject().Get<TeamIdentity>()) {
         if (match.mode == GameMode::TeamDeathmatch) team->teamId = playerIndex % 2;
         if (match.mode == GameMode::Deathmatch) team->teamId = playerIndex;
@@ -237,12 +246,24 @@ void GameManager::SetupPlayerForMatch(LobbyPlayer& player, int playerIndex, int 
     ForbidMovement(player);
 }
 
-void GameManager::PlacePlatform(engine::Vec3 position, Match& match) {
-    if (platformPrefab.empty()) return;
+StartPlatform* GameManager::PlacePlatform(engine::Vec3 position, Match& match) {
+    if (platformPrefab.empty()) return nullptr;
     engine::Object* platform = GetWorld().Instantiate(platformPrefab, position);
-    if (!platform) return;
+    if (!platform) return nullptr;
     if (platform->Get<net::NetworkIdentity>()) net::NetworkContext::Of(GetWorld()).Server().Spawn(*platform);
     match.platforms.emplace_back(platform);
+    return platform->Get<StartPlatform>();
+}
+
+void GameManager::StartPlatformAnimations(const Match& match) {
+    for (const engine::Handle<engine::Object>& entry : match.platforms) {
+        engine::Object* platform = entry.Get();
+        if (auto* start = platform ? platform->Get<StartPlatform>() : nullptr) start->StartRoundAnimation();
+    }
+}
+
+void GameManager::PlatformFinished(const StartPlatform& platform) {
+    if (Match* match = GetMatch(platform.matchId.Get())) ++match->finishedPlatforms;
 }
 
 void GameManager::GiveStarterWeapon(LobbyPlayer& player) {

@@ -20,6 +20,7 @@ class World;
 namespace game {
 
 class LobbyPlayer;
+class StartPlatform;
 
 /// The match server's registry of arenas and their match records (one object in the game scene).
 /// A match id is the index of its arena in `matchAreas`; records are made on first use and kept.
@@ -56,6 +57,8 @@ public:
     [[nodiscard]] static engine::Vec3 GetPlatformSpawnPosition(engine::Vec3 centerPosition, int playerIndex,
                                                                int totalPlayers);
     void GiveStarterWeapon(LobbyPlayer& player);
+    /// A start platform of a match has finished its lowering.
+    void PlatformFinished(const StartPlatform& platform);
 
     /// Every match ever created, keyed by id; entries are never removed.
     std::map<int, Match> matches;
@@ -74,7 +77,8 @@ private:
     void LinkPlaceables();
     [[nodiscard]] std::vector<int> ShuffledSlots(int total);
     void SpawnBots(Match& match, const std::vector<int>& slots, int humanCount);
-    void PlacePlatform(engine::Vec3 position, Match& match);
+    StartPlatform* PlacePlatform(engine::Vec3 position, Match& match);
+    void StartPlatformAnimations(const Match& match);
 };
 
 }  // namespace game

@@ -14,6 +14,7 @@ class Object;
 namespace game {
 
 class LobbyPlayer;
+class WorldBorder;
 
 /// The server's record of the match in one arena; it lives as long as the server and is reused
 /// for every later match there. Server clock values are engine seconds since start.
@@ -31,6 +32,8 @@ struct Match {
     bool hasBots = false;
     engine::Vec3 centerPosition;
     int finishedPlatforms = 0;
+    /// The zone of the arena, bound at every start.
+    engine::Handle<WorldBorder> border;
     /// Server clock of the go; -1 until the match goes live.
     double goTime = -1.0;
     /// A firefly bloom lasts while the server clock is below it.

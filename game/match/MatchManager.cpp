@@ -16,6 +16,7 @@
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/GameManager.hpp"
 #include "game/match/Match.hpp"
+#include "game/match/WorldBorder.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerMove.hpp"
 #include "game/player/PlayerStats.hpp"
@@ -109,6 +110,7 @@ engine::Task MatchManager::EnableMovementAfterDelay(int matchId, int runNumber) 
     Match* match = games ? games->GetMatch(matchId) : nullptr;
     if (!match || !match->hasStarted || match->runNumber != runNumber) co_return;
     match->goTime = ServerClock();
+    if (WorldBorder* border = match->border.Get()) border->StartMatch();
     for (const engine::Handle<LobbyPlayer>& entry : match->players) {
         if (LobbyPlayer* player = entry.Get()) SetCanMove(*player, true);
     }

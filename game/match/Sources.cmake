@@ -5,9 +5,11 @@ list(APPEND QV_GAME_SOURCES
   match/Match.cpp
   match/MatchManager.cpp
   match/MatchManagerEnd.cpp
+  match/MatchTemplates.cpp
   match/MatchmakingManager.cpp
   match/MeteorFx.cpp
   match/RewardManager.cpp
+  match/StartPlatform.cpp
   match/UnicornFx.cpp
   match/VolcanoFx.cpp
   match/WorldBorder.cpp

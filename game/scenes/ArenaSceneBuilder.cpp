@@ -19,6 +19,7 @@
 #include "game/match/ArenaZoneMap.hpp"
 #include "game/match/GameManager.hpp"
 #include "game/match/MatchManager.hpp"
+#include "game/match/MatchTemplates.hpp"
 #include "game/match/WorldBorder.hpp"
 #include "game/scenes/ArenaArt.hpp"
 #include "game/scenes/ArenaCatalogue.hpp"
@@ -177,7 +178,9 @@ engine::Object& BuildArena(engine::World& world, const ArenaCatalogue::Arena& ar
 void BuildMatchServer(engine::World& world, std::vector<engine::Handle<engine::Object>> arenas) {
     world.Build("GameManager", [&arenas](engine::Object& object) {
         object.Add<net::NetworkIdentity>().SetSceneId(ArenaSceneBuilder::GameManagerSceneId);
-        object.Add<GameManager>().matchAreas = std::move(arenas);
+        auto& games = object.Add<GameManager>();
+        games.matchAreas = std::move(arenas);
+        games.platformPrefab = MatchTemplates::StartPlatformName;
     });
     world.Build("MatchManager", [](engine::Object& object) {
         object.Add<net::NetworkIdentity>().SetSceneId(ArenaSceneBuilder::MatchManagerSceneId);

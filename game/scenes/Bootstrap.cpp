@@ -13,6 +13,7 @@
 #include "game/debug/DebugConsoleManager.hpp"
 #include "game/drop_loot/LootKitSprites.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
+#include "game/match/MatchTemplates.hpp"
 #include "game/monsters/MonsterTemplates.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/NetworkSettings.hpp"
@@ -48,6 +49,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);
     ProjectileTemplates::Register(world);
     LootTemplates::Register(world);
+    MatchTemplates::Register(world);
     MonsterTemplates::Register(world);
     world.RegisterScene(LobbySceneBuilder::SceneName,
                         [options](engine::World& target) { LobbySceneBuilder::Build(target, options); });
