@@ -10,6 +10,7 @@ list(APPEND QV_GAME_SOURCES
   ui/MatchScreensBuilder.cpp
   ui/OnboardingHints.cpp
   ui/PerfDebug.cpp
+  ui/RangeRing.cpp
   ui/ScreenFader.cpp
   ui/UIChat.cpp
   ui/UIGameOver.cpp
