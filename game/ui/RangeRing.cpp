@@ -6,6 +6,7 @@
 #include "engine/render/Texture.hpp"
 
 #include "game/drop_loot/LootKit.hpp"
+#include "game/ui/UIManager.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +108,16 @@ void RangeRing::Awake() {
 }
 
 void RangeRing::LateUpdate() {
+    UpdatePreview();
     UpdateFlashes(GetWorld().GetTime().deltaTime);
+}
+
+void RangeRing::UpdatePreview() {
+    const UIManager* hub = UIManager::Instance(GetWorld());
+    const engine::Object* bagPage = hub ? hub->inventoryUI.Get() : nullptr;
+    if (!bagPage || !bagPage->IsActiveInHierarchy()) previewItem = nullptr;
+    // No placed object reports an effect radius yet, so there is nothing to preview.
+    if (engine::SpriteRenderer* renderer = preview.Get()) renderer->SetEnabled(false);
 }
 
 void RangeRing::StartFlash(engine::Object& follow, float radius, engine::Color color, float duration) {

@@ -59,6 +59,7 @@ public:
 
 private:
     void StartFlash(engine::Object& follow, float radius, engine::Color color, float duration);
+    void UpdatePreview();
     void UpdateFlashes(float deltaTime);
     engine::SpriteRenderer& NewRenderer(const char* name);
 

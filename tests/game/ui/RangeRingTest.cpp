@@ -5,7 +5,9 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
+#include "game/model/ItemSO.hpp"
 #include "game/ui/RangeRing.hpp"
+#include "game/ui/UIManager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,31 @@ TEST_F(RangeRingWorld, BootMakesOneRingObjectWithAHiddenPreview) {
     EXPECT_EQ(ring->Preview()->GetObject().Name(), "Preview");
     EXPECT_FALSE(ring->Preview()->IsEnabled());
     EXPECT_EQ(ring->Preview()->sortingOrder, 50);
+}
+
+TEST_F(RangeRingWorld, PreviewItemIsDroppedWithoutAnOpenBagPage) {
+    game::ItemSO potion;
+    engine::Object& hubObject = world.CreateObject("UI");
+    auto& hub = hubObject.Add<game::UIManager>();
+    engine::Object& bagPage = world.CreateObject("BagPage", &hubObject);
+    hub.inventoryUI = bagPage;
+    world.Step(Frame);
+
+    RangeRing::SetPreview(world, &potion);
+    world.Step(Frame);
+    EXPECT_EQ(ring->PreviewItem(), &potion);
+    EXPECT_FALSE(ring->Preview()->IsEnabled());
+
+    bagPage.SetActive(false);
+    world.Step(Frame);
+    EXPECT_EQ(ring->PreviewItem(), nullptr);
+
+    bagPage.SetActive(true);
+    RangeRing::SetPreview(world, &potion);
+    world.Destroy(hubObject);
+    world.Step(Frame);
+    world.Step(Frame);
+    EXPECT_EQ(ring->PreviewItem(), nullptr);
 }
 
 TEST_F(RangeRingWorld, FlashFollowsItsTargetAndEndsAfterItsDuration) {
