@@ -20,6 +20,7 @@
 #include "game/network/ReadWriters.hpp"
 #include "game/player/PlayerTemplate.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
+#include "game/ui/RangeRing.hpp"
 
 namespace game {
 namespace {
@@ -44,6 +45,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &EventSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &RangeRing::Boot);
     // Last of the hooks after the first scene.
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &DebugConsoleManager::DisableInRelease);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);
