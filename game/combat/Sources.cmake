@@ -1,5 +1,7 @@
 list(APPEND QV_GAME_SOURCES
   combat/CameraShake.cpp
+  combat/CombatFX.cpp
+  combat/CombatKit.cpp
   combat/CombatStats.cpp
   combat/Health.cpp
   combat/PlayerWeaponTemplate.cpp
