@@ -4,6 +4,7 @@ list(APPEND QV_GAME_SOURCES
   combat/CombatKit.cpp
   combat/CombatStats.cpp
   combat/Health.cpp
+  combat/HealthFeedback.cpp
   combat/PlayerWeaponTemplate.cpp
   combat/ProjectileTemplates.cpp
   combat/TeamIdentity.cpp

@@ -9,6 +9,8 @@ list(APPEND QV_GAME_SOURCES
   ui/OnboardingHints.cpp
   ui/UILobby.cpp
   ui/UIChat.cpp
+  ui/UICombatIndicators.cpp
+  ui/UIHealthBar.cpp
   ui/UIManager.cpp
   ui/UIMerchant.cpp
   ui/UIMessage.cpp
