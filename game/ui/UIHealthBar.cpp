@@ -35,6 +35,8 @@ void UIHealthBar::Bind(Health* targetHealth) {
     Redraw();
 }
 
+Health* UIHealthBar::BoundHealth() const { return health.Get(); }
+
 void UIHealthBar::Redraw() {
     if (const Health* bound = health.Get()) UpdateBar(bound->currentHealth.Get(), bound->maxHealth.Get());
 }

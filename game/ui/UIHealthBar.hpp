@@ -38,7 +38,7 @@ public:
     /// Shows the bar's object only in a match; redraws on entering one.
     void HandleMatchState(bool inMatch);
 
-    [[nodiscard]] Health* BoundHealth() const { return health.Get(); }
+    [[nodiscard]] Health* BoundHealth() const;
 
     /// "{0}/{1}" with both rounded up.
     [[nodiscard]] static std::string Label(float current, float max);
