@@ -301,6 +301,7 @@ void Health::RestoreFullHealth() {
 
 void Health::RpcShowDamage(int amount, DamagePopup::PopupType popupType, engine::Vec2 hitFrom) {
     if (ForwardRpc<&Health::RpcShowDamage>(amount, popupType, hitFrom)) return;
+    ShowDamageFeedback(amount, popupType, hitFrom);
     OnDamageShown.Invoke(amount, popupType, hitFrom);
 }
 
@@ -311,6 +312,7 @@ void Health::RpcBoneWardBreak() {
 
 void Health::RpcOnDied() {
     if (ForwardRpc<&Health::RpcOnDied>()) return;
+    ShowDeathFeedback();
     OnDied.Invoke();
 }
 

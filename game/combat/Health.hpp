@@ -3,6 +3,7 @@
 #include "engine/core/Event.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Task.hpp"
+#include "engine/math/Color.hpp"
 #include "engine/math/Vector.hpp"
 
 #include "net/core/NetworkBehaviour.hpp"
@@ -16,10 +17,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
+class Animator;
+class Object;
+class SpriteRenderer;
 class World;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -39,6 +44,16 @@ public:
     static constexpr float KnockbackStrength = 3.5f;
     static constexpr float CritKnockbackStrength = 5.5f;
     static constexpr float FrostSpeedFactor = 0.55f;
+
+    // Feedback colours on clients.
+    static constexpr engine::Color DamageColor{244 / 255.0f, 240 / 255.0f, 232 / 255.0f, 1.0f};
+    static constexpr engine::Color HurtColor{1.0f, 90 / 255.0f, 74 / 255.0f, 1.0f};
+    static constexpr engine::Color CritColor{1.0f, 210 / 255.0f, 58 / 255.0f, 1.0f};
+    static constexpr engine::Color HealColor{95 / 255.0f, 216 / 255.0f, 106 / 255.0f, 1.0f};
+    static constexpr engine::Color MissColor{154 / 255.0f, 160 / 255.0f, 170 / 255.0f, 1.0f};
+    static constexpr engine::Color DeathDustColor{0.92f, 0.88f, 0.80f, 0.9f};
+    static constexpr float CritHitStop = 0.09f;
+    static constexpr float CritRecoilFactor = 1.7f;
 
     /// Flags of `statusFlags`.
     enum class Status : std::uint8_t { None = 0, Poison = 1, Frost = 2, Burn = 4, Haste = 8, Guard = 16, Might = 32 };
@@ -67,6 +82,14 @@ public:
     engine::Event<int, DamagePopup::PopupType, engine::Vec2> OnDamageShown;
     /// Clients: the bone ward swallowed a hit.
     engine::Event<> OnBoneWardBroken;
+
+    // Presentation on clients; a template may change them.
+    /// Template made at the body on every damaging hit; none when empty.
+    std::string bloodParticle;
+    float flashTime = 0.2f;
+    /// Height of the floating number above the body.
+    float numberHeight = 0.8f;
+    float recoilPixels = 3.0f;
 
     void Awake() override;
     void OnStartServer() override;
@@ -113,6 +136,12 @@ public:
     void RpcBoneWardBreak();
     void RpcOnDied();
 
+    // Hit feedback routines (clients)
+    engine::Task FlashFeedback();
+    engine::Task Recoil(engine::Vec2 dir, float pixels);
+    engine::Task HitStop(float seconds);
+    [[nodiscard]] bool IsHitStopped() const { return hitStopped; }
+
     /// The chance in per cent that an attacker of one level hits a target of another.
     [[nodiscard]] static float HitChance(int attackerLevel, int targetLevel);
     /// Damage between two players: × 0.55 in single precision, halves to even, at least 1.
@@ -122,6 +151,11 @@ public:
 
 private:
     void OnHealthSync(float oldValue, float newValue);
+    void ShowDamageFeedback(int amount, DamagePopup::PopupType popupType, engine::Vec2 hitFrom);
+    void ShowHitImpact(bool isCrit, bool isLocal, engine::Vec2 hitFrom);
+    void ShowDeathFeedback();
+    [[nodiscard]] bool IsLocalBody() const;
+    [[nodiscard]] engine::Object* FindRecoilTarget();
     void Die();
     void GrantKillExperience();
     engine::Task DestroyDeadMonster();
@@ -157,6 +191,13 @@ private:
     float mightBonus = 0.0f;
     engine::CoroutineHandle poisonRoutine;
     engine::CoroutineHandle burnRoutine;
+
+    std::vector<engine::Handle<engine::SpriteRenderer>> renderers;
+    engine::Handle<engine::Object> recoilTarget;
+    engine::Vec3 recoilBase;
+    engine::CoroutineHandle recoilRoutine;
+    engine::CoroutineHandle flashRoutine;
+    bool hitStopped = false;
 };
 
 }  // namespace game

@@ -1,7 +1,10 @@
 list(APPEND QV_GAME_SOURCES
   combat/CameraShake.cpp
+  combat/CombatFX.cpp
+  combat/CombatKit.cpp
   combat/CombatStats.cpp
   combat/Health.cpp
+  combat/HealthFeedback.cpp
   combat/PlayerWeaponTemplate.cpp
   combat/ProjectileTemplates.cpp
   combat/TeamIdentity.cpp

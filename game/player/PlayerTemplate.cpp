@@ -21,6 +21,7 @@
 #include "game/drop_loot/LootTemplates.hpp"
 #include "game/drop_loot/NetworkItemDropper.hpp"
 #include "game/drop_loot/PickUpSystem.hpp"
+#include "game/layer_sorting/YSortRoot.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/LocalPlayerInitializer.hpp"
 #include "game/player/NetworkEquipment.hpp"
@@ -85,6 +86,7 @@ void PlayerTemplate::Build(engine::Object& player) {
 void PlayerTemplate::BuildVisual(engine::Object& player) {
     engine::Object& visual = player.GetWorld().CreateObject(VisualRootName, &player);
     visual.Add<engine::SortingGroup>();
+    visual.Add<YSortRoot>();
     visual.Add<PlayerAnimations>();
     for (const char* part : PartNames) player.GetWorld().CreateObject(part, &visual).Add<engine::SpriteRenderer>();
     PlayerWeaponTemplate::Build(visual);

@@ -15,9 +15,11 @@ list(APPEND QV_GAME_SOURCES
   ui/RangeRing.cpp
   ui/ScreenFader.cpp
   ui/UIChat.cpp
+  ui/UICombatIndicators.cpp
   ui/UIEquipmentController.cpp
   ui/UIEquipmentSlot.cpp
   ui/UIGameOver.cpp
+  ui/UIHealthBar.cpp
   ui/UIInventoryController.cpp
   ui/UIInventoryDescription.cpp
   ui/UIInventoryPage.cpp

@@ -1,0 +1,141 @@
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+
+#include "game/combat/CameraShake.hpp"
+#include "game/combat/CombatFX.hpp"
+#include "game/combat/Health.hpp"
+#include "game/layer_sorting/YSortRoot.hpp"
+#include "game/ui/UICombatIndicators.hpp"
+
+#include "tests/game/combat/CombatSetup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using combattest::CombatGame;
+using game::CombatFX;
+using game::DamagePopup;
+using game::Health;
+
+// The newest live number a client shows, or none.
+const CombatFX::Number* LatestNumber(engine::World& client) {
+    CombatFX* fx = CombatFX::Get(client);
+    const CombatFX::Number* latest = nullptr;
+    for (const auto& number : fx->Numbers())
+        if (number.active && (latest == nullptr || number.age <= latest->age)) latest = &number;
+    return latest;
+}
+
+int LiveGlyphs(const CombatFX::Number& number) {
+    return static_cast<int>(std::count_if(number.glyphs.begin(), number.glyphs.end(),
+                                          [](const engine::SpriteRenderer* glyph) { return glyph->IsEnabled(); }));
+}
+
+struct FeedbackGame {
+    FeedbackGame() {
+        combattest::SeatQuietly(game);
+        game.Place(0, combattest::Open);
+        game.Place(1, combattest::Open + engine::Vec2{1.0f, 0.0f});
+        for (int client = 0; client < 2; ++client) {
+            engine::World& world = game.ClientWorld(client);
+            engine::Object& hud = world.CreateObject("CombatIndicators");
+            indicators[client] = &hud.Add<game::UICombatIndicators>();
+            shakes[client] = &world.CreateObject("VirtualCamera").Add<game::CameraShake>();
+        }
+        game.Step(20);
+    }
+
+    CombatGame game{2};
+    game::UICombatIndicators* indicators[2]{};
+    game::CameraShake* shakes[2]{};
+};
+
+TEST(HitFeedback, ACritOnTheLocalPlayerShowsCritColourMarkerAndShakeAndOthersSeeTheNumberOnly) {
+    FeedbackGame feedback;
+    CombatGame& game = feedback.game;
+    ASSERT_TRUE(game.isConnected);
+    game.ServerHealth(1).ApplyDamage(12, game.Identity(0), DamagePopup::PopupType::Crit, combattest::Open);
+    ASSERT_TRUE(game.StepUntil([&] {
+        return LatestNumber(game.ClientWorld(0)) != nullptr && LatestNumber(game.ClientWorld(1)) != nullptr;
+    }));
+    for (int client = 0; client < 2; ++client) {
+        SCOPED_TRACE(client);
+        const CombatFX::Number& number = *LatestNumber(game.ClientWorld(client));
+        EXPECT_EQ(number.color, Health::CritColor);
+        EXPECT_TRUE(number.crit);
+        EXPECT_EQ(LiveGlyphs(number), 3);  // "12!"
+        int sparks = 0;
+        for (const auto& particle : CombatFX::Get(game.ClientWorld(client))->Particles())
+            if (particle.sr->IsEnabled() && particle.color == Health::CritColor) ++sparks;
+        EXPECT_EQ(sparks, 7);
+    }
+    // Only the hurt player's own client marks the source and shakes.
+    ASSERT_EQ(feedback.indicators[1]->Markers().size(), 1u);
+    EXPECT_EQ(feedback.indicators[1]->Markers().front(), combattest::Open);
+    EXPECT_TRUE(feedback.indicators[0]->Markers().empty());
+    EXPECT_FLOAT_EQ(feedback.shakes[1]->Intensity(), 1.0f);
+    EXPECT_FLOAT_EQ(feedback.shakes[0]->Intensity(), 0.0f);
+    // The server is headless: it draws nothing.
+    EXPECT_EQ(game.ServerWorld().Find("CombatFX"), nullptr);
+}
+
+TEST(HitFeedback, HealsAndMissesShowTheirWordOrSignButNeverFlashRecoilOrShake) {
+    FeedbackGame feedback;
+    CombatGame& game = feedback.game;
+    ASSERT_TRUE(game.isConnected);
+    game.ServerHealth(1).ApplyDamage(30, game.Identity(0), DamagePopup::PopupType::Damage, combattest::Open);
+    game.Step(40);
+    feedback.shakes[1]->Shake(0.0f, 0.0f);
+    struct Case {
+        DamagePopup::PopupType type;
+        engine::Color color;
+        int glyphs;
+    };
+    for (const Case c : {Case{DamagePopup::PopupType::Heal, Health::HealColor, 3},
+                         Case{DamagePopup::PopupType::Miss, Health::MissColor, 1}}) {
+        if (c.type == DamagePopup::PopupType::Heal)
+            game.ServerHealth(1).Heal(10);
+        else
+            game.ServerHealth(1).RpcShowDamage(0, DamagePopup::PopupType::Miss, combattest::Open);
+        ASSERT_TRUE(game.StepUntil([&] {
+            const auto* number = LatestNumber(game.ClientWorld(1));
+            return number != nullptr && number->color == c.color;
+        }));
+        EXPECT_EQ(LiveGlyphs(*LatestNumber(game.ClientWorld(1))), c.glyphs);
+        for (auto* renderer : game.Own(1)->GetAllInChildren<engine::SpriteRenderer>(true))
+            EXPECT_FALSE(renderer->isFlashWhite);
+        EXPECT_EQ(game.Own(1)->GetInChildren<game::YSortRoot>(true)->GetObject().LocalPosition(), engine::Vec3{});
+        EXPECT_FLOAT_EQ(feedback.shakes[1]->Intensity(), 0.0f);
+        game.Step(60);
+    }
+}
+
+TEST(HitFeedback, TwoHitsInQuickSuccessionFlashAndRecoilTheBodyButLeaveItAtItsBase) {
+    FeedbackGame feedback;
+    CombatGame& game = feedback.game;
+    ASSERT_TRUE(game.isConnected);
+    engine::Object& visual = game.Seen(0, 1)->GetInChildren<game::YSortRoot>(true)->GetObject();
+    const engine::Vec3 base = visual.LocalPosition();
+    game.ServerHealth(1).ApplyDamage(5, game.Identity(0), DamagePopup::PopupType::Damage, combattest::Open);
+    game.Step(2);
+    game.ServerHealth(1).ApplyDamage(5, game.Identity(0), DamagePopup::PopupType::Damage, combattest::Open);
+    float pushed = 0.0f;
+    bool flashed = false;
+    for (int frame = 0; frame < 40; ++frame) {
+        game.Step();
+        pushed = std::max(pushed, visual.LocalPosition().x - base.x);
+        flashed = flashed || game.Seen(0, 1)->FindDescendant("Body")->Get<engine::SpriteRenderer>()->isFlashWhite;
+    }
+    // Pushed away from the source (to the right) by three whole pixels, then back.
+    EXPECT_FLOAT_EQ(pushed, 3.0f / 32.0f);
+    EXPECT_TRUE(flashed);
+    EXPECT_EQ(visual.LocalPosition(), base);
+    EXPECT_FALSE(game.Seen(0, 1)->FindDescendant("Body")->Get<engine::SpriteRenderer>()->isFlashWhite);
+}
+
+}  // namespace
