@@ -11,6 +11,7 @@
 #include "net/core/NetworkServer.hpp"
 
 #include "game/bots/BotSpawner.hpp"
+#include "game/combat/CombatStats.hpp"
 #include "game/combat/Health.hpp"
 #include "game/combat/TeamIdentity.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
@@ -217,6 +218,8 @@ void MatchManager::OnPlayerLeft(LobbyPlayer* player, int matchId) {
 
 void MatchManager::ResetMatch(Match& match) {
     if (!ServerGuard("MatchManager.ResetMatch")) return;
+    CombatStats::Of(GetWorld()).Flush(match.matchId, GameModeName(match.mode), static_cast<int>(match.players.size()),
+                                      match.SecondsSinceGo(ServerClock()));
     match.hasStarted = false;
     DestroyObjects(match.monsters);
     DestroyObjects(match.placeables);

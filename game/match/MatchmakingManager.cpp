@@ -19,17 +19,6 @@ namespace {
 
 constexpr const char* Tag = "bots";
 
-const char* ModeName(GameMode mode) {
-    switch (mode) {
-        case GameMode::Deathmatch:
-            return "Deathmatch";
-        case GameMode::TeamDeathmatch:
-            return "TeamDeathmatch";
-        default:
-            return "None";
-    }
-}
-
 bool IsQueued(const LobbyPlayer* player, GameMode mode) {
     return player && !player->isBot.Get() && player->isReady.Get() && !player->IsInMatch() &&
            player->SelectedMode.Get() == mode;
@@ -143,7 +132,7 @@ void MatchmakingManager::CheckBotFill(GameMode mode, int matchSize) {
     aloneSince.erase(since);
     const int bots = std::max(1, matchSize - static_cast<int>(players.size()));
     engine::log::Info(Tag, "[Bots] {0} Spieler wartet seit {1} s ({2}) – Match mit {3} Bots.", players.size(),
-                      static_cast<int>(BotFillDelay), ModeName(mode), bots);
+                      static_cast<int>(BotFillDelay), GameModeName(mode), bots);
     StartMatch(players, mode, bots);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/log/Log.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/physics/RigidBody.hpp"
 
 #include "game/combat/Health.hpp"
@@ -16,6 +17,7 @@
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/model/CosmeticItemSO.hpp"
 #include "game/npcs/Merchant.hpp"
+#include "game/pets/PetCompanion.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerDeathVisual.hpp"
 #include "game/player/PlayerInventory.hpp"
@@ -86,6 +88,9 @@ void Player::Update() {
     if (!IsClientActive() || !IsOwned()) return;
     using engine::input::KeyCode;
     const auto& input = GetWorld().Service<engine::input::Input>();
+    if (input.GetMouseButtonDown(engine::input::MouseButton::Right) && !GameInput::TouchMode(GetWorld())) {
+        InteractAtMouse(input.MousePosition());
+    }
     const bool isShift = input.GetKey(KeyCode::LeftShift) || input.GetKey(KeyCode::RightShift);
     if (isShift && input.GetKeyDown(KeyCode::F3)) GameInput::ToggleForceTouch(GetWorld());
 }
@@ -143,6 +148,11 @@ void Player::RpcHideForTransition() {
     if (PlayerDeathVisual* visual = deathVisual.Get()) visual->SetHiddenForTransition(true);
 }
 
+void Player::InteractAtMouse(engine::Vec2 mouse) {
+    const engine::Camera* camera = engine::Camera::Main(GetWorld());
+    if (camera) InteractAt(camera->ScreenToWorldPoint({mouse.x, mouse.y, 0.0f}).XY(), 0.0f);
+}
+
 bool Player::InteractAt(engine::Vec2 point, float touchRadius) {
     engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(GetWorld());
     const std::vector<engine::Collider*> touched = touchRadius > 0.0f
@@ -155,7 +165,9 @@ bool Player::InteractAt(engine::Vec2 point, float touchRadius) {
         chest->CmdTryOpenChest(NetId());
         return true;
     }
-    return false;
+    const game::Health* own = health.Get();
+    if (!own || !own->IsAlive()) return false;
+    return PetCompanion::TryTameAt(GetWorld(), at, point);
 }
 
 void Player::CmdBuyItem(int itemID) {

@@ -64,7 +64,7 @@ public:
     void OnDestroy() override;
     void OnStartLocalPlayer() override;
     void OnStopClient() override;
-    /// The owner's keys: Shift+F3 switches the forced touch mode.
+    /// The owner's input: a right click interacts with the world, Shift+F3 switches the forced touch mode.
     void Update() override;
 
     /// Client: shows the world health bar above the player in a match, hides it in the lobby.
@@ -94,6 +94,8 @@ public:
 private:
     /// Undoes what the death handling froze.
     void SwitchBodyOn();
+    /// A right click: the interaction at the mouse's world point through the main camera.
+    void InteractAtMouse(engine::Vec2 mouse);
     /// Whether the buyer is in the lobby and near an enabled merchant; logs why not.
     [[nodiscard]] bool IsAtMerchant(int itemID) const;
     void BuyGear(const ItemSO& item);

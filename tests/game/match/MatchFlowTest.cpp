@@ -1,5 +1,6 @@
 #include "engine/log/Log.hpp"
 
+#include "game/combat/CombatStats.hpp"
 #include "game/player/PlayerMove.hpp"
 
 #include "tests/game/match/MatchGame.hpp"
@@ -61,6 +62,7 @@ TEST(MatchFlow, ALonePlayerQueuesFightsTheBotsAndWins) {
     ASSERT_EQ(bots.size(), 3u);
     net::NetworkIdentity* me = game.Record(0).GetObject().Get<net::NetworkIdentity>();
     const std::string lastBot = game::MatchManager::PlayerName(bots.back());
+    game::CombatStats::Of(game.Games().GetWorld()).RecordAttack(me);
     for (game::LobbyPlayer* bot : bots) {
         game.StepSeconds(1.0);
         ASSERT_TRUE(MatchGame::Kill(*bot, me));
@@ -76,6 +78,7 @@ TEST(MatchFlow, ALonePlayerQueuesFightsTheBotsAndWins) {
     EXPECT_EQ(view.alive.back(), std::make_pair(1, 4));
     EXPECT_EQ(game.Toast(0).Text(), lastBot + " was defeated by player0!");
     EXPECT_FALSE(match.reserved);
+    EXPECT_TRUE(log.Contains("[Balance] Match 0 (Deathmatch, 4 Spieler")) << "the reset hands the balance table to the log";
     ASSERT_TRUE(game.StepUntil([&] { return game.Stored(0).gold == goldBefore + 11; }, 300));
     EXPECT_EQ(game.Stored(0).wonMatches, 0) << "no win over bots";
     EXPECT_EQ(game.Record(0).currentMatchId.Get(), 0) << "he stays on his end screen until he returns";
