@@ -21,9 +21,16 @@ constexpr const char* Tag = "debug";
 using engine::console::ConsoleArguments;
 using engine::console::ParameterType;
 
-engine::Object* LocalPlayerObject(engine::World& world) {
+// The local player's debug commands, or none with the error line that says what was missing.
+PlayerDebugCommands* LocalDebugCommands(engine::World& world, const char* missingCommandsText) {
     const net::NetworkIdentity* local = net::NetworkContext::Of(world).Client().LocalPlayer();
-    return local ? &local->GetObject() : nullptr;
+    if (!local) {
+        engine::log::Error(Tag, "[Debug] Local player not found.");
+        return nullptr;
+    }
+    auto* commands = local->GetObject().Get<PlayerDebugCommands>();
+    if (!commands) engine::log::Error(Tag, "{0}", missingCommandsText);
+    return commands;
 }
 
 }  // namespace
@@ -53,16 +60,8 @@ void DebugConsoleManager::AddGold(std::int32_t amount) {
         engine::log::Error(Tag, "[Debug] Gold amount must be greater than 0.");
         return;
     }
-    engine::Object* local = LocalPlayerObject(GetWorld());
-    if (!local) {
-        engine::log::Error(Tag, "[Debug] Local player not found.");
-        return;
-    }
-    auto* commands = local->Get<PlayerDebugCommands>();
-    if (!commands) {
-        engine::log::Error(Tag, "[Debug] PlayerDebugCommands not found on local player.");
-        return;
-    }
+    auto* commands = LocalDebugCommands(GetWorld(), "[Debug] PlayerDebugCommands not found on local player.");
+    if (!commands) return;
     commands->CmdDebugAddGold(amount);
     engine::log::Info(Tag, "[Debug] Requested +{0} gold.", amount);
 }
@@ -72,16 +71,8 @@ void DebugConsoleManager::SetLevel(std::int32_t level) {
         engine::log::Error(Tag, "[Debug] Level must be greater than 0.");
         return;
     }
-    engine::Object* local = LocalPlayerObject(GetWorld());
-    if (!local) {
-        engine::log::Error(Tag, "[Debug] Local player not found.");
-        return;
-    }
-    auto* commands = local->Get<PlayerDebugCommands>();
-    if (!commands) {
-        engine::log::Error(Tag, "[Debug] PlayerDebugCommands not found.");
-        return;
-    }
+    auto* commands = LocalDebugCommands(GetWorld(), "[Debug] PlayerDebugCommands not found.");
+    if (!commands) return;
     commands->CmdDebugSetLevel(level);
     engine::log::Info(Tag, "[Debug] Requested level {0}.", level);
 }
