@@ -9,6 +9,7 @@
 #include "net/core/NetworkServer.hpp"
 #include "net/core/NetworkTransform.hpp"
 
+#include <algorithm>
 #include <optional>
 
 namespace net {
@@ -337,6 +338,7 @@ void NetworkClient::OnRpc(RpcMessage& message) {
 void NetworkClient::OnTransformBatch(const TransformBatchMessage& message) {
     if (isLocal || message.sequence <= lastTransformSequence) return;
     lastTransformSequence = message.sequence;
+    KeepNetworkTimeAtLeast(message.serverTime);
     std::uint32_t netId = 0;
     for (std::size_t i = 0; i < message.netIdSteps.size(); ++i) {
         netId += message.netIdSteps[i];
@@ -387,6 +389,14 @@ void NetworkClient::OnPong(const PongMessage& message) {
     const double offset = message.serverTime + roundTrip / 2.0 - now;
     timeOffsetSeconds = hasTimeOffset ? timeOffsetSeconds + (offset - timeOffsetSeconds) * TimeOffsetSmoothing : offset;
     hasTimeOffset = true;
+    KeepNetworkTimeAtLeast(message.serverTime);
+}
+
+// The server sent the message at serverTime, so its clock reads at least that now. A pong that
+// waited long on its way back leaves the estimate behind by up to half its round trip, and the
+// smoothing would take many pings to undo it; meanwhile every copy shows where it was long ago.
+void NetworkClient::KeepNetworkTimeAtLeast(double serverTime) {
+    timeOffsetSeconds = std::max(timeOffsetSeconds, serverTime - LocalTime());
 }
 
 }  // namespace net

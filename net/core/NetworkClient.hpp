@@ -98,6 +98,7 @@ private:
     void OnEntityState(EntityStateMessage& message);
     void OnRpc(RpcMessage& message);
     void OnPong(const PongMessage& message);
+    void KeepNetworkTimeAtLeast(double serverTime);
     void OnTransformBatch(const TransformBatchMessage& message);
     engine::Object* CreateSpawned(const SpawnMessage& message);
     void StartOnClient(NetworkIdentity& identity, bool isOwner, bool isLocalPlayer);

@@ -317,22 +317,25 @@ TEST(Session, TwoPlayersSeeEachOtherReadyAndModeAndFormAndLeaveADuo) {
     EXPECT_EQ(bob->Quit(), 0);
 }
 
-/// Asks the client where it sees that player until three answers in a row agree (the player
-/// stands still); the last answer.
+/// Asks the client where it sees that player until its answer has stood for longer than the
+/// server takes between two full rounds of positions (a lost last difference is repaired by the
+/// next one); the last answer.
 std::optional<Event> SettledWhere(SessionClient& viewer, const std::string& name) {
+    constexpr auto LongerThanAKeyframeInterval = 1200ms;
     std::optional<Event> previous;
-    int agreeing = 0;
-    for (int attempt = 0; attempt < 300 && agreeing < 2; ++attempt) {
+    auto standingSince = Clock::now();
+    for (int attempt = 0; attempt < 600; ++attempt) {
         viewer.Mark();
         viewer.Send("where " + name);
         const auto answer = viewer.WaitForEvent("where", 10s);
         if (!answer || (*answer)["found"] != true) return std::nullopt;
         const bool isSame = previous && std::abs((*answer)["x"].get<double>() - (*previous)["x"].get<double>()) < 1e-4 &&
                             std::abs((*answer)["y"].get<double>() - (*previous)["y"].get<double>()) < 1e-4;
-        agreeing = isSame ? agreeing + 1 : 0;
+        if (!isSame) standingSince = Clock::now();
+        if (isSame && Clock::now() - standingSince > LongerThanAKeyframeInterval) return answer;
         previous = answer;
     }
-    return agreeing == 2 ? previous : std::nullopt;
+    return std::nullopt;
 }
 
 TEST(Session, AWalkMovesThePlayerAndTurnsItAsTheOtherClientSeesIt) {

@@ -380,3 +380,30 @@ TEST(TransformSync, AKeyframeSplitOverBatchesLosesOnlyTheLostBatchsObjects) {
         EXPECT_EQ(LatestOnClient(rig.fixture, netId) == OnServer(*mover), !isLost);
     }
 }
+
+// A pong held up on its way back leaves the client's clock estimate behind the server's; the
+// batches themselves say the server's clock reads at least their time, so the copy keeps up.
+TEST(TransformSync, AClockEstimateLeftBehindByLatePongsCatchesUpWithTheBatches) {
+    NetworkFixture fixture(1, RegisterMover);
+    ASSERT_TRUE(fixture.ConnectAll());
+    net::NetworkServer& server = net::NetworkContext::Of(fixture.Server()).Server();
+    engine::Object* mover = fixture.Server().Instantiate(MoverTemplate, {0.0f, 0.0f});
+    server.Spawn(*mover);
+    fixture.Step(30);
+    const std::uint32_t netId = mover->Get<net::NetworkIdentity>()->NetId();
+    const net::NetworkClient& client = net::NetworkContext::Of(fixture.Client(0)).Client();
+    for (int pong = 0; pong < 12; ++pong) {
+        net::NetworkWriter late;
+        late.WriteVarUInt(net::PongMessage::Id);
+        late.WriteDouble(fixture.Client(0).GetTime().unscaledTime);
+        late.WriteDouble(server.Time() - 5.0);
+        server.SendBytesTo(*server.Connections().front(), late.Data(), net::Channel::Reliable);
+        fixture.Step();
+    }
+    mover->SetPosition({3.0f, 1.0f});
+    fixture.Step(15);
+    EXPECT_GT(client.NetworkTime(), server.Time() - 0.1);
+    const engine::Vec3 shown = ClientCopy(fixture, netId)->Position();
+    EXPECT_NEAR(shown.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(shown.y, 1.0f, 1e-4f);
+}
