@@ -9,6 +9,10 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
+#include "game/ui/UIPlayerName.hpp"
+
+#include <cmath>
+
 namespace game {
 namespace {
 
@@ -70,12 +74,14 @@ std::string UIPlayerChatBubble::Literal(std::string_view message) {
 double UIPlayerChatBubble::Now() const { return GetWorld().GetTime().time; }
 
 void UIPlayerChatBubble::Start() {
+    ApplyNameplateStyle();
     if (auto* canvas = GetObject().Get<ui::Canvas>()) {
         if (const engine::Camera* camera = engine::Camera::Main(GetWorld())) canvas->SetWorldCamera(*camera);
     }
 }
 
 void UIPlayerChatBubble::Show(std::string_view message) {
+    ApplyNameplateStyle();
     // Hide turns the carrying object off; without this no line would show after it.
     GetObject().SetActive(true);
     if (messageText) messageText->text = Literal(message);
@@ -83,6 +89,27 @@ void UIPlayerChatBubble::Show(std::string_view message) {
     FitBacking();
     textHideAt = Now() + TextSeconds;
     bubbleHideAt = Now() + BubbleSeconds;
+}
+
+void UIPlayerChatBubble::ApplyNameplateStyle() {
+    ui::Text* message = messageText.Get();
+    if (isStyled || !message) return;
+    UIPlayerName* tag = GetObject().GetInParent<UIPlayerName>(true);
+    if (!tag) tag = GetObject().Root().GetInChildren<UIPlayerName>(true);
+    const ui::Text* name = tag ? tag->NameText() : nullptr;
+    // A tag without a font of its own has not been set up yet; the next line tries again.
+    if (!name || !name->font) return;
+    isStyled = true;
+    message->font = name->font;
+    message->hasOutline = name->hasOutline;
+    message->outlineColor = name->outlineColor;
+    message->outlineWidth = name->outlineWidth;
+    message->isBold = false;
+    message->color = LightText;
+    const float nameScale = std::fabs(name->GetObject().LossyScale().y);
+    const float messageScale = std::fabs(message->GetObject().LossyScale().y);
+    if (nameScale > 0.0f && messageScale > 0.0f)
+        message->fontSize = static_cast<int>(std::lround(nameScale * static_cast<float>(name->fontSize) / messageScale));
 }
 
 void UIPlayerChatBubble::Hide() { GetObject().SetActive(false); }

@@ -42,14 +42,18 @@ public:
     void Hide();
 
     [[nodiscard]] engine::Object* Backing() const { return backing.Get(); }
+    [[nodiscard]] bool IsStyled() const { return isStyled; }
 
 private:
+    /// Once: the message takes the font, outline and on-screen size of the character's name tag.
+    void ApplyNameplateStyle();
     void FitBacking();
     [[nodiscard]] double Now() const;
 
     engine::Handle<engine::Object> backing;
     double textHideAt = -1.0;
     double bubbleHideAt = -1.0;
+    bool isStyled = false;
 };
 
 }  // namespace game

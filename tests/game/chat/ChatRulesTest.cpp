@@ -1,13 +1,16 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Sprite.hpp"
+#include "engine/text/FontLibrary.hpp"
 #include "engine/text/RichText.hpp"
+#include "engine/ui/Text.hpp"
 
 #include "game/chat/EmoteBubble.hpp"
 #include "game/chat/Emotes.hpp"
 #include "game/chat/LocalPlayerChat.hpp"
 #include "game/chat/UIPlayerChatBubble.hpp"
 #include "game/ui/UIChat.hpp"
+#include "game/ui/UIPlayerName.hpp"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,43 @@ TEST(ChatMarkup, TypedTextAndNamesNeverActAsMarkup) {
 TEST(ChatBubbleText, PutsAZeroWidthSpaceAfterEveryOpeningBracket) {
     EXPECT_EQ(game::UIPlayerChatBubble::Literal("<b>hi</b> <3"), "<\u200Bb>hi<\u200B/b> <\u200B3");
     EXPECT_EQ(game::UIPlayerChatBubble::Literal("plain"), "plain");
+}
+
+TEST(ChatBubbleLook, TakesTheNameTagsFontAndOnScreenSizeOnceTheTagHasAFont) {
+    engine::World world;
+    engine::Object& player = world.CreateObject("Player");
+    game::UIPlayerChatBubble& bubble = game::UIPlayerChatBubble::BuildBelow(player);
+    // The tag sits in its own branch at twice the bubble's scale, bold and outlined.
+    engine::Object& tag = world.CreateObject("NameTag", &player);
+    tag.SetLocalScale({1.0f / 16.0f, 1.0f / 16.0f, 1.0f});
+    auto& name = world.CreateObject("Name", &tag).Add<engine::ui::Text>();
+    name.isBold = true;
+    name.hasOutline = true;
+    name.outlineWidth = 2;
+    tag.Add<game::UIPlayerName>().nameText = name;
+    engine::ui::Text& message = *bubble.messageText.Get();
+    const int ownSize = message.fontSize;
+
+    bubble.Show("first");
+    EXPECT_FALSE(bubble.IsStyled()) << "the tag has no font yet";
+    EXPECT_EQ(message.font, nullptr);
+    EXPECT_EQ(message.fontSize, ownSize);
+
+    ASSERT_TRUE(name.SetFontName(engine::text::FontLibrary::Bold8));
+    bubble.Show("second");
+    EXPECT_TRUE(bubble.IsStyled());
+    EXPECT_EQ(message.font, name.font);
+    EXPECT_FALSE(message.isBold);
+    EXPECT_TRUE(message.hasOutline);
+    EXPECT_EQ(message.outlineWidth, 2);
+    EXPECT_EQ(message.color, (engine::Color{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f}));
+    // 8 at 1/16 reads as 16 at the bubble's 1/32.
+    EXPECT_EQ(message.fontSize, 16);
+    EXPECT_EQ(message.text, "second");
+
+    name.fontSize = 4;
+    bubble.Show("third");
+    EXPECT_EQ(message.fontSize, 16) << "the look is taken once";
 }
 
 TEST(EmoteCommands, NamesAndAliasesInAnyCaseAfterASlash) {
