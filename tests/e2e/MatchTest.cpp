@@ -1,6 +1,6 @@
-// A whole match between the real programs over encrypted UDP: two players queue, the match is
+// Whole matches between the real programs over encrypted UDP: two players queue, the match is
 // formed and counts down, one of them leaves, the other wins and is paid, both go back to the
-// lobby, and the backend keeps the win and the gold.
+// lobby, and the backend keeps the win and the gold; a lone player's match filled with bots.
 #include "engine/json/Json.hpp"
 
 #include "tests/e2e/SessionClient.hpp"
@@ -20,12 +20,12 @@ using e2e::SessionStack;
 using Event = engine::json::Value;
 
 /// The switch into a match (or back to the lobby, with `inMatch` false).
-std::optional<Event> WaitForTransition(SessionClient& client, bool inMatch) {
+std::optional<Event> WaitForTransition(SessionClient& client, bool inMatch, std::chrono::seconds timeout = 30s) {
     return client.WaitFor(
         [inMatch](const Event& event) {
             return event.value("event", "") == "transition" && event["inMatch"] == inMatch;
         },
-        30s);
+        timeout);
 }
 
 /// What the backend holds for the account, as a fresh login reports it.
@@ -102,6 +102,48 @@ TEST(Match, TwoPlayersQueueOneLeavesTheOtherWinsAndTheBackendKeepsTheWinAndTheGo
     EXPECT_EQ((*miaAfter)["gold"], miaGold + Reward);
     EXPECT_EQ((*bobAfter)["wonMatches"], (*bobAccount)["wonMatches"]);
     EXPECT_EQ((*bobAfter)["gold"], (*bobAccount)["gold"]);
+    stack.StopServer();
+}
+
+TEST(Match, ALonePlayerGetsThreeBotsAfterWaitingAndLeavingEndsTheMatchWithoutAResult) {
+    SessionStack stack({"mia"}, 90);
+    ASSERT_TRUE(stack.IsReady());
+    ASSERT_TRUE(stack.StartServer());
+    auto mia = stack.StartClient("mia");
+    const auto account = mia->WaitForEvent("account", 30s);
+    ASSERT_TRUE(account) << mia->Dump();
+    ASSERT_TRUE(mia->WaitFor(LobbyOf({"mia"}), 20s));
+
+    // Alone in the Team Deathmatch queue: after 15 s a match with three bots.
+    mia->Send("ready 1 2");
+    const auto entered = WaitForTransition(*mia, true, 60s);
+    ASSERT_TRUE(entered) << mia->Dump() << stack.AllServerLogs();
+    EXPECT_EQ((*entered)["matchId"], 0);
+    ASSERT_TRUE(mia->WaitForText("alive", "4 / 4")) << mia->Dump();
+    const std::string log = stack.AllServerLogs();
+    EXPECT_NE(log.find("[Bots] 1 Spieler wartet seit 15 s (TeamDeathmatch) \u2013 Match mit 3 Bots."), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Match 0 startet"), std::string::npos);
+
+    // Her leaving leaves only bots: the match is reset with no winner.
+    mia->Mark();
+    mia->Send("return");
+    ASSERT_TRUE(WaitForTransition(*mia, false)) << mia->Dump();
+    ASSERT_TRUE(mia->WaitFor(LobbyOf({"mia"}), 20s)) << mia->Dump();
+    EXPECT_TRUE(mia->EventsSinceMark("result").empty()) << mia->Dump();
+    EXPECT_TRUE(mia->EventsSinceMark("system").empty()) << mia->Dump();
+    EXPECT_EQ(mia->LogoutAndQuit(), 0);
+    // Bots leave quietly: every disconnect the server handled is hers.
+    const std::string after = stack.AllServerLogs();
+    const std::string disconnect = "[Disconnect] Player disconnected: UserId=";
+    const std::string hers = disconnect + std::to_string((*account)["userId"].get<int>());
+    for (std::size_t at = after.find(disconnect); at != std::string::npos; at = after.find(disconnect, at + 1))
+        EXPECT_EQ(after.substr(at, after.find('\n', at) - at), hers) << after;
+
+    const auto again = AccountAtNextLogin(stack, "mia");
+    ASSERT_TRUE(again) << stack.AllServerLogs();
+    EXPECT_EQ((*again)["gold"], (*account)["gold"]);
+    EXPECT_EQ((*again)["wonMatches"], (*account)["wonMatches"]);
     stack.StopServer();
 }
 
