@@ -11,7 +11,9 @@
 
 #include "game/ui/UIPlayerName.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace game {
 namespace {
@@ -22,6 +24,14 @@ constexpr engine::Color LightText{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255
 constexpr float Height = 1.75f;
 constexpr engine::Vec2 TextSize{200.0f, 10.0f};
 constexpr std::string_view ZeroWidthSpace = "\u200B";
+/// World units between two stacked plates (one art pixel).
+constexpr float StackGap = 1.0f / 32.0f;
+
+/// The frame whose plates have been stacked.
+struct PlateStackFrame {
+    std::uint64_t frame = 0;
+    bool hasRun = false;
+};
 
 engine::SpritePtr TailSprite() {
     const std::map<char, engine::Color32> palette{{'B', UIPlayerChatBubble::BackingColor}};
@@ -124,6 +134,56 @@ void UIPlayerChatBubble::Update() {
     if (bubbleHideAt >= 0.0 && now >= bubbleHideAt) {
         bubbleHideAt = -1.0;
         if (bubble) bubble->SetActive(false);
+    }
+}
+
+void UIPlayerChatBubble::LateUpdate() {
+    engine::World& world = GetWorld();
+    auto& stacked = world.Service<PlateStackFrame>();
+    const std::uint64_t frame = world.GetTime().frameCount;
+    if (stacked.hasRun && stacked.frame == frame) return;
+    stacked = {frame, true};
+    StackPlates(world);
+}
+
+std::optional<engine::Rect> UIPlayerChatBubble::PlateRect() const {
+    const engine::Object* plate = backing.Get();
+    if (!plate || !plate->IsActiveInHierarchy()) return std::nullopt;
+    const auto corners = ui::RectOf(const_cast<engine::Object&>(*plate)).WorldCorners();
+    engine::Vec2 low = corners[0];
+    engine::Vec2 high = corners[0];
+    for (const engine::Vec2 corner : corners) {
+        low = {std::min(low.x, corner.x), std::min(low.y, corner.y)};
+        high = {std::max(high.x, corner.x), std::max(high.y, corner.y)};
+    }
+    return engine::Rect::FromMinMax(low, high);
+}
+
+void UIPlayerChatBubble::StackPlates(engine::World& world) {
+    std::vector<UIPlayerChatBubble*> shown;
+    for (UIPlayerChatBubble* bubble : world.FindAll<UIPlayerChatBubble>()) {
+        engine::Object& carrier = bubble->GetObject();
+        carrier.SetLocalPosition({carrier.LocalPosition().x, Height, carrier.LocalPosition().z});
+        if (bubble->PlateRect()) shown.push_back(bubble);
+    }
+    const auto baseY = [](const UIPlayerChatBubble* bubble) { return bubble->GetObject().Position().y; };
+    std::stable_sort(shown.begin(), shown.end(), [&](auto* a, auto* b) { return baseY(a) < baseY(b); });
+    std::vector<engine::Rect> placed;
+    for (UIPlayerChatBubble* bubble : shown) {
+        engine::Object& carrier = bubble->GetObject();
+        float lift = 0.0f;
+        for (bool isMoved = true; isMoved;) {
+            isMoved = false;
+            const engine::Rect own = *bubble->PlateRect();
+            for (const engine::Rect& other : placed) {
+                if (!own.Overlaps(other)) continue;
+                lift += other.y + other.height + StackGap - own.y;
+                carrier.SetLocalPosition({carrier.LocalPosition().x, Height + lift, carrier.LocalPosition().z});
+                isMoved = true;
+                break;
+            }
+        }
+        placed.push_back(*bubble->PlateRect());
     }
 }
 

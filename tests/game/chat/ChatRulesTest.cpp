@@ -156,6 +156,35 @@ TEST(ChatBubbleLook, TakesTheNameTagsFontAndOnScreenSizeOnceTheTagHasAFont) {
     EXPECT_EQ(message.fontSize, 16) << "the look is taken once";
 }
 
+TEST(ChatBubbleLook, PlatesOfCloseCharactersStackAndALoneOneKeepsItsPlace) {
+    engine::World world;
+    const auto speaker = [&world](engine::Vec2 at) -> game::UIPlayerChatBubble& {
+        engine::Object& player = world.CreateObject("Player");
+        player.SetPosition({at.x, at.y, 0.0f});
+        return game::UIPlayerChatBubble::BuildBelow(player);
+    };
+    game::UIPlayerChatBubble& lower = speaker({0.0f, 0.0f});
+    game::UIPlayerChatBubble& higher = speaker({0.5f, 0.1f});
+    game::UIPlayerChatBubble& apart = speaker({12.0f, 0.0f});
+    world.Step(0.02);
+    for (game::UIPlayerChatBubble* bubble : {&higher, &lower, &apart}) bubble->Show("you are all lovely");
+    world.Step(0.02);
+    const auto base = [](game::UIPlayerChatBubble& bubble) {
+        return bubble.GetObject().Position().y - bubble.GetObject().Parent()->Position().y;
+    };
+    ASSERT_TRUE(lower.PlateRect() && higher.PlateRect() && apart.PlateRect());
+    EXPECT_FALSE(lower.PlateRect()->Overlaps(*higher.PlateRect()));
+    EXPECT_FLOAT_EQ(base(lower), base(apart)) << "the lower character's plate keeps its place";
+    EXPECT_GT(base(higher), base(lower));
+    // Just clear of the one below, not further.
+    EXPECT_NEAR(higher.PlateRect()->y, lower.PlateRect()->y + lower.PlateRect()->height + 1.0f / 32.0f, 1e-4f);
+
+    // Once the lines are gone the plates go back to their places.
+    for (int frame = 0; frame < 550; ++frame) world.Step(0.02);
+    EXPECT_FALSE(higher.PlateRect());
+    EXPECT_FLOAT_EQ(base(higher), base(lower));
+}
+
 TEST(EmoteCommands, NamesAndAliasesInAnyCaseAfterASlash) {
     struct Case {
         const char* msg;
