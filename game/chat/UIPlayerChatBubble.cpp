@@ -27,8 +27,9 @@ constexpr std::string_view ZeroWidthSpace = "\u200B";
 /// World units between two stacked plates (one art pixel).
 constexpr float StackGap = 1.0f / 32.0f;
 
-/// The frame whose plates have been stacked.
-struct PlateStackFrame {
+/// The World's bubbles that showed a plate since the last stacking, and the frame stacked last.
+struct PlateStack {
+    std::vector<engine::Handle<UIPlayerChatBubble>> bubbles;
     std::uint64_t frame = 0;
     bool hasRun = false;
 };
@@ -139,10 +140,11 @@ void UIPlayerChatBubble::Update() {
 
 void UIPlayerChatBubble::LateUpdate() {
     engine::World& world = GetWorld();
-    auto& stacked = world.Service<PlateStackFrame>();
+    auto& stacked = world.Service<PlateStack>();
     const std::uint64_t frame = world.GetTime().frameCount;
-    if (stacked.hasRun && stacked.frame == frame) return;
-    stacked = {frame, true};
+    if (stacked.bubbles.empty() || (stacked.hasRun && stacked.frame == frame)) return;
+    stacked.frame = frame;
+    stacked.hasRun = true;
     StackPlates(world);
 }
 
@@ -160,12 +162,17 @@ std::optional<engine::Rect> UIPlayerChatBubble::PlateRect() const {
 }
 
 void UIPlayerChatBubble::StackPlates(engine::World& world) {
+    // Every plate starts from its own place; one that no longer shows leaves the stack there.
     std::vector<UIPlayerChatBubble*> shown;
-    for (UIPlayerChatBubble* bubble : world.FindAll<UIPlayerChatBubble>()) {
+    std::erase_if(world.Service<PlateStack>().bubbles, [&shown](const engine::Handle<UIPlayerChatBubble>& handle) {
+        UIPlayerChatBubble* bubble = handle.Get();
+        if (!bubble) return true;
         engine::Object& carrier = bubble->GetObject();
         carrier.SetLocalPosition({carrier.LocalPosition().x, Height, carrier.LocalPosition().z});
-        if (bubble->PlateRect()) shown.push_back(bubble);
-    }
+        if (!bubble->PlateRect()) return true;
+        shown.push_back(bubble);
+        return false;
+    });
     const auto baseY = [](const UIPlayerChatBubble* bubble) { return bubble->GetObject().Position().y; };
     std::stable_sort(shown.begin(), shown.end(), [&](auto* a, auto* b) { return baseY(a) < baseY(b); });
     std::vector<engine::Rect> placed;
@@ -205,6 +212,9 @@ void UIPlayerChatBubble::FitBacking() {
         backing->SetActive(false);
         return;
     }
+    auto& stacked = GetWorld().Service<PlateStack>().bubbles;
+    if (std::find(stacked.begin(), stacked.end(), engine::Handle<UIPlayerChatBubble>(this)) == stacked.end())
+        stacked.emplace_back(this);
     const auto& textRect = ui::RectOf(textObject);
     auto& plateRect = ui::RectOf(*backing.Get());
     const float fontSize = static_cast<float>(messageText->fontSize);
