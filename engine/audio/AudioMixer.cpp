@@ -76,6 +76,14 @@ void AudioMixer::Render(std::span<float> stereoOut) {
     Limit(stereoOut);
 }
 
+void AudioMixer::Skip(std::size_t frames) {
+    const std::lock_guard lock(mutex);
+    for (Voice& voice : voices) {
+        if (voice.isActive && !voice.isPaused) SkipVoice(voice, Step(voice), frames);
+    }
+    SkipLimiter(frames);
+}
+
 void AudioMixer::SetMasterVolume(float volume) {
     const std::lock_guard lock(mutex);
     masterVolume = std::clamp(volume, 0.0f, 1.0f);
@@ -182,14 +190,18 @@ int AudioMixer::PickVoice() const {
     return oldest;
 }
 
+double AudioMixer::Step(const Voice& voice) const {
+    return std::clamp(voice.params.pitch, MinPitch, MaxPitch) * voice.clip->SampleRate() /
+           static_cast<double>(outputRate);
+}
+
 void AudioMixer::MixVoice(Voice& voice, std::span<float> stereoOut) {
     const AudioClip& clip = *voice.clip;
     const std::span<const float> samples = clip.Samples();
     const int channels = clip.Channels();
     const std::size_t frames = clip.Frames();
     const double length = static_cast<double>(frames);
-    const double step =
-        std::clamp(voice.params.pitch, MinPitch, MaxPitch) * clip.SampleRate() / static_cast<double>(outputRate);
+    const double step = Step(voice);
     const PanGains pan = Gains(voice.params.pan, channels);
     const float volume = std::clamp(voice.params.volume, 0.0f, 1.0f) * voice.volumeScale;
     const auto stride = static_cast<std::size_t>(channels);
@@ -230,6 +242,24 @@ void AudioMixer::MixVoice(Voice& voice, std::span<float> stereoOut) {
     voice.isActive = isActive;
 }
 
+void AudioMixer::SkipVoice(Voice& voice, double step, std::size_t frames) {
+    const double delayed = std::min(std::ceil(voice.delayFrames), static_cast<double>(frames));
+    voice.delayFrames = std::max(0.0, voice.delayFrames - delayed);
+    const double played = static_cast<double>(frames) - delayed;
+    if (played <= 0.0) return;
+    const auto length = static_cast<double>(voice.clip->Frames());
+    // Render steps once a frame and stops at the first step that reaches the end.
+    const double stepsToEnd = std::max(1.0, std::ceil((length - voice.position) / step));
+    if (voice.isLooping) {
+        voice.position = std::fmod(voice.position + step * played, length);
+    } else if (played >= stepsToEnd) {
+        voice.position += step * stepsToEnd;
+        voice.isActive = false;  // the clip is released on the owner's thread
+    } else {
+        voice.position += step * played;
+    }
+}
+
 void AudioMixer::Limit(std::span<float> stereoOut) {
     const auto holdFrames = static_cast<int>(LimiterHoldSeconds * static_cast<float>(outputRate));
     const float decay = std::exp(-1.0f / (LimiterReleaseSeconds * static_cast<float>(outputRate)));
@@ -247,6 +277,20 @@ void AudioMixer::Limit(std::span<float> stereoOut) {
         stereoOut[out] = std::clamp(stereoOut[out] * gain, -1.0f, 1.0f);
         stereoOut[out + 1] = std::clamp(stereoOut[out + 1] * gain, -1.0f, 1.0f);
     }
+}
+
+void AudioMixer::SkipLimiter(std::size_t frames) {
+    if (frames == 0) return;
+    // Silence: the envelope holds, then falls by the release factor each frame.
+    const auto holdFrames = static_cast<std::size_t>(LimiterHoldSeconds * static_cast<float>(outputRate));
+    if (limiterEnvelope <= 0.0f) {
+        limiterHold = static_cast<int>(holdFrames);
+        return;
+    }
+    const std::size_t held = std::min(frames, static_cast<std::size_t>(std::max(limiterHold, 0)));
+    limiterHold -= static_cast<int>(held);
+    const float decay = std::exp(-1.0f / (LimiterReleaseSeconds * static_cast<float>(outputRate)));
+    limiterEnvelope = static_cast<float>(limiterEnvelope * std::pow(double{decay}, static_cast<double>(frames - held)));
 }
 
 }  // namespace engine::audio

@@ -62,12 +62,16 @@ public:
     [[nodiscard]] AudioBackendKind Backend() const;
     [[nodiscard]] int OutputRate() const { return outputRate; }
 
-    /// Once a frame, unscaled time. Null back-end: mixes (and drops) that much audio so positions
-    /// follow the World clock. Both: releases clips of finished voices on this thread.
+    /// Once a frame, unscaled time. Null back-end: skips that much audio so positions follow the
+    /// World clock. Both: releases clips of finished voices on this thread.
     void Advance(double seconds);
     /// Mixes stereoOut.size() / 2 frames and advances every voice. For the device thread, and for
     /// tests on the null back-end that inspect the mix.
     void Render(std::span<float> stereoOut);
+    /// Advances every voice by `frames` as Render would, and the limiter as after silence,
+    /// without mixing a sample: delays run down, positions move, loops wrap and sounds end at the
+    /// frame Render would end them. What the null back-end does, as no one hears its output.
+    void Skip(std::size_t frames);
 
     void SetMasterVolume(float volume);
     [[nodiscard]] float MasterVolume() const;
@@ -104,8 +108,11 @@ private:
     Voice* Find(VoiceHandle voice);
     const Voice* Find(VoiceHandle voice) const;
     int PickVoice() const;
+    [[nodiscard]] double Step(const Voice& voice) const;
     void MixVoice(Voice& voice, std::span<float> stereoOut);
+    static void SkipVoice(Voice& voice, double step, std::size_t frames);
     void Limit(std::span<float> stereoOut);
+    void SkipLimiter(std::size_t frames);
 
     mutable std::mutex mutex;
     std::array<Voice, VoiceCount> voices;

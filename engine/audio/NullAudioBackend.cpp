@@ -2,7 +2,6 @@
 
 #include "engine/audio/AudioMixer.hpp"
 
-#include <algorithm>
 #include <cmath>
 
 namespace engine::audio {
@@ -12,13 +11,9 @@ NullAudioBackend::NullAudioBackend(AudioMixer& owner, int rate) : mixer(owner), 
 void NullAudioBackend::Advance(double seconds) {
     if (!(seconds > 0.0) || !std::isfinite(seconds)) return;
     pendingFrames += seconds * outputRate;
-    auto frames = static_cast<long long>(std::floor(pendingFrames));
-    pendingFrames -= static_cast<double>(frames);
-    while (frames > 0) {
-        const auto chunk = std::min<long long>(frames, ChunkFrames);
-        mixer.Render(std::span<float>(scratch.data(), static_cast<std::size_t>(chunk) * 2));
-        frames -= chunk;
-    }
+    const double frames = std::floor(pendingFrames);
+    pendingFrames -= frames;
+    mixer.Skip(static_cast<std::size_t>(frames));
 }
 
 }  // namespace engine::audio

@@ -2,13 +2,13 @@
 
 #include "engine/audio/AudioBackend.hpp"
 
-#include <array>
 
 namespace engine::audio {
 
 class AudioMixer;
 
-/// No device: the owner's clock drives the mix, which is rendered and dropped. Tests and headless runs.
+/// No device: the owner's clock moves the voices on without mixing them, as no one would hear the
+/// mix. Tests and headless runs.
 class NullAudioBackend final : public AudioBackend {
 public:
     NullAudioBackend(AudioMixer& mixer, int outputRate);
@@ -18,12 +18,9 @@ public:
     void Advance(double seconds) override;
 
 private:
-    static constexpr int ChunkFrames = 512;
-
     AudioMixer& mixer;
     int outputRate;
     double pendingFrames = 0.0;  // the fraction of a frame carried to the next call
-    std::array<float, ChunkFrames * 2> scratch{};
 };
 
 }  // namespace engine::audio

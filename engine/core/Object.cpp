@@ -30,6 +30,7 @@ void Object::SetActive(bool active) {
     if (isActiveSelf == active) return;
     const bool wasActive = isActiveInHierarchy;
     isActiveSelf = active;
+    MarkSubtreeChanged();
     RefreshActiveInHierarchy(parent ? parent->isActiveInHierarchy : true);
     world->OnObjectActiveChanged(*this, wasActive);
 }
@@ -100,9 +101,13 @@ void Object::SetParent(Object* newParent, bool keepWorldPosition) {
     const Vec3 worldPosition = Position();
     const float worldRotation = Rotation();
     const bool wasActive = isActiveInHierarchy;
-    if (parent) std::erase(parent->children, this);
+    if (parent) {
+        std::erase(parent->children, this);
+        parent->MarkSubtreeChanged();
+    }
     parent = newParent;
     if (parent) parent->children.push_back(this);
+    MarkSubtreeChanged();
     if (keepWorldPosition) {
         localRotation = parent ? worldRotation - parent->Rotation() : worldRotation;
         localPosition = parent ? parent->InverseTransformPoint(worldPosition) : worldPosition;
@@ -148,11 +153,16 @@ void Object::SetSiblingIndex(std::size_t index) {
     auto& siblings = parent->children;
     std::erase(siblings, this);
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(index, siblings.size())), this);
+    MarkSubtreeChanged();
 }
 
 void Object::SetAsLastSibling() { SetSiblingIndex(parent ? parent->children.size() : 0); }
 
 void Object::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+void Object::MarkSubtreeChanged() {
+    for (Object* current = this; current; current = current->parent) ++current->subtreeVersion;
+}
 
 bool Object::IsChildOf(const Object& ancestor) const {
     for (const Object* current = parent; current; current = current->parent) {
@@ -172,6 +182,7 @@ Component& Object::Attach(std::unique_ptr<Component> component) {
     Component& attached = *component;
     attached.owner = this;
     components.push_back(std::move(component));
+    MarkSubtreeChanged();
     world->OnComponentAttached(attached);
     return attached;
 }

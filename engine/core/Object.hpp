@@ -76,6 +76,13 @@ public:
     void SetAsLastSibling();
     void SetAsFirstSibling();
     [[nodiscard]] bool IsChildOf(const Object& ancestor) const;
+    /// Increases each time this object or one below it is activated or deactivated, gains, loses
+    /// or reorders a child, gains a component, has one enabled, disabled or destroyed, or is marked
+    /// changed. Moves do not count (see TransformVersion). Lets a cache of the subtree (a laid-out
+    /// UI) know it is stale with one comparison.
+    [[nodiscard]] std::uint64_t SubtreeVersion() const { return subtreeVersion; }
+    /// Counts a change to this object that a cache of it or of a parent must see.
+    void MarkSubtreeChanged();
 
     // Components
     template <class T, class... Args>
@@ -122,6 +129,7 @@ private:
     float localRotation = 0.0f;
     Vec3 localScale{1.0f, 1.0f, 1.0f};
     std::uint64_t transformVersion = 0;
+    std::uint64_t subtreeVersion = 0;
     Object* parent = nullptr;
     std::vector<Object*> children;
     std::vector<std::unique_ptr<Component>> components;

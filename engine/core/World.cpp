@@ -138,6 +138,7 @@ Object& World::NewObject(std::string name, Object* parent) {
         object.parent = parent;
         parent->children.push_back(&object);
         object.isActiveInHierarchy = parent->isActiveInHierarchy;
+        parent->MarkSubtreeChanged();
     }
     return object;
 }
@@ -205,6 +206,7 @@ void World::OnComponentAttached(Component& component) {
 }
 
 void World::OnComponentEnabledChanged(Component& component) {
+    component.owner->MarkSubtreeChanged();
     if (!component.hasAwoken || component.isDestroyPending) return;
     if (component.isEnabled && component.owner->isActiveInHierarchy) {
         if (!component.isEnableCalled) EnableComponent(component);
@@ -238,6 +240,7 @@ void World::SetPersistent(Object& object) { object.Root().isPersistent = true; }
 
 void World::Destroy(Object& object) {
     if (object.isDestroyPending) return;
+    object.MarkSubtreeChanged();
     std::vector<Object*> pending{&object};
     while (!pending.empty()) {
         Object* current = pending.back();
@@ -260,6 +263,7 @@ void World::Destroy(Object& object, double delaySeconds) {
 void World::Destroy(Component& component) {
     if (component.isDestroyPending) return;
     component.isDestroyPending = true;
+    component.owner->MarkSubtreeChanged();
     componentDestroyQueue.push_back(&component);
 }
 
@@ -282,7 +286,10 @@ void World::ProcessDestroys() {
         for (Component* component : components) FreeComponent(*component);
         const std::vector<Object*> objects = std::exchange(destroyQueue, {});
         for (Object* object : objects) {
-            if (object->parent && !object->parent->isDestroyPending) std::erase(object->parent->children, object);
+            if (object->parent && !object->parent->isDestroyPending) {
+                std::erase(object->parent->children, object);
+                object->parent->MarkSubtreeChanged();
+            }
             FreeObject(*object);
         }
     }

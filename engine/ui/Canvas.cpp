@@ -26,8 +26,12 @@ const Canvas* ParentCanvas(const Canvas& canvas) {
 
 void Canvas::Awake() {
     RectOf(GetObject());
-    EventSystem::For(GetWorld());
+    EventSystem::For(GetWorld()).Track(*this);
     UiRenderer::Attach(GetWorld());
+}
+
+void Canvas::OnDestroy() {
+    if (auto* events = GetWorld().FindService<EventSystem>()) events->Forget(*this);
 }
 
 bool Canvas::IsRootCanvas() const { return ParentCanvas(*this) == nullptr; }
@@ -89,7 +93,10 @@ Vec2 Canvas::ScreenSize() const {
 void Canvas::UpdateLayout() {
     if (!IsRootCanvas()) return;
     if (renderMode == RenderMode::ScreenSpaceOverlay) FitScreen();
-    LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(GetObject()));
+    Object& object = GetObject();
+    if (!laidOut.IsStale(object)) return;
+    LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(object));
+    laidOut.Take(object);
 }
 
 void Canvas::FitScreen() {

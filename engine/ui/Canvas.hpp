@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/math/Vector.hpp"
+#include "engine/ui/LayoutSnapshot.hpp"
 
 #include <functional>
 
@@ -50,16 +51,19 @@ public:
 
     /// The screen in pixels: the input service's size, or 640 × 360 before one is known.
     [[nodiscard]] Vec2 ScreenSize() const;
-    /// Root canvases: applies the scaler and the screen, then rebuilds every layout below.
+    /// Root canvases: applies the scaler and the screen, then rebuilds every layout below unless
+    /// nothing it reads changed since the last rebuild.
     void UpdateLayout();
 
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     void FitScreen();
 
     float scaleFactor = 1.0f;
     WorldToScreenFunction worldToScreen;
+    LayoutSnapshot laidOut;
 };
 
 }  // namespace engine::ui

@@ -1,6 +1,7 @@
 #include "engine/ui/ContentSizeFitter.hpp"
 
 #include "engine/core/Object.hpp"
+#include "engine/ui/LayoutHash.hpp"
 #include "engine/ui/LayoutRebuilder.hpp"
 
 namespace engine::ui {
@@ -20,5 +21,7 @@ void Fit(const Component& fitter, Axis axis, ContentSizeFitter::FitMode mode) {
 void ContentSizeFitter::SetLayoutHorizontal() { Fit(*this, Axis::Horizontal, horizontalFit); }
 
 void ContentSizeFitter::SetLayoutVertical() { Fit(*this, Axis::Vertical, verticalFit); }
+
+void ContentSizeFitter::AddLayoutInputs(LayoutHash& hash) const { hash.Add(horizontalFit).Add(verticalFit); }
 
 }  // namespace engine::ui

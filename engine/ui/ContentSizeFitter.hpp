@@ -15,6 +15,7 @@ public:
 
     void SetLayoutHorizontal() override;
     void SetLayoutVertical() override;
+    void AddLayoutInputs(LayoutHash& hash) const override;
 };
 
 }  // namespace engine::ui

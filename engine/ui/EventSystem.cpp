@@ -100,10 +100,16 @@ void EventSystem::ProcessEvents() {
 }
 
 void EventSystem::UpdateLayouts() const {
-    for (Canvas* canvas : world.FindAll<Canvas>()) {
-        if (canvas->IsEnabled() && canvas->IsRootCanvas()) canvas->UpdateLayout();
+    // By index: a layout may wake a new canvas.
+    for (std::size_t i = 0; i < canvases.size(); ++i) {
+        Canvas& canvas = *canvases[i];
+        if (canvas.IsActiveAndEnabled() && canvas.IsRootCanvas()) canvas.UpdateLayout();
     }
 }
+
+void EventSystem::Track(Canvas& canvas) { canvases.push_back(&canvas); }
+
+void EventSystem::Forget(const Canvas& canvas) { std::erase(canvases, &canvas); }
 
 void EventSystem::ReadInput() {
     const auto* input = world.FindService<input::Input>();

@@ -17,6 +17,7 @@ class World;
 
 namespace engine::ui {
 
+class Canvas;
 class Graphic;
 
 /// The UI's pointer and keyboard router (one per World). In the input phase, before any
@@ -71,6 +72,9 @@ public:
     [[nodiscard]] Object* Raycast(Vec2 screenPoint) const;
     /// Brings every root canvas's scale, rect and layouts up to date.
     void UpdateLayouts() const;
+    /// The canvases UpdateLayouts visits: each one from its Awake to its OnDestroy.
+    void Track(Canvas& canvas);
+    void Forget(const Canvas& canvas);
 
 private:
     struct PointerState {
@@ -130,6 +134,7 @@ private:
     bool isSelectionByPointer = false;
     bool isDeliveringPointerDown = false;
     Vec2 lastMousePosition{-1.0f, -1.0f};
+    std::vector<Canvas*> canvases;
 };
 
 }  // namespace engine::ui

@@ -1,5 +1,7 @@
 #include "engine/ui/GridLayoutGroup.hpp"
 
+#include "engine/ui/LayoutHash.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,6 +59,11 @@ void GridLayoutGroup::SetCells(Axis axis) {
         const float step = AxisOf(cellSize, axis) + AxisOf(spacing, axis);
         SetChildAlongAxis(*children[i], axis, start + step * static_cast<float>(cell), AxisOf(cellSize, axis));
     }
+}
+
+void GridLayoutGroup::AddLayoutInputs(LayoutHash& hash) const {
+    LayoutGroup::AddLayoutInputs(hash);
+    hash.Add(cellSize).Add(spacing).Add(constraint).Add(constraintCount);
 }
 
 }  // namespace engine::ui

@@ -18,6 +18,7 @@ public:
     void CalculateLayoutInputVertical() override;
     void SetLayoutHorizontal() override { SetCells(Axis::Horizontal); }
     void SetLayoutVertical() override { SetCells(Axis::Vertical); }
+    void AddLayoutInputs(LayoutHash& hash) const override;
 
 private:
     [[nodiscard]] int ColumnCount(std::size_t childCount) const;

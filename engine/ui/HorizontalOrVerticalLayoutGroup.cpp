@@ -1,6 +1,7 @@
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.hpp"
 
 #include "engine/math/MathUtil.hpp"
+#include "engine/ui/LayoutHash.hpp"
 #include "engine/ui/LayoutRebuilder.hpp"
 
 #include <algorithm>
@@ -93,6 +94,12 @@ void HorizontalOrVerticalLayoutGroup::SetAlong(Axis axis) {
         }
         position += childSize + spacing;
     }
+}
+
+void HorizontalOrVerticalLayoutGroup::AddLayoutInputs(LayoutHash& hash) const {
+    LayoutGroup::AddLayoutInputs(hash);
+    hash.Add(spacing).Add(childControlWidth).Add(childControlHeight).Add(childForceExpandWidth);
+    hash.Add(childForceExpandHeight);
 }
 
 }  // namespace engine::ui

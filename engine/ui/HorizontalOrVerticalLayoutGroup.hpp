@@ -19,6 +19,7 @@ public:
     void CalculateLayoutInputVertical() override { CalculateAlong(Axis::Vertical); }
     void SetLayoutHorizontal() override { SetAlong(Axis::Horizontal); }
     void SetLayoutVertical() override { SetAlong(Axis::Vertical); }
+    void AddLayoutInputs(LayoutHash& hash) const override;
 
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool isVertical) : isVertical(isVertical) {}

@@ -4,6 +4,7 @@
 #include "engine/math/MathUtil.hpp"
 #include "engine/render/SpriteShapes.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/LayoutHash.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiPainter.hpp"
 
@@ -148,6 +149,10 @@ void Image::DrawRadial(UiPainter& painter, const Sprite& drawn, const engine::Re
         if (i > 0) indices.insert(indices.end(), {0, i, i + 1});
     }
     painter.Context().DrawMesh(vertices, indices, drawn.texture.get());
+}
+
+void Image::AddLayoutInputs(LayoutHash& hash) const {
+    hash.Add(ActiveSprite().get()).Add(type).Add(PreferredWidth()).Add(PreferredHeight());
 }
 
 }  // namespace engine::ui

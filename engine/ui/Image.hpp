@@ -36,6 +36,7 @@ public:
     [[nodiscard]] float PreferredHeight() const override;
     [[nodiscard]] float MinWidth() const override { return 0.0f; }
     [[nodiscard]] float MinHeight() const override { return 0.0f; }
+    void AddLayoutInputs(LayoutHash& hash) const override;
 
 private:
     /// Canvas units per sprite pixel.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/ui/LayoutHash.hpp"
 #include "engine/ui/LayoutInterfaces.hpp"
 
 namespace engine::ui {
@@ -26,6 +27,10 @@ public:
     [[nodiscard]] float FlexibleHeight() const override { return flexibleHeight; }
     [[nodiscard]] int LayoutPriority() const override { return layoutPriority; }
     [[nodiscard]] bool IgnoresLayout() const override { return ignoreLayout; }
+    void AddLayoutInputs(LayoutHash& hash) const override {
+        hash.Add(ignoreLayout).Add(minWidth).Add(minHeight).Add(preferredWidth).Add(preferredHeight);
+        hash.Add(flexibleWidth).Add(flexibleHeight).Add(layoutPriority);
+    }
 };
 
 }  // namespace engine::ui

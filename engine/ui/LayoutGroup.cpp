@@ -1,6 +1,7 @@
 #include "engine/ui/LayoutGroup.hpp"
 
 #include "engine/core/Object.hpp"
+#include "engine/ui/LayoutHash.hpp"
 #include "engine/ui/LayoutRebuilder.hpp"
 
 namespace engine::ui {
@@ -52,6 +53,10 @@ void LayoutGroup::SetChildPositionAlongAxis(RectTransform& child, Axis axis, flo
         anchored.y = -position - size.y * (1.0f - child.Pivot().y);
     }
     child.SetAnchoredPosition(anchored);
+}
+
+void LayoutGroup::AddLayoutInputs(LayoutHash& hash) const {
+    hash.Add(padding.left).Add(padding.right).Add(padding.top).Add(padding.bottom).Add(childAlignment);
 }
 
 }  // namespace engine::ui

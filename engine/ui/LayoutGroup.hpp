@@ -44,6 +44,8 @@ public:
     [[nodiscard]] float MinHeight() const override { return totals[1].min; }
     [[nodiscard]] float PreferredHeight() const override { return totals[1].preferred; }
     [[nodiscard]] float FlexibleHeight() const override { return totals[1].flexible; }
+    /// Padding and alignment; each group adds its own settings after these.
+    void AddLayoutInputs(LayoutHash& hash) const override;
 
 protected:
     struct Totals {

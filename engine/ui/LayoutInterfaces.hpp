@@ -4,6 +4,8 @@
 /// controllers set sizes and positions (parents first), horizontally before vertically.
 namespace engine::ui {
 
+class LayoutHash;
+
 class ILayoutElement {
 public:
     virtual ~ILayoutElement() = default;
@@ -18,6 +20,9 @@ public:
     [[nodiscard]] virtual float FlexibleHeight() const { return -1.0f; }
     /// Of several elements on one object, the highest priority with an opinion wins.
     [[nodiscard]] virtual int LayoutPriority() const { return 0; }
+    /// Adds every value the sizes above are computed from (fields, text, sprite), so that a
+    /// change made straight to a field is seen and the tree laid out again.
+    virtual void AddLayoutInputs(LayoutHash& hash) const = 0;
 };
 
 class ILayoutController {
@@ -25,6 +30,8 @@ public:
     virtual ~ILayoutController() = default;
     virtual void SetLayoutHorizontal() = 0;
     virtual void SetLayoutVertical() = 0;
+    /// Adds every setting the sizes and positions it sets depend on (besides the elements').
+    virtual void AddLayoutInputs(LayoutHash& hash) const = 0;
 };
 
 /// A controller that sizes its own object (runs before the object's other controllers).
@@ -35,6 +42,7 @@ class ILayoutIgnorer {
 public:
     virtual ~ILayoutIgnorer() = default;
     [[nodiscard]] virtual bool IgnoresLayout() const = 0;
+    virtual void AddLayoutInputs(LayoutHash& hash) const = 0;
 };
 
 }  // namespace engine::ui

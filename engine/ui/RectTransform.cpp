@@ -18,46 +18,61 @@ RectTransform& RectOf(Object& object) {
 
 void RectTransform::Awake() { Sync(); }
 
+RectTransform::Placement RectTransform::CurrentPlacement() const {
+    return {anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition};
+}
+
+void RectTransform::Commit(const Placement& before) {
+    if (!(CurrentPlacement() == before)) GetObject().MarkSubtreeChanged();
+    Sync();
+}
+
 Vec2 RectTransform::AnchoredPosition() const {
     AdoptExternalMove();
     return anchoredPosition;
 }
 
 void RectTransform::SetAnchorMin(Vec2 value) {
+    const Placement before = CurrentPlacement();
     AdoptExternalMove();
     anchorMin = value;
-    Sync();
+    Commit(before);
 }
 
 void RectTransform::SetAnchorMax(Vec2 value) {
+    const Placement before = CurrentPlacement();
     AdoptExternalMove();
     anchorMax = value;
-    Sync();
+    Commit(before);
 }
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
+    const Placement before = CurrentPlacement();
     AdoptExternalMove();
     anchorMin = min;
     anchorMax = max;
-    Sync();
+    Commit(before);
 }
 
 void RectTransform::SetPivot(Vec2 value) {
+    const Placement before = CurrentPlacement();
     AdoptExternalMove();
     pivot = value;
-    Sync();
+    Commit(before);
 }
 
 void RectTransform::SetSizeDelta(Vec2 value) {
+    const Placement before = CurrentPlacement();
     AdoptExternalMove();
     sizeDelta = value;
-    Sync();
+    Commit(before);
 }
 
 void RectTransform::SetAnchoredPosition(Vec2 value) {
+    const Placement before = CurrentPlacement();
     AdoptExternalMove();
     anchoredPosition = value;
-    Sync();
+    Commit(before);
 }
 
 Vec2 RectTransform::OffsetMin() const { return AnchoredPosition() - Scale(sizeDelta, pivot); }
@@ -65,43 +80,48 @@ Vec2 RectTransform::OffsetMin() const { return AnchoredPosition() - Scale(sizeDe
 Vec2 RectTransform::OffsetMax() const { return AnchoredPosition() + Scale(sizeDelta, Vec2{1.0f, 1.0f} - pivot); }
 
 void RectTransform::SetOffsetMin(Vec2 value) {
+    const Placement before = CurrentPlacement();
     const Vec2 offset = value - OffsetMin();
     sizeDelta -= offset;
     anchoredPosition += Scale(offset, Vec2{1.0f, 1.0f} - pivot);
-    Sync();
+    Commit(before);
 }
 
 void RectTransform::SetOffsetMax(Vec2 value) {
+    const Placement before = CurrentPlacement();
     const Vec2 offset = value - OffsetMax();
     sizeDelta += offset;
     anchoredPosition += Scale(offset, pivot);
-    Sync();
+    Commit(before);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    const Placement before = CurrentPlacement();
     AdoptExternalMove();
     const Vec2 parentSize = ParentRect().Size();
     AxisRef(sizeDelta, axis) = size - AxisOf(parentSize, axis) * (AxisOf(anchorMax, axis) - AxisOf(anchorMin, axis));
-    Sync();
+    Commit(before);
 }
 
 void RectTransform::Place(Vec2 anchor, Vec2 position, Vec2 size) {
+    const Placement before = CurrentPlacement();
     anchorMin = anchor;
     anchorMax = anchor;
     pivot = anchor;
     sizeDelta = size;
     AdoptExternalMove();
     anchoredPosition = position;
-    Sync();
+    Commit(before);
 }
 
 void RectTransform::Stretch(Vec2 offsetMin, Vec2 offsetMax) {
+    const Placement before = CurrentPlacement();
     AdoptExternalMove();
     anchorMin = {0.0f, 0.0f};
     anchorMax = {1.0f, 1.0f};
     sizeDelta = offsetMax - offsetMin;
     anchoredPosition = offsetMin + Scale(sizeDelta, pivot);
-    Sync();
+    Commit(before);
 }
 
 float RectTransform::Rotation() const { return GetObject().LocalRotation(); }

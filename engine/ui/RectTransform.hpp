@@ -13,7 +13,9 @@ enum class Axis { Horizontal = 0, Vertical = 1 };
 /// Places a UI object inside its parent's rectangle: anchors (fractions of the parent's rect),
 /// a pivot (fraction of its own rect, where its transform origin sits), an anchored position
 /// (pivot relative to the anchors) and a size delta (size beyond the anchors' span). The object's
-/// local position follows; moving the object by code moves the anchored position with it.
+/// local position follows; moving the object by code moves the anchored position with it. A
+/// change of placement counts as a change of the object's subtree (Object::SubtreeVersion); a
+/// move made by code does not.
 class RectTransform : public Component {
 public:
     [[nodiscard]] Vec2 AnchorMin() const { return anchorMin; }
@@ -66,6 +68,17 @@ public:
     void Awake() override;
 
 private:
+    struct Placement {
+        Vec2 anchorMin;
+        Vec2 anchorMax;
+        Vec2 pivot;
+        Vec2 sizeDelta;
+        Vec2 anchoredPosition;
+        bool operator==(const Placement&) const = default;
+    };
+    [[nodiscard]] Placement CurrentPlacement() const;
+    /// Syncs, and tells the object's subtree (and so a layout cache) when the placement changed.
+    void Commit(const Placement& before);
     [[nodiscard]] Vec2 AnchorReference() const;
     void AdoptExternalMove() const;
 

@@ -4,6 +4,7 @@
 #include "engine/core/World.hpp"
 #include "engine/text/Font.hpp"
 #include "engine/text/FontLibrary.hpp"
+#include "engine/ui/LayoutHash.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiPainter.hpp"
 
@@ -170,6 +171,12 @@ void Text::DrawCaret(UiPainter& painter) const {
     const UiPainter::Quad caret = painter.Project(Rect(), {rect.x + x, top - height, CaretWidth, height});
     const Color caretColor = DrawColor();
     painter.Context().FillRect(caret.destination, caretColor.WithAlpha(caretColor.a * painter.Alpha()));
+}
+
+void Text::AddLayoutInputs(LayoutHash& hash) const {
+    hash.Add(std::string_view(text)).Add(font).Add(fontSize).Add(horizontalAlignment).Add(verticalAlignment);
+    hash.Add(richText).Add(enableWordWrapping).Add(overflow).Add(lineSpacing).Add(characterSpacing).Add(isBold);
+    hash.Add(hasOutline).Add(outlineWidth);
 }
 
 }  // namespace engine::ui

@@ -54,6 +54,7 @@ public:
     [[nodiscard]] float PreferredHeight() const override;
     [[nodiscard]] float MinWidth() const override { return 0.0f; }
     [[nodiscard]] float MinHeight() const override { return 0.0f; }
+    void AddLayoutInputs(LayoutHash& hash) const override;
     /// The laid-out text in its current rect (y down from the rect's top-left corner).
     [[nodiscard]] const text::TextLayout& Layout() const;
     /// The union of the lines' boxes, in the rect's local space.

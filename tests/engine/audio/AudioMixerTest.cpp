@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace engine::audio {
@@ -18,6 +19,12 @@ std::vector<float> Render(AudioMixer& mixer, double seconds) {
     std::vector<float> out(static_cast<std::size_t>(seconds * mixer.OutputRate()) * 2);
     mixer.Render(out);
     return out;
+}
+
+float LargestDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    float largest = a.size() == b.size() ? 0.0f : 1.0f;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+    return largest;
 }
 
 TEST(AudioMixer, DefaultsToTheNullBackendWithoutADevice) {
@@ -124,6 +131,79 @@ TEST(AudioMixer, AVoiceBeyondTheLastIsTakenFromTheOldestSound) {
     EXPECT_FALSE(sources.front()->IsPlaying());
     EXPECT_TRUE(sources[1]->IsPlaying());
     EXPECT_TRUE(sources.back()->IsPlaying());
+}
+
+// Skipping is the null back-end's clock: over any stretch it must leave every voice where
+// rendering the same stretch would, including the frame a sound ends on and how a loop wraps.
+TEST(AudioMixer, SkipLeavesVoicesWhereRenderingWould) {
+    struct Case {
+        const char* name;
+        double clipSeconds;
+        float pitch;
+        bool isLooping;
+        double delaySeconds;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {"within the clip", 1.0, 1.0f, false, 0.0, 12'000},
+        {"pitched, resampling", 1.0, 1.37f, false, 0.0, 20'001},
+        {"ends part way", 0.1, 1.0f, false, 0.0, 48'000},
+        {"one frame before the end", 0.1, 2.0f, false, 0.0, 2'399},
+        {"loops several times", 0.1, 0.9f, true, 0.0, 50'000},
+        {"delay longer than the skip", 1.0, 1.0f, false, 2.0, 48'000},
+        {"delay ends part way", 1.0, 1.0f, false, 0.0101, 9'000},
+        {"no frames", 1.0, 1.0f, false, 0.5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioMixer rendered;
+        AudioMixer skipped;
+        const auto clip = test::Constant(c.clipSeconds, 0.1f);
+        const VoiceStart start{.clip = clip,
+                               .params = {.pitch = c.pitch},
+                               .isLooping = c.isLooping,
+                               .delaySeconds = c.delaySeconds};
+        const VoiceHandle renderedVoice = rendered.Start(start);
+        const VoiceHandle skippedVoice = skipped.Start(start);
+        // In pieces of a device's buffer, as a device would ask.
+        std::vector<float> buffer(2 * 512);
+        for (std::size_t left = c.frames; left > 0;) {
+            const std::size_t piece = std::min<std::size_t>(left, 512);
+            rendered.Render(std::span<float>(buffer.data(), piece * 2));
+            left -= piece;
+        }
+        skipped.Skip(c.frames);
+        EXPECT_EQ(skipped.ActiveVoices(), rendered.ActiveVoices());
+        EXPECT_NEAR(skipped.Position(skippedVoice), rendered.Position(renderedVoice), 1e-6);
+        // A voice still waiting starts on the same frame after the skip.
+        EXPECT_LT(LargestDifference(Render(skipped, 0.25), Render(rendered, 0.25)), 1e-5f);
+    }
+}
+
+VoiceStart Playing(std::shared_ptr<const AudioClip> clip) {
+    VoiceStart start;
+    start.clip = std::move(clip);
+    return start;
+}
+
+TEST(AudioMixer, TheLimiterRelaxesOverASkipAsOverSilence) {
+    AudioMixer rendered;
+    AudioMixer skipped;
+    const auto loud = test::Constant(0.05, 1.0f);
+    for (AudioMixer* mixer : {&rendered, &skipped}) {
+        for (int i = 0; i < 4; ++i) (void)mixer->Start(Playing(loud));
+        (void)Render(*mixer, 0.06);  // loud, then the voices end
+    }
+    constexpr std::size_t Gap = 6'000;  // past the hold, part of the release
+    std::vector<float> silence(Gap * 2);
+    rendered.Render(silence);
+    skipped.Skip(Gap);
+    const auto quiet = test::Constant(0.1, 0.9f);
+    (void)rendered.Start(Playing(quiet));
+    (void)skipped.Start(Playing(quiet));
+    const std::vector<float> expected = Render(rendered, 0.05);
+    EXPECT_LT(expected[0], 0.9f * 0.7071f);  // still limited by the loud moment
+    EXPECT_LT(LargestDifference(Render(skipped, 0.05), expected), 1e-4f);
 }
 
 }  // namespace

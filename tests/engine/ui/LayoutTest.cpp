@@ -4,11 +4,15 @@
 #include "engine/ui/HorizontalLayoutGroup.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/LayoutElement.hpp"
+#include "engine/ui/LayoutHash.hpp"
+#include "engine/ui/LayoutInterfaces.hpp"
 #include "engine/ui/LayoutRebuilder.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/VerticalLayoutGroup.hpp"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "UiFixture.hpp"
 
@@ -196,4 +200,119 @@ TEST_F(LayoutTest, ImageSizesComeFromTheSpriteAtTheReferencePixelsPerUnit) {
     image.SetNativeSize();
     EXPECT_FLOAT_EQ(object.Get<RectTransform>()->Size().x, 24.0f);
     EXPECT_FLOAT_EQ(object.Get<RectTransform>()->Size().y, 16.0f);
+}
+
+namespace {
+
+/// Counts the layout passes that reach it.
+class CountingController : public engine::Component, public engine::ui::ILayoutController {
+public:
+    void SetLayoutHorizontal() override { ++passes; }
+    void SetLayoutVertical() override {}
+    void AddLayoutInputs(engine::ui::LayoutHash&) const override {}
+    int passes = 0;
+};
+
+}  // namespace
+
+// A canvas lays out only when something a layout reads has changed, so each kind of change,
+// made the way game code makes it (fields written directly included), must still reach the
+// screen on the next layout.
+TEST_F(LayoutTest, EveryKindOfChangeIsLaidOutOnTheNextLayout) {
+    struct Fixture {
+        RectTransform* column;
+        engine::ui::VerticalLayoutGroup* group;
+        engine::ui::Text* text;
+        LayoutElement* spacer;
+        RectTransform* after;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> change;
+        float afterTop;
+        float afterWidth = 40.0f;
+    };
+    // Label: one line of 8 at a width of 40; spacer 5 high; then "After".
+    const Case cases[] = {
+        {"text written", [](Fixture& f) { f.text->text = "hello world again"; }, 28.0f + 5.0f},
+        {"font size written",
+         [](Fixture& f) {
+             f.text->enableWordWrapping = false;
+             f.text->fontSize = 16;
+         },
+         16.0f + 5.0f},
+        {"element field written", [](Fixture& f) { f.spacer->preferredHeight = 12.0f; }, 8.0f + 12.0f},
+        {"group field written", [](Fixture& f) { f.group->spacing = 2.0f; }, 8.0f + 2.0f + 5.0f + 2.0f},
+        {"padding written", [](Fixture& f) { f.group->padding.top = 3; }, 3.0f + 8.0f + 5.0f},
+        {"rect resized", [](Fixture& f) { f.column->SetSizeDelta({60.0f, 100.0f}); }, 8.0f + 5.0f, 60.0f},
+        {"child deactivated", [](Fixture& f) { f.text->GetObject().SetActive(false); }, 5.0f},
+        {"element disabled", [](Fixture& f) { f.spacer->SetEnabled(false); }, 8.0f},
+        {"element destroyed",
+         [](Fixture& f) {
+             f.spacer->GetWorld().Destroy(f.spacer->GetObject());
+             f.spacer->GetWorld().Step(0.02);
+         },
+         8.0f},
+        {"child added in front",
+         [](Fixture& f) {
+             engine::Object& first = f.column->GetWorld().CreateObject("First", &f.column->GetObject());
+             engine::ui::RectOf(first);
+             first.Add<LayoutElement>().preferredHeight = 7.0f;
+             first.SetSiblingIndex(0);
+         },
+         7.0f + 8.0f + 5.0f},
+        {"child moved to the end", [](Fixture& f) { f.text->GetObject().SetAsLastSibling(); }, 5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RectTransform& column = Placed("Column", {0.0f, 1.0f}, {}, {40.0f, 100.0f});
+        auto& group = column.GetObject().Add<engine::ui::VerticalLayoutGroup>();
+        group.childForceExpandHeight = false;
+        auto& text = Child("Label", &column.GetObject()).Add<engine::ui::Text>();
+        text.text = "hello";
+        auto& spacer = Child("Spacer", &column.GetObject()).Add<LayoutElement>();
+        spacer.preferredHeight = 5.0f;
+        RectTransform& after = *Child("After", &column.GetObject()).Get<RectTransform>();
+        Layout();
+        ASSERT_NEAR(BoxOf(after).top, 13.0f, Tolerance);
+        ASSERT_NEAR(BoxOf(after).width, 40.0f, Tolerance);
+        Layout();  // nothing changed in between
+
+        Fixture fixture{&column, &group, &text, &spacer, &after};
+        c.change(fixture);
+        Layout();
+        EXPECT_NEAR(BoxOf(after).top, c.afterTop, Tolerance);
+        EXPECT_NEAR(BoxOf(after).width, c.afterWidth, Tolerance);
+        world.Destroy(column.GetObject());
+        Step();
+    }
+}
+
+TEST_F(LayoutTest, ALayoutWithNothingChangedIsSkipped) {
+    RectTransform& panel = Placed("Panel", {0.0f, 1.0f}, {}, {40.0f, 100.0f});
+    auto& counter = panel.GetObject().Add<CountingController>();
+    auto& text = Child("Label", &panel.GetObject()).Add<engine::ui::Text>();
+    Layout();
+    const int first = counter.passes;
+    EXPECT_EQ(first, 1);
+    Layout();
+    Step();  // the frame's own layouts (input and render) find nothing to do either
+    EXPECT_EQ(counter.passes, first);
+
+    // A move made by code is not a layout input: it stays as made.
+    text.GetObject().SetLocalPosition({3.0f, 4.0f, 0.0f});
+    Layout();
+    EXPECT_EQ(counter.passes, first);
+    EXPECT_EQ(text.GetObject().LocalPosition(), (engine::Vec3{3.0f, 4.0f, 0.0f}));
+
+    text.text = "changed";
+    Layout();
+    EXPECT_EQ(counter.passes, first + 1);
+    Layout();
+    EXPECT_EQ(counter.passes, first + 1);
+
+    // The screen is: a new size is a new root rect.
+    world.Service<engine::input::Input>().SetScreenSize(1280, 720);
+    Layout();
+    EXPECT_EQ(counter.passes, first + 2);
 }
