@@ -27,6 +27,10 @@ engine::Vec2 Rotate(engine::Vec2 direction, float degrees) {
     return {direction.x * cosine - direction.y * sine, direction.x * sine + direction.y * cosine};
 }
 
+struct CastCounter {
+    std::uint64_t casts = 0;
+};
+
 bool IsPlayer(const engine::Object& object) {
     for (const engine::Object* at = &object; at; at = at->Parent()) {
         if (at->Get<game::Player>()) return true;
@@ -47,11 +51,13 @@ void MonsterSteering::Bind(engine::Object& monster, const engine::Collider* body
     const auto& physics = engine::PhysicsWorld::Of(monster.GetWorld());
     obstacles = physics.MaskOf({"World", "Chests", "Hittable"});
     hittableLayer = physics.Layers().IndexOf("Hittable");
+    castsMade = &monster.GetWorld().Service<CastCounter>().casts;
 }
 
 bool MonsterSteering::IsBlocked(engine::Vec2 direction, float distance) const {
     if (!self || !collider) return false;
     auto& physics = engine::PhysicsWorld::Of(self->GetWorld());
+    ++*castsMade;
     const engine::Vec2 origin = self->Position().XY();
     for (const engine::RaycastHit& hit :
          physics.BoxCast(origin, collider->Bounds().Size(), 0.0f, direction, distance, obstacles)) {
@@ -119,6 +125,11 @@ engine::Vec2 MonsterSteering::RandomDirection(engine::Random& random) {
 engine::Vec2 MonsterSteering::UnitOrZero(engine::Vec2 vector) {
     const float length = vector.Length();
     return length < MinUnitLength ? engine::Vec2{} : vector * (1.0f / length);
+}
+
+std::uint64_t MonsterSteering::CastsMade(const engine::World& world) {
+    const auto* counter = world.FindService<CastCounter>();
+    return counter ? counter->casts : 0;
 }
 
 }  // namespace game

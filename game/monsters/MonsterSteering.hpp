@@ -3,10 +3,13 @@
 #include "engine/math/Vector.hpp"
 #include "engine/physics/LayerMask.hpp"
 
+#include <cstdint>
+
 namespace engine {
 class Collider;
 class Object;
 class Random;
+class World;
 }  // namespace engine
 
 namespace game {
@@ -46,6 +49,8 @@ public:
     [[nodiscard]] static engine::Vec2 RandomDirection(engine::Random& random);
     /// The unit vector along `vector`; zero when it is shorter than 1e-5.
     [[nodiscard]] static engine::Vec2 UnitOrZero(engine::Vec2 vector);
+    /// How many box casts the monsters of that World have made (the cost the bench reports).
+    [[nodiscard]] static std::uint64_t CastsMade(const engine::World& world);
 
 private:
     void MoveBy(engine::Vec2 delta);
@@ -55,6 +60,7 @@ private:
     const engine::Collider* collider = nullptr;
     engine::LayerMask obstacles;
     int hittableLayer = -1;
+    std::uint64_t* castsMade = nullptr;
 };
 
 }  // namespace game

@@ -1,4 +1,5 @@
 #include "engine/core/Object.hpp"
+#include "engine/log/Log.hpp"
 
 #include "net/core/NetworkClient.hpp"
 
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,50 @@ TEST(StompWarning, RingSpritesAreSizedByPixelRadiusAndShared) {
         EXPECT_EQ(ring->texture->Height(), c.height);
         EXPECT_EQ(game::StompWarning::RingSprite(c.r), ring);
     }
+}
+
+game::StompWarning* WarningIn(engine::World& world) {
+    engine::Object* object = world.Find("StompWarning");
+    return object ? object->Get<game::StompWarning>() : nullptr;
+}
+
+TEST(StompWarning, AShortWarningLastsATenthOfASecondAndItsFillNeverShowsSmallerThanFivePercent) {
+    MonsterArena arena(1);
+    ASSERT_TRUE(arena.game.isConnected);
+    engine::World& client = arena.game.ClientWorld(0);
+    game::StompWarning::Show(client, {1.01f, 2.0f}, 1.9f, 0.0f);
+    game::StompWarning* warning = WarningIn(client);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_FLOAT_EQ(warning->Duration(), 0.1f);
+    EXPECT_FLOAT_EQ(warning->GetObject().Position().x, 32.0f / 32.0f) << "on the pixel grid";
+    EXPECT_FLOAT_EQ(warning->Fill()->GetObject().LocalScale().x, 2.0f * 1.9f * 0.05f);
+    EXPECT_FLOAT_EQ(warning->Fill()->GetObject().LocalScale().y, 2.0f * 1.9f * 0.05f * 0.75f);
+    arena.game.Step(8);  // 0.16 s
+    ASSERT_NE(WarningIn(client), nullptr);
+    EXPECT_FLOAT_EQ(warning->Fill()->GetObject().LocalScale().x, 2.0f * 1.9f) << "full at the impact";
+    arena.game.Step(2);
+    EXPECT_EQ(WarningIn(client), nullptr) << "gone 0.18 s after it appeared";
+}
+
+TEST(StompWarning, WarningsShareTheRingOfTheirPixelRadiusAndRefuseRadiiThatWouldFillTheCache) {
+    MonsterArena arena(1);
+    ASSERT_TRUE(arena.game.isConnected);
+    engine::World& client = arena.game.ClientWorld(0);
+    game::StompWarning::Show(client, {}, 1.9f, 1.0f);
+    game::StompWarning::Show(client, {}, 1.91f, 1.0f);  // 61.12 pixels: the same ring as 60.8
+    std::vector<game::StompWarning*> shown = client.FindAll<game::StompWarning>();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0]->Ring()->sprite, shown[1]->Ring()->sprite);
+    EXPECT_EQ(shown[0]->Ring()->sprite, game::StompWarning::RingSprite(61));
+
+    engine::log::CaptureSink log;
+    for (const float radius :
+         {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 8.5f, 0.01f}) {
+        SCOPED_TRACE(radius);
+        game::StompWarning::Show(client, {}, radius, 1.0f);
+        EXPECT_EQ(client.FindAll<game::StompWarning>().size(), 2u);
+    }
+    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "Stomp warning of radius 8.5 refused."));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "net/core/NetworkClient.hpp"
 #include "net/wire/NetworkWriter.hpp"
 
+#include "game/combat/CombatFX.hpp"
 #include "game/combat/Health.hpp"
 #include "game/monsters/BatAI.hpp"
 #include "game/monsters/CyclopsAI.hpp"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -157,6 +159,35 @@ TEST(MonsterForms, ClientsSeeTheFormsTheServerGaveBeforeTheSpawn) {
         EXPECT_EQ(elites[0].Get(), seenCyclops.Get<Monster>());
     }
     EXPECT_TRUE(Monster::ClientElites(arena.game.ServerWorld()).empty());
+}
+
+int AlertsShown(engine::World& world) {
+    const game::CombatFX* fx = game::CombatFX::Get(world);
+    if (!fx) return 0;
+    return static_cast<int>(std::ranges::count_if(fx->Numbers(), [](const game::CombatFX::Number& number) {
+        return number.active && number.crit && number.color.g > 0.8f && number.color.b < 0.3f;
+    }));
+}
+
+TEST(MonsterForms, AnAlertReachesEveryClientAtMostOnceInSixSeconds) {
+    MonsterArena arena(2);
+    ASSERT_TRUE(arena.game.isConnected);
+    arena.SendPlayersAway();
+    Monster& monster = arena.Spawn(MonsterTemplates::Skeleton, {0.0f, 0.0f});
+    arena.game.Step(3);
+    const int shownBefore[2] = {AlertsShown(arena.game.ClientWorld(0)), AlertsShown(arena.game.ClientWorld(1))};
+    monster.Alert();
+    monster.Alert();
+    arena.game.Step(3);
+    for (int client = 0; client < 2; ++client) {
+        EXPECT_EQ(AlertsShown(arena.game.ClientWorld(client)), shownBefore[client] + 1) << client;
+    }
+    EXPECT_EQ(game::CombatFX::Get(arena.game.ServerWorld()), nullptr) << "nothing shown headless";
+    arena.game.Step(static_cast<int>(6.0 / 0.02));
+    const int afterWait = AlertsShown(arena.game.ClientWorld(0));
+    monster.Alert();
+    arena.game.Step(3);
+    EXPECT_EQ(AlertsShown(arena.game.ClientWorld(0)), afterWait + 1);
 }
 
 }  // namespace
