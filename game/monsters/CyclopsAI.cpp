@@ -66,7 +66,7 @@ void CyclopsAI::OnStartServer() {
         ownHealth->maxHealth = (isElite ? Monster::EliteHealth : 1.0f) * base * boss;
         ownHealth->RestoreFullHealth();
     }
-    if (monster) monster->experience = isElite ? 360 : (isGuardian.Get() ? 180 : 90);
+    if (monster) monster->experience = isElite ? EliteExperience : (isGuardian.Get() ? GuardianExperience : Experience);
 }
 
 double CyclopsAI::ServerClock() const { return GetWorld().GetTime().time; }

@@ -6,6 +6,8 @@
 #include "game/monsters/Monster.hpp"
 #include "game/monsters/MonsterBrain.hpp"
 
+#include <cstdint>
+
 namespace engine {
 class BoxCollider;
 class Collider;
@@ -23,6 +25,9 @@ public:
     static constexpr float LeapWindup = 0.75f;
     static constexpr float LeapAir = 0.5f;
     static constexpr float LeapCooldown = 5.0f;
+    /// A fresh cyclops neither stomps in its first second nor leaps in its first 2.5 s.
+    static constexpr float FirstStompDelay = 1.0f;
+    static constexpr float FirstLeapDelay = 2.5f;
     static constexpr float LeapMinDist = 2.5f;
     static constexpr float LeapMaxDist = 9.0f;
     static constexpr float GuardianSpeed = 1.85f;
@@ -31,6 +36,9 @@ public:
     static constexpr float StompHeightRatio = 0.75f;
     static constexpr float StompPush = 7.0f;
     static constexpr float ColliderGrowth = 1.6f;
+    static constexpr std::int32_t Experience = 90;
+    static constexpr std::int32_t GuardianExperience = 180;
+    static constexpr std::int32_t EliteExperience = 360;
     static constexpr const char* FallenText = "The guardian has fallen! Grab the treasure!";
 
     // Settings (the template may set others).
@@ -87,11 +95,11 @@ private:
 
     engine::Handle<Player> quarry;
     double angryUntil = 0.0;
-    float leapCooldown = LeapMinDist;
+    float leapCooldown = FirstLeapDelay;
     bool leaping = false;
     engine::Vec2 leapFrom;
     engine::Handle<Player> target;
-    float cooldown = 1.0f;
+    float cooldown = FirstStompDelay;
     bool winding = false;
     float windTimer = 0.0f;
     engine::Vec2 stompCenter;

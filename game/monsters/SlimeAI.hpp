@@ -91,7 +91,6 @@ private:
     [[nodiscard]] float HopDistance() const;
     void BeginHop();
     void Split();
-    void SpawnChild(engine::Object& prefabOwner, float dx);
 
     engine::BoxCollider* box = nullptr;
     engine::Vec2 baseBoxSize;
