@@ -2,7 +2,8 @@
 // with 4 players standing in a ring and 24 monsters of every kind (6 skeletons, 6 ninjas, 5 bats,
 // 5 slimes, 2 cyclopes) hunting them. Players are healed and the monsters put back every second, so
 // the load stays the same. Counters give the frame time, the box casts the monsters make per
-// physics step and the monsters alive. IdleMonsters is the same scene with every player far away.
+// physics step and the monsters alive. IdleMonsters is the same scene with every player far away;
+// NoMonsters the 32 players alone, the part of the frame that is not the monsters'.
 #include "engine/core/World.hpp"
 
 #include "net/core/NetworkContext.hpp"
@@ -64,7 +65,7 @@ engine::Vec3 OnRing(engine::Vec3 centre, int index, int count, float radius) {
 
 class MonsterLoad {
 public:
-    explicit MonsterLoad(bool isHunting) : fixture(MakeDef()) {
+    MonsterLoad(bool isHunting, bool hasMonsters) : fixture(MakeDef()) {
         fixture.StartServer();
         engine::World& world = fixture.Server();
         auto& server = net::NetworkContext::Of(world).Server();
@@ -78,6 +79,7 @@ public:
             }
             testsupport::SeatInMatch(world, match, arena.players, game::GameMode::Deathmatch, arena.centre);
             for (const Kind& kind : Mix) {
+                if (!hasMonsters) break;
                 for (int i = 0; i < kind.count; ++i) {
                     engine::Object* monster = world.Instantiate(kind.prefab, arena.centre);
                     monster->Get<game::Monster>()->matchId = match;
@@ -127,8 +129,8 @@ private:
     long frames = 0;
 };
 
-void Measure(benchmark::State& state, bool isHunting) {
-    MonsterLoad load(isHunting);
+void Measure(benchmark::State& state, bool isHunting, bool hasMonsters) {
+    MonsterLoad load(isHunting, hasMonsters);
     for (int i = 0; i < 50; ++i) load.Frame();  // settle start-up work
     const std::uint64_t castsBefore = game::MonsterSteering::CastsMade(load.World());
     double seconds = 0.0;
@@ -146,11 +148,14 @@ void Measure(benchmark::State& state, bool isHunting) {
     state.counters["alive"] = load.Alive();
 }
 
-void HuntingMonsters(benchmark::State& state) { Measure(state, true); }
+void HuntingMonsters(benchmark::State& state) { Measure(state, true, true); }
 BENCHMARK(HuntingMonsters)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
-void IdleMonsters(benchmark::State& state) { Measure(state, false); }
+void IdleMonsters(benchmark::State& state) { Measure(state, false, true); }
 BENCHMARK(IdleMonsters)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1500);
+
+void NoMonsters(benchmark::State& state) { Measure(state, true, false); }
+BENCHMARK(NoMonsters)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
 }  // namespace
 
