@@ -59,6 +59,9 @@ public:
     void GiveStarterWeapon(LobbyPlayer& player);
     /// A start platform of a match has finished its lowering.
     void PlatformFinished(const StartPlatform& platform);
+    /// Server: a bonus chest (with a beacon when asked) at `position`, in the loot of that match;
+    /// nothing unless the match has started and a chest template is set.
+    void SpawnBonusChest(int matchId, engine::Vec3 position, bool beacon);
 
     /// Every match ever created, keyed by id; entries are never removed.
     std::map<int, Match> matches;
@@ -67,6 +70,7 @@ public:
     std::vector<engine::Handle<engine::Object>> matchAreas;
     /// Object templates by name; an empty name is no template.
     std::string platformPrefab;
+    std::string chestPrefab;
     std::string skeletonPrefab;
     std::string ninjaPrefab;
     std::string slimePrefab;
