@@ -62,8 +62,11 @@ public:
     void GiveStarterWeapon(LobbyPlayer& player);
     /// A start platform of a match has finished its lowering.
     void PlatformFinished(const StartPlatform& platform);
+    /// Server: a bonus chest (with a beacon when asked) at `position`, in the loot of that match;
+    /// nothing unless the match has started and a chest template is set.
+    void SpawnBonusChest(int matchId, engine::Vec3 position, bool beacon);
 
-    // Spot searches and bonus chests (GameManagerSpots.cpp)
+    // Spot searches (GameManagerSpots.cpp)
     /// A point spread evenly over the ring's area around the centre, with the centre's z.
     [[nodiscard]] engine::Vec3 GetRandomPosition(engine::Vec3 centre, float minRadius, float maxRadius);
     /// Whether the arena's ground at `pos` is one of `allowed`; true without a ground map.
@@ -72,8 +75,6 @@ public:
     [[nodiscard]] engine::Vec3 FindEventSpot(const Match& match, float minRadius, float maxRadius, float clearance);
     /// Whether a circle at the point touches any collider of the mask.
     [[nodiscard]] bool IsBlocked(engine::Vec2 point, float radius, engine::LayerMask mask) const;
-    /// Server: a bonus chest of a started match at the position, kept in its loot.
-    void SpawnBonusChest(int matchId, engine::Vec3 position, bool beacon);
 
     /// Every match ever created, keyed by id; entries are never removed.
     std::map<int, Match> matches;
@@ -82,12 +83,12 @@ public:
     std::vector<engine::Handle<engine::Object>> matchAreas;
     /// Object templates by name; an empty name is no template.
     std::string platformPrefab;
+    std::string chestPrefab;
     std::string skeletonPrefab;
     std::string ninjaPrefab;
     std::string slimePrefab;
     std::string batPrefab;
     std::string cyclopsPrefab;
-    std::string chestPrefab;
     /// Inner radius of the ring where monsters are placed.
     float monsterMinRadius = 7.0f;
     /// Colliders that keep monsters apart.

@@ -4,11 +4,6 @@
 #include "engine/core/World.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 
-#include "net/core/NetworkContext.hpp"
-#include "net/core/NetworkIdentity.hpp"
-#include "net/core/NetworkServer.hpp"
-
-#include "game/drop_loot/NetworkChest.hpp"
 #include "game/match/ArenaZoneMap.hpp"
 #include "game/match/WorldBorder.hpp"
 
@@ -59,17 +54,6 @@ engine::Vec3 GameManager::FindEventSpot(const Match& match, float minRadius, flo
     }
     const engine::Vec2 direction = GetWorld().random.InsideUnitCircle().Normalized();
     return match.centerPosition + engine::Vec3{direction.x * minRadius, direction.y * minRadius, 0.0f};
-}
-
-void GameManager::SpawnBonusChest(int matchId, engine::Vec3 position, bool beacon) {
-    if (!ServerGuard("GameManager.SpawnBonusChest")) return;
-    Match* match = GetMatch(matchId);
-    if (!match || !match->hasStarted || chestPrefab.empty()) return;
-    engine::Object* chest = GetWorld().Instantiate(chestPrefab, position);
-    if (!chest) return;
-    if (auto* loot = chest->Get<NetworkChest>()) loot->MakeBonus(beacon);
-    if (chest->Get<net::NetworkIdentity>()) net::NetworkContext::Of(GetWorld()).Server().Spawn(*chest);
-    match->loot.emplace_back(chest);
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "game/match/Match.hpp"
 #include "game/match/WorldBorder.hpp"
 #include "game/monsters/Monster.hpp"
+#include "game/monsters/SlimeAI.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -45,6 +46,14 @@ void MakeElite(engine::Object& object) {
 
 void DropFromSky(engine::Object& object, float delay) {
     if (Monster* monster = object.Get<Monster>()) monster->StartRising(true, delay);
+}
+
+void MakeSmall(engine::Object& object) {
+    if (SlimeAI* slime = object.Get<SlimeAI>()) slime->MakeSmall();
+}
+
+void MakeTreasure(engine::Object& object) {
+    if (SlimeAI* slime = object.Get<SlimeAI>()) slime->MakeTreasure();
 }
 
 bool IsAlive(const LobbyPlayer* player) {
@@ -87,7 +96,11 @@ void MatchManager::SpawnSlimeRain(Match& match) {
         for (int small = 1; small <= SmallSlimesPerGroup; ++small) {
             const float delay = static_cast<float>(small) * SmallSlimeDelay;
             SpawnEventMonster(match, games->slimePrefab, spot + random.InsideUnitCircle() * SmallSlimeSpread,
-                              [delay](engine::Object& slime) { DropFromSky(slime, delay); }, true);
+                              [delay](engine::Object& slime) {
+                                  MakeSmall(slime);
+                                  DropFromSky(slime, delay);
+                              },
+                              true);
         }
     }
     Announce(match, "It's raining slimes in the " + word + "!");
@@ -133,7 +146,7 @@ void MatchManager::SpawnTreasureSlime(Match& match) {
     if (!ServerGuard("MatchManager.SpawnTreasureSlime") || !games || games->slimePrefab.empty()) return;
     const engine::Vec2 ring = OuterRing(match);
     const engine::Vec2 spot = games->FindEventSpot(match, ring.x, ring.y, TreasureSlimeClearance).XY();
-    SpawnEventMonster(match, games->slimePrefab, spot, {}, true);
+    SpawnEventMonster(match, games->slimePrefab, spot, MakeTreasure, true);
     Announce(match, "A treasure slime appeared in the " + Direction(match, spot) + "! Catch it!");
 }
 
@@ -180,7 +193,7 @@ void MatchManager::SpawnBloodMoonWave(Match& match, int perPlayer) {
                                           RandomDirection(random) * random.Range(WaveMinDistance, WaveMaxDistance);
                 if ((border && border->IsOutside(spot)) || games->IsBlocked(spot, WaveClearance, games->monsterBlockMask))
                     continue;
-                SpawnEventMonster(match, name, spot, {}, true);
+                SpawnEventMonster(match, name, spot, MakeSmall, true);
                 break;
             }
         }

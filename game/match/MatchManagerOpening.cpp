@@ -10,6 +10,7 @@
 #include "game/match/GameManager.hpp"
 #include "game/match/Match.hpp"
 #include "game/match/VolcanoEvent.hpp"
+#include "game/monsters/CyclopsAI.hpp"
 #include "game/player/Player.hpp"
 
 namespace game {
@@ -67,7 +68,12 @@ void MatchManager::WakeGuardian(Match& match, LobbyPlayer& prey, engine::Vec2 ch
     if (!games || games->cyclopsPrefab.empty() || !prey.GetObject().Get<Player>()) return;
     const engine::Vec2 away = chestPosition - prey.GetObject().Position().XY();
     const engine::Vec2 direction = away.SqrLength() > StandingOnChest ? away.Normalized() : engine::Vec2{0.0f, 1.0f};
-    SpawnEventMonster(match, games->cyclopsPrefab, chestPosition + direction * GuardianDistance, {}, true);
+    Player* hunted = prey.GetObject().Get<Player>();
+    SpawnEventMonster(match, games->cyclopsPrefab, chestPosition + direction * GuardianDistance,
+                      [hunted](engine::Object& cyclops) {
+                          if (CyclopsAI* guardian = cyclops.Get<CyclopsAI>()) guardian->MakeGuardian(hunted);
+                      },
+                      true);
     const std::string othersText = PlayerName(&prey) + GuardianOthersText;
     for (const engine::Handle<LobbyPlayer>& entry : match.players) {
         LobbyPlayer* player = entry.Get();

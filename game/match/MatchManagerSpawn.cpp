@@ -11,6 +11,7 @@
 #include "game/match/GameManager.hpp"
 #include "game/match/Match.hpp"
 #include "game/match/WorldBorder.hpp"
+#include "game/monsters/BatAI.hpp"
 #include "game/monsters/Monster.hpp"
 
 #include <algorithm>
@@ -88,7 +89,8 @@ void MatchManager::SpawnSingleMonster(Match& match, const std::string& templateN
         if (match.goTime >= 0.0 && static_cast<float>(match.SecondsSinceGo(ServerClock())) >= EliteFromSeconds &&
             GetWorld().random.Value01Exclusive() < EliteChance && CountElites(match) < MaxElites)
             monster->MakeElite();
-        monster->StartRising(false, 0.0f);
+        // Bats fly in at once; every other monster comes up out of the ground.
+        if (!object->Get<BatAI>()) monster->StartRising(false, 0.0f);
     }
     if (object->Get<net::NetworkIdentity>()) net::NetworkContext::Of(GetWorld()).Server().Spawn(*object);
     match.monsters.emplace_back(object);
@@ -102,7 +104,7 @@ engine::Object* MatchManager::SpawnEventMonster(Match& match, const std::string&
     if (!object) return nullptr;
     if (Monster* monster = object->Get<Monster>()) {
         monster->matchId = match.matchId;
-        if (rise) monster->StartRising(false, 0.0f);
+        if (rise && !object->Get<BatAI>()) monster->StartRising(false, 0.0f);
     }
     if (action) action(*object);
     if (object->Get<net::NetworkIdentity>()) net::NetworkContext::Of(GetWorld()).Server().Spawn(*object);

@@ -182,9 +182,12 @@ void BuildMatchServer(engine::World& world, std::vector<engine::Handle<engine::O
         auto& games = object.Add<GameManager>();
         games.matchAreas = std::move(arenas);
         games.platformPrefab = MatchTemplates::StartPlatformName;
+        games.chestPrefab = LootTemplates::ChestName;
         games.skeletonPrefab = MonsterTemplates::Skeleton;
         games.ninjaPrefab = MonsterTemplates::Ninja;
-        games.chestPrefab = LootTemplates::ChestName;
+        games.batPrefab = MonsterTemplates::Bat;
+        games.cyclopsPrefab = MonsterTemplates::Cyclops;
+        games.slimePrefab = MonsterTemplates::Slime;
         const engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(object.GetWorld());
         games.monsterBlockMask = physics.MaskOf({"World", LootTemplates::ChestLayer, "Hittable"});
         games.chestBlockMask = physics.MaskOf({"World", LootTemplates::ChestLayer});

@@ -34,6 +34,19 @@ public:
         }
     }
 
+    /// Leaves the skeleton and ninja the only monsters the spawn loop draws (none split or fly).
+    void OnlyWalkers() {
+        Games().slimePrefab.clear();
+        Games().batPrefab.clear();
+        Games().cyclopsPrefab.clear();
+    }
+    /// The spawn loop draws nothing.
+    void NoMonsters() {
+        OnlyWalkers();
+        Games().skeletonPrefab.clear();
+        Games().ninjaPrefab.clear();
+    }
+
     /// Starts a match of the humans given with `bots` bots and steps to just after its go.
     game::Match& StartLive(const std::vector<int>& humans, int bots = 0) {
         game::Match& match = StartWith(humans, game::GameMode::Deathmatch, bots);

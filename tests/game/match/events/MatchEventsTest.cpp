@@ -2,7 +2,9 @@
 
 #include "game/drop_loot/NetworkChest.hpp"
 #include "game/match/ArenaCamp.hpp"
-#include "game/monsters/MonsterAIRanged.hpp"
+#include "game/monsters/BatAI.hpp"
+#include "game/monsters/CyclopsAI.hpp"
+#include "game/monsters/SlimeAI.hpp"
 #include "game/monsters/MonsterTemplates.hpp"
 
 #include "tests/game/match/events/EventGame.hpp"
@@ -44,13 +46,6 @@ bool ShownStartingWith(const EventGame& game, int i, const std::string& opening)
                        [&](const std::string& text) { return text.rfind(opening, 0) == 0; });
 }
 
-/// Every event finds its template (stand-ins where the scene has none yet).
-void SetEveryTemplate(game::GameManager& games) {
-    games.batPrefab = MonsterTemplates::Skeleton;
-    games.slimePrefab = MonsterTemplates::Ninja;
-    games.cyclopsPrefab = MonsterTemplates::Skeleton;
-}
-
 struct PlanEntry {
     std::string type;
     int seconds;
@@ -82,7 +77,6 @@ TEST(MatchEvents, ThePlanIsLoggedAtTheGoRunsOnTimeAndStopsWhenTheZoneCloses) {
     engine::log::CaptureSink log;
     EventGame game(2);
     ASSERT_TRUE(game.isConnected);
-    SetEveryTemplate(game.Games());
     // Past the zone's whole timeline on the network clock, so that a zone can be closed at once.
     game.fixture.game->Step(520, 0.3);
     ASSERT_GT(game.NetworkNow(), game::WorldBorder::ShrinkDuration());
@@ -162,11 +156,9 @@ TEST_F(MonsterEvents, AnEliteHuntAlwaysMakesAnEliteInTheOuterRing) {
 
 // A camp guards a bonus chest with three or four monsters spread evenly around it, 1.6 to 2.2
 // away; a bat or cyclops drawn is replaced by a skeleton.
-TEST_F(MonsterEvents, AMonsterCampGuardsABonusChestWithThreeOrFourSkeletonsOrNinjas) {
-    game.Games().batPrefab = MonsterTemplates::Ninja;
-    game.Games().cyclopsPrefab = MonsterTemplates::Ninja;
+TEST_F(MonsterEvents, AMonsterCampGuardsABonusChestWithThreeOrFourWalkersOrSlimes) {
     std::set<std::size_t> sizes;
-    for (int camp = 0; camp < 8; ++camp) {
+    for (int camp = 0; camp < 12; ++camp) {
         game.Matches().DestroyObjects(match->monsters);
         const std::size_t chests = match->loot.size();
         game.Matches().SpawnMonsterCamp(*match);
@@ -187,7 +179,8 @@ TEST_F(MonsterEvents, AMonsterCampGuardsABonusChestWithThreeOrFourSkeletonsOrNin
             const float expected = static_cast<float>(i) * step;
             const float angle = std::atan2(offset.y, offset.x);
             EXPECT_LE(std::abs(std::remainder(angle - expected, 2.0f * std::numbers::pi_v<float>)), 0.3f + 1e-3f);
-            EXPECT_EQ(Monsters()[i]->GetObject().Get<game::MonsterAIRanged>(), nullptr);
+            EXPECT_EQ(Monsters()[i]->GetObject().Get<game::BatAI>(), nullptr);
+            EXPECT_EQ(Monsters()[i]->GetObject().Get<game::CyclopsAI>(), nullptr);
         }
         EXPECT_EQ(Said(), "Monsters guard a treasure in the " + MatchManager::Direction(*match, chest) + "!");
     }
@@ -195,12 +188,13 @@ TEST_F(MonsterEvents, AMonsterCampGuardsABonusChestWithThreeOrFourSkeletonsOrNin
 }
 
 TEST_F(MonsterEvents, TheCentreCyclopsRisesBelowTheCentreAndTheRainsDropFromTheSky) {
-    SetEveryTemplate(game.Games());
     game.Matches().SpawnCenterCyclops(*match);
     ASSERT_EQ(Monsters().size(), 1u);
     const engine::Vec2 centre = match->centerPosition.XY();
     EXPECT_EQ(Positions()[0], centre - (engine::Vec2{0.0f, 3.2f}));
     EXPECT_FALSE(Monsters()[0]->isElite.Get());
+    ASSERT_NE(Monsters()[0]->GetObject().Get<game::CyclopsAI>(), nullptr);
+    EXPECT_FALSE(Monsters()[0]->GetObject().Get<game::CyclopsAI>()->isGuardian.Get());
     EXPECT_FALSE(Monsters()[0]->riseFromSky.Get());
     EXPECT_EQ(Said(), "A cyclops awakens in the center!");
 
@@ -210,9 +204,12 @@ TEST_F(MonsterEvents, TheCentreCyclopsRisesBelowTheCentreAndTheRainsDropFromTheS
     ASSERT_EQ(slimes.size(), 8u);
     for (std::size_t group = 0; group < 2; ++group) {
         const game::Monster& large = *slimes[group * 4];
+        EXPECT_TRUE(large.riseFromSky.Get());
+        EXPECT_FALSE(large.GetObject().Get<game::SlimeAI>()->small.Get());
         for (std::size_t small = 1; small <= 3; ++small) {
             const game::Monster& slime = *slimes[group * 4 + small];
             EXPECT_TRUE(slime.riseFromSky.Get());
+            EXPECT_TRUE(slime.GetObject().Get<game::SlimeAI>()->small.Get());
             EXPECT_NEAR(slime.riseStart.Get() - large.riseStart.Get(), 0.25 * static_cast<double>(small), 1e-4);
             EXPECT_LE(engine::Vec2::Distance(slime.GetObject().Position().XY(), large.GetObject().Position().XY()),
                       1.6f + 1e-3f);
@@ -223,7 +220,17 @@ TEST_F(MonsterEvents, TheCentreCyclopsRisesBelowTheCentreAndTheRainsDropFromTheS
     game.Matches().DestroyObjects(match->monsters);
     game.Matches().SpawnBatSwarm(*match);
     ASSERT_EQ(Monsters().size(), 5u);
+    for (game::Monster* bat : Monsters()) {
+        EXPECT_NE(bat->GetObject().Get<game::BatAI>(), nullptr);
+        EXPECT_FALSE(bat->IsRising());
+    }
     EXPECT_EQ(Said(), "A swarm of bats is coming!");
+
+    game.Matches().DestroyObjects(match->monsters);
+    game.Matches().SpawnTreasureSlime(*match);
+    ASSERT_EQ(Monsters().size(), 1u);
+    EXPECT_TRUE(Monsters()[0]->GetObject().Get<game::SlimeAI>()->treasure.Get());
+    EXPECT_EQ(Said(), "A treasure slime appeared in the " + MatchManager::Direction(*match, Positions()[0]) + "! Catch it!");
 }
 
 // Without their templates the monster events place and say nothing; the camp still places its
@@ -297,18 +304,19 @@ TEST(BloodMoon, WavesRiseAroundEveryOpenLivingPlayer) {
     EXPECT_DOUBLE_EQ(match.bloodMoonUntil, start + 25.0);
     EXPECT_TRUE(match.BloodMoon(start + 24.9));
     EXPECT_FALSE(match.BloodMoon(start + 25.0));
-    // Skeleton, ninja or an unset slime: each of the two draws may come up empty.
     EXPECT_LE(match.monsters.size(), 6u);
     EXPECT_EQ(countNear(3), 0);
     std::size_t firstWave = 0;
     for (std::size_t player = 0; player < 3; ++player) firstWave += static_cast<std::size_t>(countNear(player));
     EXPECT_EQ(firstWave, match.monsters.size());
-    EXPECT_GE(firstWave, 2u);
-    for (game::Monster* monster : EventGame::Monsters(match)) EXPECT_FALSE(monster->riseFromSky.Get());
-    EXPECT_EQ(game.Games().slimePrefab, "");
+    EXPECT_GE(firstWave, 5u);
+    for (game::Monster* monster : EventGame::Monsters(match)) {
+        EXPECT_FALSE(monster->riseFromSky.Get());
+        EXPECT_TRUE(monster->IsRising());
+        if (const auto* slime = monster->GetObject().Get<game::SlimeAI>()) EXPECT_TRUE(slime->small.Get());
+    }
 
     ASSERT_TRUE(EventGame::Kill(*match.players[2].Get()->Health()));
-    game.Games().slimePrefab = MonsterTemplates::Skeleton;
     game.WatchSeconds(8.9);
     EXPECT_EQ(match.monsters.size(), firstWave);
     game.WatchSeconds(0.2);

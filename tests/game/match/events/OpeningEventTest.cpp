@@ -1,7 +1,7 @@
 #include "game/drop_loot/LootTemplates.hpp"
 #include "game/drop_loot/NetworkChest.hpp"
 #include "game/match/VolcanoEvent.hpp"
-#include "game/monsters/MonsterTemplates.hpp"
+#include "game/monsters/CyclopsAI.hpp"
 
 #include "tests/game/match/events/EventGame.hpp"
 
@@ -26,11 +26,7 @@ Match& StartGuardianMatch(EventGame& game, const std::vector<int>& humans) {
 
 class Guardian : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(game.isConnected);
-        // The scene has no cyclops yet; any monster stands in for the guardian.
-        game.Games().cyclopsPrefab = game::MonsterTemplates::Skeleton;
-    }
+    void SetUp() override { ASSERT_TRUE(game.isConnected); }
     game::NetworkChest& GreatChest(const Match& match, engine::Vec2 offset) {
         const engine::Vec3 at = match.centerPosition + engine::Vec3{offset.x, offset.y, 0.0f};
         return *game.ServerWorld().Instantiate(game::LootTemplates::ChestName, at)->Get<game::NetworkChest>();
@@ -55,7 +51,9 @@ TEST_F(Guardian, TheHintComesAfterTheGoAndTheChestWakesTheGuardianOnce) {
     game.Matches().OnGiantChestOpened(chest, game.Record(0).GetObject());
     EXPECT_FALSE(match.guardianArmed);
     ASSERT_EQ(match.monsters.size(), monsters + 1);
-    EXPECT_EQ(match.monsters.back().Get()->Position().XY(), chest.GetObject().Position().XY() + (engine::Vec2{0.0f, 3.2f}));
+    const engine::Object& cyclops = *match.monsters.back().Get();
+    EXPECT_EQ(cyclops.Position().XY(), chest.GetObject().Position().XY() + (engine::Vec2{0.0f, 3.2f}));
+    EXPECT_TRUE(cyclops.Get<game::CyclopsAI>()->isGuardian.Get());
     game.Matches().OnGiantChestOpened(chest, game.Record(1).GetObject());
     EXPECT_EQ(match.monsters.size(), monsters + 1);
     game.WatchSeconds(0.2);

@@ -21,6 +21,7 @@ using matchtest::EventGame;
 TEST(SpawnLoop, TicksFillTheArenaUpToTheCapAndPruneTheDead) {
     EventGame game(1);
     ASSERT_TRUE(game.isConnected);
+    game.OnlyWalkers();
     Match& match = game.StartLive({0});
     game.Watch([&] { return !match.monsters.empty(); }, 400);
     ASSERT_EQ(match.monsters.size(), 1u);
@@ -56,8 +57,7 @@ TEST(SpawnLoop, FromFortySecondsSomeBecomeEliteButNeverMoreThanTwoAlive) {
     EventGame game(1);
     ASSERT_TRUE(game.isConnected);
     // The loop itself spawns nothing here; the test calls the single spawn by hand.
-    game.Games().skeletonPrefab.clear();
-    game.Games().ninjaPrefab.clear();
+    game.NoMonsters();
     Match& match = game.StartLive({0});
     const double cases[] = {39.5, 40.0};
     for (const double since : cases) {
@@ -134,6 +134,12 @@ TEST(SpawnLoop, AnEventMonsterReachesTheClientInTheStateItsActionGave) {
     EXPECT_TRUE(seen->riseFromSky.Get());
     EXPECT_EQ(seen->GetObject().LocalScale().x, game::Monster::EliteScale);
     EXPECT_EQ(match.monsters.back().Get(), spawned);
+
+    // A bat is in place at once; every other monster rises from the ground.
+    game.Matches().SpawnSingleMonster(match, game::MonsterTemplates::Bat);
+    EXPECT_FALSE(match.monsters.back().Get()->Get<game::Monster>()->IsRising());
+    game.Matches().SpawnSingleMonster(match, game::MonsterTemplates::Slime);
+    EXPECT_TRUE(match.monsters.back().Get()->Get<game::Monster>()->IsRising());
 }
 
 }  // namespace

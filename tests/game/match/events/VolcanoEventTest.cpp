@@ -17,8 +17,7 @@ TEST(Volcano, BurnsThePlayersInItsLavaAndThrowsChestsByTheLiving) {
     EventGame game(1);
     ASSERT_TRUE(game.isConnected);
     // No monsters of the spawn loop: only the lava hurts here.
-    game.Games().skeletonPrefab.clear();
-    game.Games().ninjaPrefab.clear();
+    game.NoMonsters();
     Match& match = game.StartLive({0}, 4);
     ASSERT_EQ(match.GetAlivePlayerCount(), 5);
     const engine::Vec3 centre = match.centerPosition;
