@@ -12,6 +12,7 @@
 #include "game/match/WorldBorder.hpp"
 #include "game/monsters/Monster.hpp"
 #include "game/monsters/SlimeAI.hpp"
+#include "game/player/Player.hpp"
 
 #include <cmath>
 #include <numbers>

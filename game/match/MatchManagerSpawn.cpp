@@ -13,6 +13,7 @@
 #include "game/match/WorldBorder.hpp"
 #include "game/monsters/BatAI.hpp"
 #include "game/monsters/Monster.hpp"
+#include "game/player/Player.hpp"
 
 #include <algorithm>
 

@@ -313,7 +313,9 @@ TEST(BloodMoon, WavesRiseAroundEveryOpenLivingPlayer) {
     for (game::Monster* monster : EventGame::Monsters(match)) {
         EXPECT_FALSE(monster->riseFromSky.Get());
         EXPECT_TRUE(monster->IsRising());
-        if (const auto* slime = monster->GetObject().Get<game::SlimeAI>()) EXPECT_TRUE(slime->small.Get());
+        if (const auto* slime = monster->GetObject().Get<game::SlimeAI>()) {
+            EXPECT_TRUE(slime->small.Get());
+        }
     }
 
     ASSERT_TRUE(EventGame::Kill(*match.players[2].Get()->Health()));
