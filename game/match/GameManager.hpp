@@ -2,12 +2,15 @@
 
 #include "engine/core/Handle.hpp"
 #include "engine/math/Vector.hpp"
+#include "engine/physics/LayerMask.hpp"
 
 #include "net/core/NetworkBehaviour.hpp"
 
 #include "game/lobby/GameMode.hpp"
 #include "game/match/Match.hpp"
+#include "game/match/Zone.hpp"
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,6 +66,16 @@ public:
     /// nothing unless the match has started and a chest template is set.
     void SpawnBonusChest(int matchId, engine::Vec3 position, bool beacon);
 
+    // Spot searches (GameManagerSpots.cpp)
+    /// A point spread evenly over the ring's area around the centre, with the centre's z.
+    [[nodiscard]] engine::Vec3 GetRandomPosition(engine::Vec3 centre, float minRadius, float maxRadius);
+    /// Whether the arena's ground at `pos` is one of `allowed`; true without a ground map.
+    [[nodiscard]] bool ZoneAllows(const Match& match, engine::Vec2 pos, std::initializer_list<Zone> allowed) const;
+    /// Server: a free point of the ring for an event, relaxing its tests in three stages of 40.
+    [[nodiscard]] engine::Vec3 FindEventSpot(const Match& match, float minRadius, float maxRadius, float clearance);
+    /// Whether a circle at the point touches any collider of the mask.
+    [[nodiscard]] bool IsBlocked(engine::Vec2 point, float radius, engine::LayerMask mask) const;
+
     /// Every match ever created, keyed by id; entries are never removed.
     std::map<int, Match> matches;
     int nextMatchId = 0;
@@ -76,6 +89,12 @@ public:
     std::string slimePrefab;
     std::string batPrefab;
     std::string cyclopsPrefab;
+    /// Inner radius of the ring where monsters are placed.
+    float monsterMinRadius = 7.0f;
+    /// Colliders that keep monsters apart.
+    engine::LayerMask monsterBlockMask;
+    /// Colliders that keep chests and event spots apart.
+    engine::LayerMask chestBlockMask;
 
 private:
     void LinkPlaceables();

@@ -188,6 +188,9 @@ void BuildMatchServer(engine::World& world, std::vector<engine::Handle<engine::O
         games.batPrefab = MonsterTemplates::Bat;
         games.cyclopsPrefab = MonsterTemplates::Cyclops;
         games.slimePrefab = MonsterTemplates::Slime;
+        const engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(object.GetWorld());
+        games.monsterBlockMask = physics.MaskOf({"World", LootTemplates::ChestLayer, "Hittable"});
+        games.chestBlockMask = physics.MaskOf({"World", LootTemplates::ChestLayer});
     });
     world.Build("MatchManager", [](engine::Object& object) {
         object.Add<net::NetworkIdentity>().SetSceneId(ArenaSceneBuilder::MatchManagerSceneId);
