@@ -1,4 +1,6 @@
 list(APPEND QV_GAME_SOURCES
+  player/AgentVisualEquipment.cpp
+  player/CharacterFrames.cpp
   player/LocalPlayerInitializer.cpp
   player/NetworkEquipment.cpp
   player/Player.cpp
@@ -14,4 +16,5 @@ list(APPEND QV_GAME_SOURCES
   player/PlayerMoveDodgeFx.cpp
   player/PlayerStats.cpp
   player/PlayerTemplate.cpp
+  player/SpeedModifier.cpp
 )
