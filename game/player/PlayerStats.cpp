@@ -39,6 +39,8 @@ int RoundHalfEven(float value) { return static_cast<int>(std::nearbyint(value));
 PlayerStats::PlayerStats() {
     RegisterCommand<&PlayerStats::CmdUpgradeSkill>("CmdUpgradeSkill");
     RegisterCommand<&PlayerStats::CmdCollectFirefly>("CmdCollectFirefly");
+    RegisterCommand<&PlayerStats::CmdCraftMaterial>("CmdCraftMaterial");
+    RegisterTarget<&PlayerStats::TargetCraftResult>("TargetCraftResult");
 }
 
 void PlayerStats::Awake() { acc = GetObject().Get<PlayerAccount>(); }

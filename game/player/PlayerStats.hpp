@@ -105,6 +105,14 @@ public:
     [[nodiscard]] int ApplyCrit(int damage, bool isCrit) const;
     bool SpendSkillPoint();
     void SuppressNextLevelPopup() { suppressNextLevelPopup = true; }
+
+    // Crafting (PlayerStatsCraft.cpp)
+    /// Every result message a client is told, on that client.
+    static inline engine::Event<const std::string&> OnCraftResult;
+    void CmdCraftMaterial(int materialId);
+    /// Server: crafts the recipe of that index for this player, answering the owner.
+    void CraftRecipe(int recipeIndex);
+    void TargetCraftResult(net::NetworkConnection* target, std::string message);
     [[nodiscard]] bool HasCraftBuff(CraftBuff buff) const;
     [[nodiscard]] bool BoneWardReady() const;
 

@@ -15,6 +15,7 @@ list(APPEND QV_GAME_SOURCES
   player/PlayerMoveAttack.cpp
   player/PlayerMoveDodgeFx.cpp
   player/PlayerStats.cpp
+  player/PlayerStatsCraft.cpp
   player/PlayerTemplate.cpp
   player/SpeedModifier.cpp
 )
