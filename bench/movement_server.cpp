@@ -80,7 +80,7 @@ public:
         const std::vector<engine::Vec3> before = Positions();
         world.Step(FrameSeconds);
         const std::vector<engine::Vec3> after = Positions();
-        for (std::size_t i = 0; i < before.size(); ++i) travelled += (after[i] - before[i]).Length();
+        for (std::size_t i = 0; i < before.size(); ++i) travelled += engine::Vec2::Distance(after[i].XY(), before[i].XY());
         ++frames;
         if (frames % TurnEveryFrames == 0) {
             isInward = !isInward;
