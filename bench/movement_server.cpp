@@ -2,7 +2,7 @@
 // into the walls of a small pen and into each other, so that the box casts, the slide along walls
 // and the overlap rule all run, while 200 hits a second land on random players through the damage
 // pipeline (knockback included). Counters give the frame time, the hits landed a second and how
-// far the players moved a frame on average.
+// far the players moved a frame on average. Hits that the hit roll turns into misses do not count.
 #include "engine/core/World.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -71,11 +71,12 @@ public:
         engine::World& world = fixture.Server();
         for (int hit = 0; hit < HitsPerFrame; ++hit) {
             const Arena& arena = arenas[static_cast<std::size_t>(world.random.RangeExclusive(0, Arenas))];
-            engine::Object* target = arena.players[static_cast<std::size_t>(world.random.RangeExclusive(0, PlayersPerArena))];
-            engine::Object* attacker = arena.players[static_cast<std::size_t>(world.random.RangeExclusive(0, PlayersPerArena))];
+            const int slot = world.random.RangeExclusive(0, PlayersPerArena);
+            engine::Object* target = arena.players[static_cast<std::size_t>(slot)];
+            engine::Object* attacker = arena.players[static_cast<std::size_t>((slot + 1) % PlayersPerArena)];
             auto* health = target->Get<game::Health>();
             if (health->CurrentHealth() < 30.0f) health->RestoreFullHealth();
-            if (target != attacker && health->TakeDamage(8, attacker->Get<net::NetworkIdentity>(), false, false) > 0) ++landed;
+            if (health->TakeDamage(8, attacker->Get<net::NetworkIdentity>(), false, false) > 0) ++landed;
         }
         const std::vector<engine::Vec3> before = Positions();
         world.Step(FrameSeconds);
