@@ -36,5 +36,6 @@ list(APPEND QV_GAME_SOURCES
   ui/UIPlayerVisibility.cpp
   ui/UIRarityFrame.cpp
   ui/UIRoots.cpp
+  ui/UIShopWindow.cpp
   ui/UISkillBar.cpp
 )
