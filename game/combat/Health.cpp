@@ -307,6 +307,7 @@ void Health::RpcShowDamage(int amount, DamagePopup::PopupType popupType, engine:
 
 void Health::RpcBoneWardBreak() {
     if (ForwardRpc<&Health::RpcBoneWardBreak>()) return;
+    ShowBoneWardBreak();
     OnBoneWardBroken.Invoke();
 }
 

@@ -54,6 +54,10 @@ public:
     static constexpr engine::Color DeathDustColor{0.92f, 0.88f, 0.80f, 0.9f};
     static constexpr float CritHitStop = 0.09f;
     static constexpr float CritRecoilFactor = 1.7f;
+    /// One status spark per set flag this often.
+    static constexpr float StatusFxInterval = 0.18f;
+    static constexpr int WardSparkCount = 8;
+    static constexpr engine::Color WardSparkColor{236 / 255.0f, 227 / 255.0f, 207 / 255.0f, 1.0f};
 
     /// Flags of `statusFlags`.
     enum class Status : std::uint8_t { None = 0, Poison = 1, Frost = 2, Burn = 4, Haste = 8, Guard = 16, Might = 32 };
@@ -94,6 +98,7 @@ public:
     void Awake() override;
     void OnStartServer() override;
     void Update() override;
+    void LateUpdate() override;
 
     // Reading (any side)
     [[nodiscard]] bool IsAlive() const { return currentHealth.Get() > 0.0f; }
@@ -154,6 +159,8 @@ private:
     void ShowDamageFeedback(int amount, DamagePopup::PopupType popupType, engine::Vec2 hitFrom);
     void ShowHitImpact(bool isCrit, bool isLocal, engine::Vec2 hitFrom);
     void ShowDeathFeedback();
+    void EmitStatusSparks();
+    void ShowBoneWardBreak();
     [[nodiscard]] bool IsLocalBody() const;
     [[nodiscard]] engine::Object* FindRecoilTarget();
     void Die();
@@ -198,6 +205,7 @@ private:
     engine::CoroutineHandle recoilRoutine;
     engine::CoroutineHandle flashRoutine;
     bool hitStopped = false;
+    float statusFxTimer = 0.0f;
 };
 
 }  // namespace game

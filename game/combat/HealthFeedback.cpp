@@ -28,9 +28,64 @@ constexpr double RecoilReturnSeconds = 0.05;
 
 float SnapToPixel(float value) { return engine::math::Round(value * PixelsPerUnit) / PixelsPerUnit; }
 
+constexpr engine::Color Rgb(int red, int green, int blue) {
+    return {static_cast<float>(red) / 255.0f, static_cast<float>(green) / 255.0f, static_cast<float>(blue) / 255.0f,
+            1.0f};
+}
+
+constexpr engine::Vec2 Up{0.0f, 1.0f};
+constexpr engine::Vec2 Down{0.0f, -1.0f};
+constexpr engine::Vec2 WardSparksAbove{0.0f, 0.9f};
+
+/// One spark a set flag, in this order; haste rises as dust from the feet instead.
+struct StatusSpark {
+    Health::Status status;
+    engine::Vec2 offset;
+    engine::Vec2 direction;
+    engine::Color color;
+};
+constexpr StatusSpark StatusSparks[] = {
+    {Health::Status::Poison, {0.0f, 0.0f}, Up, Rgb(123, 216, 90)},
+    {Health::Status::Burn, {0.1f, 0.0f}, Up, Rgb(255, 154, 60)},
+    {Health::Status::Frost, {-0.1f, 0.0f}, Down, Rgb(143, 212, 255)},
+    {Health::Status::Haste, {}, {}, Rgb(255, 240, 154)},
+    {Health::Status::Guard, {0.0f, 0.0f}, Up, Rgb(200, 208, 232)},
+    {Health::Status::Might, {0.0f, 0.15f}, Up, Rgb(255, 90, 74)},
+};
+
 }  // namespace
 
 bool Health::IsLocalBody() const { return IsLocalPlayer(); }
+
+void Health::LateUpdate() {
+    if (!IsClientActive() || statusFlags.Get() == 0 || !IsAlive() || LootKit::Headless(GetWorld())) return;
+    statusFxTimer -= GetWorld().GetTime().deltaTime;
+    if (statusFxTimer > 0.0f) return;
+    statusFxTimer = StatusFxInterval;
+    EmitStatusSparks();
+}
+
+void Health::EmitStatusSparks() {
+    engine::World& world = GetWorld();
+    const engine::Vec2 body = GetObject().Position().XY();
+    const engine::Vec2 base = body + engine::Vec2{world.random.Range(-0.3f, 0.3f), world.random.Range(0.2f, 0.9f)};
+    for (const StatusSpark& spark : StatusSparks) {
+        if (!HasStatus(spark.status)) continue;
+        if (spark.status == Status::Haste) {
+            CombatFX::Puff(world, body, 1, spark.color);
+        } else {
+            CombatFX::Sparks(world, base + spark.offset, spark.direction, 1, spark.color);
+        }
+    }
+}
+
+void Health::ShowBoneWardBreak() {
+    engine::World& world = GetWorld();
+    if (LootKit::Headless(world)) return;
+    const engine::Vec3 body = GetObject().Position();
+    CombatFX::Sparks(world, body.XY() + WardSparksAbove, Up, WardSparkCount, WardSparkColor);
+    GameAudio::PlayAt(world, "ward_block", body, 0.7f, 0.1f);
+}
 
 void Health::ShowDamageFeedback(int amount, DamagePopup::PopupType popupType, engine::Vec2 hitFrom) {
     engine::World& world = GetWorld();

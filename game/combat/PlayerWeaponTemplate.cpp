@@ -4,7 +4,7 @@
 #include "engine/core/World.hpp"
 #include "engine/physics/CircleCollider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
-
+#include "engine/render/SpriteRenderer.hpp"
 
 #include "game/combat/WeaponHitbox.hpp"
 
@@ -32,6 +32,8 @@ void PlayerWeaponTemplate::Build(engine::Object& visualRoot) {
     weapon.SetLocalPosition(HandPosition);
     weapon.SetLayer(BladeLayer(world));
     weapon.Add<WeaponHitbox>();
+    // What is held is drawn here; the sprite comes with the worn weapon.
+    weapon.Add<engine::SpriteRenderer>();
     auto& blade = weapon.Add<engine::CircleCollider>(BladeRadius, engine::Vec2{0.0f, BladeCentre});
     blade.SetTrigger(true);
     world.CreateObject(FirePointName, &visualRoot).SetLocalPosition(BowPoint);

@@ -5,6 +5,7 @@
 #include "engine/core/World.hpp"
 #include "engine/log/Log.hpp"
 
+#include "game/crafting/Crafting.hpp"
 #include "game/data/ItemCatalogue.hpp"
 
 namespace game {
@@ -32,6 +33,7 @@ void ItemDatabase::Awake() {
         return;
     }
     instance.database = this;
+    if (!recipeFor) recipeFor = &Crafting::MaterialRecipeOf;
     itemDict.emplace();
     Register(armors);
     Register(weapons);

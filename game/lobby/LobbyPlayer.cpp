@@ -11,6 +11,8 @@
 
 #include "game/combat/Health.hpp"
 #include "game/combat/TeamIdentity.hpp"
+#include "game/cosmetics/CharacterAppearance.hpp"
+#include "game/drop_loot/LootKit.hpp"
 #include "game/lobby/LobbyManager.hpp"
 #include "game/lobby/LobbySpawn.hpp"
 #include "game/match/MatchmakingManager.hpp"
@@ -110,11 +112,22 @@ void LobbyPlayer::OnStartClient() {
     const engine::Handle<LobbyPlayer> self(this);
     if (std::find(registry.begin(), registry.end(), self) == registry.end()) registry.push_back(self);
     RefreshLobbyList(GetWorld());
+    ApplyAppearance();
     const UIRoots* roots = UIRoots::Instance(GetWorld());
     if (engine::Object* playersRoot = roots ? roots->PlayersRoot.Get() : nullptr)
         GetObject().SetParent(playersRoot, true);
     if (IsLocalPlayer() || !IsInMatch()) return;
     if (Player* player = GetObject().Get<Player>()) player->SetInMatch(true);
+}
+
+void LobbyPlayer::OnAppearanceChanged(std::uint8_t, std::uint8_t) { ApplyAppearance(); }
+
+void LobbyPlayer::ApplyAppearance() {
+    if (LootKit::Headless(GetWorld())) return;
+    auto* look = GetObject().Get<CharacterAppearance>();
+    if (!look) look = &GetObject().Add<CharacterAppearance>();
+    look->SetVariant(appearance.Get());
+    look->SetFace(face.Get());
 }
 
 void LobbyPlayer::OnStopClient() {

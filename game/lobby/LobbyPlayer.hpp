@@ -55,9 +55,9 @@ public:
     net::SyncVar<std::int32_t> matchPlacement{this, 0};
     net::SyncVar<std::int32_t> matchPlayerCount{this, 0};
     net::SyncVar<GameMode> SelectedMode{this, GameMode::None, &LobbyPlayer::OnGameModeChanged};
-    net::SyncVar<std::uint8_t> appearance{this, 0};
+    net::SyncVar<std::uint8_t> appearance{this, 0, &LobbyPlayer::OnAppearanceChanged};
     net::SyncVar<std::uint8_t> trail{this, 0};
-    net::SyncVar<std::uint8_t> face{this, 0};
+    net::SyncVar<std::uint8_t> face{this, 0, &LobbyPlayer::OnAppearanceChanged};
     net::SyncVar<std::uint32_t> partnerNetId{this, 0, &LobbyPlayer::OnPartnerChanged};
     /// Item ids of the cosmetics the account owns; only the server changes it.
     net::SyncList<std::int32_t> unlockedCosmetics{this};
@@ -202,6 +202,9 @@ private:
     void OnMatchChanged(std::int32_t oldId, std::int32_t newId);
     void OnGameModeChanged(GameMode oldMode, GameMode newMode);
     void OnPartnerChanged(std::uint32_t oldValue, std::uint32_t newValue);
+    void OnAppearanceChanged(std::uint8_t oldValue, std::uint8_t newValue);
+    /// Shows the worn look and face on this character (clients with graphics).
+    void ApplyAppearance();
     engine::Task InitAccount();
     engine::Task MatchTransition(bool inMatch);
     engine::Task ReturnToLobbyRoutine();

@@ -11,7 +11,9 @@
 
 #include "game/combat/Health.hpp"
 #include "game/cosmetics/Cosmetics.hpp"
+#include "game/cosmetics/TrailFX.hpp"
 #include "game/data/ItemDatabase.hpp"
+#include "game/drop_loot/LootKit.hpp"
 #include "game/drop_loot/NetworkChest.hpp"
 #include "game/input/GameInput.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
@@ -23,6 +25,9 @@
 #include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerMove.hpp"
 #include "game/player/PlayerStats.hpp"
+
+#include "game/visuals/BountyFX.hpp"
+#include "game/visuals/LegendaryWeaponFX.hpp"
 
 #include <algorithm>
 
@@ -68,6 +73,15 @@ game::Health* Player::Health() const { return health.Get(); }
 void Player::Awake() {
     GetWorld().Service<PlayerRegistry>().players.emplace_back(this);
     health = GetObject().Get<game::Health>();
+    AddClientComponents();
+}
+
+// What only a screen shows of a player.
+void Player::AddClientComponents() {
+    if (LootKit::Headless(GetWorld())) return;
+    if (!GetObject().Get<LegendaryWeaponFX>()) GetObject().Add<LegendaryWeaponFX>();
+    if (!GetObject().Get<BountyFX>()) GetObject().Add<BountyFX>();
+    if (!GetObject().Get<TrailFX>()) GetObject().Add<TrailFX>();
 }
 
 void Player::OnDestroy() {

@@ -92,6 +92,7 @@ public:
     void RpcHideForTransition();
 
 private:
+    void AddClientComponents();
     /// Undoes what the death handling froze.
     void SwitchBodyOn();
     /// A right click: the interaction at the mouse's world point through the main camera.

@@ -1,15 +1,20 @@
 #include "game/player/PlayerMove.hpp"
 
+#include "engine/anim/Animator.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/log/Log.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/RigidBody.hpp"
+#include "engine/ui/EventSystem.hpp"
 
 #include "game/combat/Health.hpp"
+#include "game/drop_loot/LootKit.hpp"
 #include "game/input/GameInput.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
+#include "game/player/AgentVisualEquipment.hpp"
 #include "game/player/PlayerStats.hpp"
 #include "game/player/PlayerTemplate.hpp"
 #include "game/player/SpeedModifier.hpp"
@@ -25,6 +30,10 @@ constexpr float StillSqrLength = 1e-7f;
 constexpr float AxisSqrLength = 1e-4f;
 constexpr float OverlapCentreSqrLength = 1e-4f;
 constexpr float MinDodgeSqrLength = 0.01f;
+constexpr float MovingSqrLength = 0.01f;
+constexpr float TouchTurnX = 0.2f;
+constexpr float KeyTurnX = 0.01f;
+constexpr float RemoteSmoothingRate = 12.0f;
 
 bool IsFinite(engine::Vec2 value) { return std::isfinite(value.x) && std::isfinite(value.y); }
 
@@ -74,7 +83,12 @@ void PlayerMove::OnStartClient() {
 // ---- The owning client's frame ----
 
 void PlayerMove::Update() {
-    if (!IsClientActive() || !IsOwned()) return;
+    if (!IsClientActive()) return;
+    if (!IsOwned()) {
+        RemoteAnimation();
+        return;
+    }
+    StopTypingOnClick();
     const LobbyPlayer* record = GetObject().Get<LobbyPlayer>();
     if (GameInput::AttackHeld(GetWorld()) && canMove.Get() && record && record->IsInMatch()) TryLocalAttack();
     if (isAttack) {
@@ -97,11 +111,70 @@ void PlayerMove::Update() {
     WeaponScrollInput();
 }
 
+// A click on the world (not on a UI element) ends typing in the chat line.
+void PlayerMove::StopTypingOnClick() {
+    if (!GetWorld().Service<engine::input::Input>().GetMouseButtonDown(engine::input::MouseButton::Left)) return;
+    UIChat* chat = UIChat::Instance(GetWorld());
+    if (!chat || !chat->IsTyping()) return;
+    const auto* events = GetWorld().FindService<engine::ui::EventSystem>();
+    if (events && events->IsPointerOverUI()) return;
+    chat->StopTyping();
+}
+
 void PlayerMove::LocalMovement() {
     localInput = ClampLength(GameInput::Move(GetWorld()), 1.0f);
-    if (std::abs(localInput.x) <= 0.01f) return;
-    lastMoveDir = localInput.x < 0.0f ? engine::Vec2{-1.0f, 0.0f} : engine::Vec2{1.0f, 0.0f};
-    SetFacingLocal(localInput.x > 0.0f);
+    const bool isMoving = localInput.SqrLength() > MovingSqrLength;
+    const float turnX = GameInput::TouchMode(GetWorld()) ? TouchTurnX : KeyTurnX;
+    if (std::abs(localInput.x) > turnX) {
+        lastMoveDir = localInput.x < 0.0f ? engine::Vec2{-1.0f, 0.0f} : engine::Vec2{1.0f, 0.0f};
+        SetFacingLocal(localInput.x > 0.0f);
+    }
+    const float legsSpeed = isMoving ? baseLegsAnimSpeed * currentSpeedMultiplier : baseLegsAnimSpeed;
+    Animate(lastMoveDir.x, isMoving, isMoving, legsSpeed);
+}
+
+// Other players' legs follow the motion this client sees, smoothed so that the uneven arrival
+// of positions does not make them stutter.
+void PlayerMove::RemoteAnimation() {
+    if (LootKit::Headless(GetWorld()) || !leftLegAnimator.Get() || !rightLegAnimator.Get() || !bodyAnimator.Get())
+        return;
+    const float frameSeconds = GetWorld().GetTime().deltaTime;
+    const engine::Vec2 position = GetObject().Position().XY();
+    if (!remoteInit || frameSeconds <= 0.0f) {
+        remoteInit = true;
+        remoteLastPos = position;
+        return;
+    }
+    const float measured = engine::Vec2::Distance(position, remoteLastPos) / frameSeconds;
+    remoteLastPos = position;
+    const float blend = std::clamp(1.0f - std::exp(-RemoteSmoothingRate * frameSeconds), 0.0f, 1.0f);
+    remoteSpeed += blend * (std::min(measured, MaxRemoteSpeed) - remoteSpeed);
+    remoteMoving = remoteMoving ? remoteSpeed > RemoteStopSpeed : remoteSpeed > RemoteStartSpeed;
+    lastMoveDir = facingRight.Get() ? engine::Vec2{1.0f, 0.0f} : engine::Vec2{-1.0f, 0.0f};
+    Animate(lastMoveDir.x, remoteMoving, remoteMoving && !isAttack, baseLegsAnimSpeed);
+}
+
+void PlayerMove::Animate(float moveX, bool isMoving, bool areLegsMoving, float legsSpeed) {
+    if (engine::Animator* body = bodyAnimator.Get()) {
+        body->SetFloat("moveX", moveX);
+        body->SetBool("isMoving", isMoving);
+    }
+    for (engine::Animator* leg : {leftLegAnimator.Get(), rightLegAnimator.Get()}) {
+        if (!leg) continue;
+        leg->SetFloat("moveX", moveX);
+        leg->SetBool("isMoving", areLegsMoving);
+        leg->SetSpeed(legsSpeed);
+    }
+}
+
+engine::Task PlayerMove::LegsStopAfter(float delaySeconds) {
+    const engine::Handle<PlayerMove> self(this);
+    co_await engine::Seconds(delaySeconds);
+    PlayerMove* move = self.Get();
+    if (!move) co_return;
+    for (engine::Animator* leg : {move->leftLegAnimator.Get(), move->rightLegAnimator.Get()}) {
+        if (leg) leg->SetBool("isMoving", false);
+    }
 }
 
 void PlayerMove::DodgeInput() {
@@ -164,6 +237,7 @@ void PlayerMove::Flip(bool right) {
     if (!visual) return;
     const engine::Vec3 scale = visual->LocalScale();
     visual->SetLocalScale({right ? -1.0f : 1.0f, scale.y, scale.z});
+    if (AgentVisualEquipment* worn = agentVisual.Get()) worn->SetFacingDirection(right);
 }
 
 double PlayerMove::Now() const { return GetWorld().GetTime().time; }

@@ -11,11 +11,13 @@
 #include <vector>
 
 namespace engine {
+class Animator;
 class Collider;
 }
 
 namespace game {
 
+class AgentVisualEquipment;
 class CameraShake;
 class EquippableItemSO;
 class ItemSO;
@@ -51,6 +53,14 @@ public:
     /// The dodge-cooldown bar: pixels across when full.
     static constexpr int DodgeBarPixels = 12;
     static constexpr int DodgeGhostCount = 3;
+    static constexpr int DodgePuffCount = 5;
+    /// The owner's legs stop this long after a melee swing starts.
+    static constexpr float LegsStopDelay = 0.1f;
+    /// Observed speeds above this count as this (a teleport does not spin the legs).
+    static constexpr float MaxRemoteSpeed = 10.0f;
+    /// Other players' legs start walking above the first observed speed and stop below the second.
+    static constexpr float RemoteStartSpeed = 0.4f;
+    static constexpr float RemoteStopSpeed = 0.2f;
 
     /// The server accepts a melee attack this much before the weapon's cooldown ends...
     static constexpr float ServerCooldownSlack = 0.05f;
@@ -77,6 +87,13 @@ public:
     float bounceDamping = 50.0f;
     /// Displacement per physics step imposed from outside (the platform descent).
     engine::Vec2 externalMovement;
+
+    // Animation: "moveX" (-1 or 1) and "isMoving" on all three.
+    engine::Handle<engine::Animator> leftLegAnimator;
+    engine::Handle<engine::Animator> rightLegAnimator;
+    engine::Handle<engine::Animator> bodyAnimator;
+    engine::Handle<AgentVisualEquipment> agentVisual;
+    float baseLegsAnimSpeed = 1.0f;
 
     // Attack
     /// The weapon this client believes is held (the quick slots change it before the server).
@@ -153,12 +170,19 @@ public:
     [[nodiscard]] engine::Vec2 KnockVelocity() const { return knockVelocity; }
     /// Whether a move of the body along the direction over the distance is blocked by the mask.
     [[nodiscard]] bool IsBlocked(engine::Vec2 direction, float distance, engine::LayerMask mask) const;
+    /// Other players' legs: the speed seen and whether it reads as walking.
+    [[nodiscard]] float RemoteSpeed() const { return remoteSpeed; }
+    [[nodiscard]] bool RemoteMoving() const { return remoteMoving; }
 
 private:
     void OnCanMoveChanged(bool oldValue, bool newValue);
     void OnFacingChanged(bool oldValue, bool newValue);
     void DodgeServer(engine::Vec2 direction);
     void LocalMovement();
+    void RemoteAnimation();
+    void Animate(float moveX, bool isMoving, bool areLegsMoving, float legsSpeed);
+    void StopTypingOnClick();
+    engine::Task LegsStopAfter(float delaySeconds);
     void DodgeInput();
     void SendMove(engine::Vec2 input);
     void Flip(bool right);
@@ -212,6 +236,12 @@ private:
     engine::Vec2 currentAttackDirection;
     engine::CoroutineHandle localSwing;
     bool isWeaponSubscribed = false;
+
+    // Other clients: observed motion for the legs
+    engine::Vec2 remoteLastPos;
+    float remoteSpeed = 0.0f;
+    bool remoteMoving = false;
+    bool remoteInit = false;
 
     // Server
     engine::Vec2 serverInput;

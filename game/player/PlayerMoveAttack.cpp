@@ -123,6 +123,7 @@ void PlayerMove::TryLocalAttack() {
         return;
     }
     SetFacingLocal(dir.x > 0.0f);
+    StartCoroutine(LegsStopAfter(LegsStopDelay));
     CmdAttack(dir);
     if (IsServerActive()) return;
     StopCoroutine(localSwing);

@@ -6,6 +6,7 @@
 #include "engine/render/SpriteRenderer.hpp"
 
 #include "game/audio/GameAudio.hpp"
+#include "game/combat/CombatFX.hpp"
 #include "game/drop_loot/LootKit.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/PlayerMove.hpp"
@@ -24,7 +25,9 @@ constexpr double GhostInterval = 0.05;
 constexpr double GhostFadeSeconds = 0.25;
 constexpr engine::Color GhostColor{0.55f, 0.8f, 1.0f, 0.45f};
 constexpr engine::Color BarBackColor{0.05f, 0.04f, 0.03f, 0.75f};
-constexpr engine::Color BarFillColor{0.9098f, 0.8627f, 0.7529f, 1.0f};
+constexpr engine::Color DustColor{0.9098f, 0.8627f, 0.7529f, 1.0f};
+constexpr engine::Color BarFillColor = DustColor;
+constexpr engine::Vec2 PuffOffset{0.0f, 0.05f};
 constexpr float BarOffsetY = -0.22f;
 
 // One white pixel for every bar; sprites never change once made.
@@ -54,6 +57,7 @@ void PlayerMove::PlayDodgeEffects() {
     engine::World& world = GetWorld();
     if (LootKit::Headless(world)) return;
     const engine::Vec3 position = GetObject().Position();
+    CombatFX::Puff(world, position.XY() + PuffOffset, DodgePuffCount, DustColor);
     GameAudio::PlayAt(world, "dodge", position, IsOwned() ? 0.6f : 0.4f, 0.1f);
     StartCoroutine(Blink());
     StartCoroutine(Afterimages());

@@ -20,6 +20,8 @@
 #include "game/network/DebugSettings.hpp"
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerAccount.hpp"
+#include "game/popups/LevelPopup.hpp"
+#include "game/ui/UISkillBar.hpp"
 
 #include <cmath>
 #include <limits>
@@ -37,6 +39,8 @@ int RoundHalfEven(float value) { return static_cast<int>(std::nearbyint(value));
 PlayerStats::PlayerStats() {
     RegisterCommand<&PlayerStats::CmdUpgradeSkill>("CmdUpgradeSkill");
     RegisterCommand<&PlayerStats::CmdCollectFirefly>("CmdCollectFirefly");
+    RegisterCommand<&PlayerStats::CmdCraftMaterial>("CmdCraftMaterial");
+    RegisterTarget<&PlayerStats::TargetCraftResult>("TargetCraftResult");
 }
 
 void PlayerStats::Awake() { acc = GetObject().Get<PlayerAccount>(); }
@@ -237,6 +241,7 @@ void PlayerStats::OnLevelChanged(std::int32_t oldValue, std::int32_t newValue) {
         if (suppressNextLevelPopup) {
             suppressNextLevelPopup = false;
         } else if (IsLocalPlayer()) {
+            ShowLevelPopup(newValue);
             GameAudio::Play(GetWorld(), "level_up", 0.7f, 0.0f);
         }
     }
@@ -247,7 +252,23 @@ void PlayerStats::OnExpChanged(std::int32_t, std::int32_t newValue) {
     OnExpChangedUI.Invoke(newValue, RequiredExpForCurrentLevel());
 }
 
-void PlayerStats::OnSkillPointsChangedInternal(std::int32_t, std::int32_t) { OnSkillPointsChanged.Invoke(); }
+void PlayerStats::ShowLevelPopup(int newLevel) {
+    if (levelPopupPrefab.empty()) return;
+    engine::World& world = GetWorld();
+    const engine::Vec3 at = GetObject().Position() + engine::Vec3{world.random.Range(-0.3f, 0.3f), 1.5f, 0.0f};
+    engine::Object* label = world.Instantiate(levelPopupPrefab, at);
+    if (!label) return;
+    label->SetPosition(at);  // a canvas's own layout would otherwise pin it to the origin
+    if (LevelPopup* popup = label->Get<LevelPopup>()) popup->Setup(newLevel);
+}
+
+void PlayerStats::OnSkillPointsChangedInternal(std::int32_t oldValue, std::int32_t newValue) {
+    OnSkillPointsChanged.Invoke();
+    if (newValue <= oldValue || !IsLocalPlayer()) return;
+    const LobbyPlayer* record = GetObject().Get<LobbyPlayer>();
+    if (!record || !record->IsInMatch()) return;
+    if (UISkillBar* bar = UISkillBar::Instance(GetWorld())) bar->OpenForNewPoints();
+}
 
 // ---- The win save ----
 

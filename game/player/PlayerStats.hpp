@@ -53,6 +53,8 @@ public:
     float critMultiplier = 1.5f;
     /// How far a swing's recoil pushes the attacker back.
     float attackBounceDistance = 0.4f;
+    /// Template of the label shown over the local player at a level-up; none when empty.
+    std::string levelPopupPrefab;
 
     engine::Event<int> OnLevelUpdated;
     engine::Event<> OnSkillPointsChanged;
@@ -103,6 +105,14 @@ public:
     [[nodiscard]] int ApplyCrit(int damage, bool isCrit) const;
     bool SpendSkillPoint();
     void SuppressNextLevelPopup() { suppressNextLevelPopup = true; }
+
+    // Crafting (PlayerStatsCraft.cpp)
+    /// Every result message a client is told, on that client.
+    static inline engine::Event<const std::string&> OnCraftResult;
+    void CmdCraftMaterial(int materialId);
+    /// Server: crafts the recipe of that index for this player, answering the owner.
+    void CraftRecipe(int recipeIndex);
+    void TargetCraftResult(net::NetworkConnection* target, std::string message);
     [[nodiscard]] bool HasCraftBuff(CraftBuff buff) const;
     [[nodiscard]] bool BoneWardReady() const;
 
@@ -110,6 +120,7 @@ private:
     void OnLevelChanged(std::int32_t oldValue, std::int32_t newValue);
     void OnExpChanged(std::int32_t oldValue, std::int32_t newValue);
     void OnSkillPointsChangedInternal(std::int32_t oldValue, std::int32_t newValue);
+    void ShowLevelPopup(int newLevel);
     [[nodiscard]] bool IsFireflyInRange(double now) const;
     engine::Task SaveWinRoutine(std::string token, std::string sessionId, int gold);
     [[nodiscard]] double NetworkNow() const;

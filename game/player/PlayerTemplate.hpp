@@ -13,6 +13,13 @@ public:
     static constexpr float BodyRadius = 0.3f;
     /// The child that is flipped for facing; the art is drawn facing left.
     static constexpr const char* VisualRootName = "Visual";
+    /// The trigger child that meets speed zones.
+    static constexpr const char* SpeedSensorName = "SpeedSensor";
+    /// States of the body and leg animators.
+    static constexpr const char* IdleState = "Idle";
+    static constexpr const char* WalkState = "Walk";
+    static constexpr float IdleSeconds = 0.8f;
+    static constexpr float WalkSeconds = 0.4f;
 
     static void Build(engine::Object& player);
 

@@ -1,4 +1,6 @@
 list(APPEND QV_GAME_SOURCES
+  player/AgentVisualEquipment.cpp
+  player/CharacterFrames.cpp
   player/LocalPlayerInitializer.cpp
   player/NetworkEquipment.cpp
   player/Player.cpp
@@ -13,5 +15,7 @@ list(APPEND QV_GAME_SOURCES
   player/PlayerMoveAttack.cpp
   player/PlayerMoveDodgeFx.cpp
   player/PlayerStats.cpp
+  player/PlayerStatsCraft.cpp
   player/PlayerTemplate.cpp
+  player/SpeedModifier.cpp
 )

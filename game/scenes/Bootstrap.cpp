@@ -19,6 +19,7 @@
 #include "game/network/NetworkSettings.hpp"
 #include "game/network/ReadWriters.hpp"
 #include "game/player/PlayerTemplate.hpp"
+#include "game/popups/LevelPopup.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
 #include "game/ui/RangeRing.hpp"
 
@@ -53,6 +54,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     LootTemplates::Register(world);
     MatchTemplates::Register(world);
     MonsterTemplates::Register(world);
+    LevelPopup::Register(world);
     world.RegisterScene(LobbySceneBuilder::SceneName,
                         [options](engine::World& target) { LobbySceneBuilder::Build(target, options); });
 }

@@ -37,4 +37,5 @@ list(APPEND QV_GAME_SOURCES
   ui/UIRarityFrame.cpp
   ui/UIRoots.cpp
   ui/UIShopWindow.cpp
+  ui/UISkillBar.cpp
 )

@@ -1,4 +1,6 @@
 list(APPEND QV_GAME_SOURCES
   visuals/BloodMoonOverlay.cpp
+  visuals/BountyFX.cpp
   visuals/FogOverlay.cpp
+  visuals/LegendaryWeaponFX.cpp
 )

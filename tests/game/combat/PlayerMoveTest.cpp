@@ -34,8 +34,10 @@ engine::Object& AddWall(CombatGame& game, engine::Vec2 centre, engine::Vec2 size
 }
 
 engine::Object& AddZone(CombatGame& game, engine::Vec2 centre, float multiplier) {
-    engine::Object& zone = AddWall(game, centre, {4.0f, 4.0f}, "Default");
-    zone.Get<engine::BoxCollider>()->SetTrigger(true);
+    engine::Object& zone = game.ServerWorld().CreateObject("Zone");
+    zone.SetPosition({centre.x, centre.y, 0.0f});
+    game::SpeedModifier::PlaceOnZoneLayer(zone);
+    zone.Add<engine::BoxCollider>(engine::Vec2{4.0f, 4.0f}).SetTrigger(true);
     zone.Add<game::SpeedModifier>().speedMultiplier = multiplier;
     return zone;
 }

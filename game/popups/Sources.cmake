@@ -1,0 +1,3 @@
+list(APPEND QV_GAME_SOURCES
+  popups/LevelPopup.cpp
+)
