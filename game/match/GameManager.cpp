@@ -11,6 +11,7 @@
 #include "game/bots/BotSpawner.hpp"
 #include "game/combat/TeamIdentity.hpp"
 #include "game/data/ItemDatabase.hpp"
+#include "game/drop_loot/NetworkChest.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/MatchManager.hpp"
 #include "game/match/StartPlatform.hpp"
@@ -106,6 +107,17 @@ std::string GameManager::RandomMonsterPrefab() {
     if (!slimePrefab.empty() && draw < 0.45f) return slimePrefab;
     if (draw < 0.7f) return ninjaPrefab;
     return skeletonPrefab;
+}
+
+void GameManager::SpawnBonusChest(int matchId, engine::Vec3 position, bool beacon) {
+    if (!ServerGuard("GameManager.SpawnBonusChest")) return;
+    Match* match = GetMatch(matchId);
+    if (!match || !match->hasStarted || chestPrefab.empty()) return;
+    engine::Object* chest = GetWorld().Instantiate(chestPrefab, position);
+    if (!chest) return;
+    if (auto* loot = chest->Get<NetworkChest>()) loot->MakeBonus(beacon);
+    Network().Server().Spawn(*chest);
+    match->loot.emplace_back(chest);
 }
 
 // The bag places objects into the list of the placer's match.

@@ -2,12 +2,15 @@
 
 #include "engine/core/Handle.hpp"
 #include "engine/math/Vector.hpp"
+#include "engine/physics/LayerMask.hpp"
 
 #include "net/core/NetworkBehaviour.hpp"
 
 #include "game/lobby/GameMode.hpp"
 #include "game/match/Match.hpp"
+#include "game/match/Zone.hpp"
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,6 +62,19 @@ public:
     void GiveStarterWeapon(LobbyPlayer& player);
     /// A start platform of a match has finished its lowering.
     void PlatformFinished(const StartPlatform& platform);
+    /// Server: a bonus chest (with a beacon when asked) at `position`, in the loot of that match;
+    /// nothing unless the match has started and a chest template is set.
+    void SpawnBonusChest(int matchId, engine::Vec3 position, bool beacon);
+
+    // Spot searches (GameManagerSpots.cpp)
+    /// A point spread evenly over the ring's area around the centre, with the centre's z.
+    [[nodiscard]] engine::Vec3 GetRandomPosition(engine::Vec3 centre, float minRadius, float maxRadius);
+    /// Whether the arena's ground at `pos` is one of `allowed`; true without a ground map.
+    [[nodiscard]] bool ZoneAllows(const Match& match, engine::Vec2 pos, std::initializer_list<Zone> allowed) const;
+    /// Server: a free point of the ring for an event, relaxing its tests in three stages of 40.
+    [[nodiscard]] engine::Vec3 FindEventSpot(const Match& match, float minRadius, float maxRadius, float clearance);
+    /// Whether a circle at the point touches any collider of the mask.
+    [[nodiscard]] bool IsBlocked(engine::Vec2 point, float radius, engine::LayerMask mask) const;
 
     /// Every match ever created, keyed by id; entries are never removed.
     std::map<int, Match> matches;
@@ -67,11 +83,18 @@ public:
     std::vector<engine::Handle<engine::Object>> matchAreas;
     /// Object templates by name; an empty name is no template.
     std::string platformPrefab;
+    std::string chestPrefab;
     std::string skeletonPrefab;
     std::string ninjaPrefab;
     std::string slimePrefab;
     std::string batPrefab;
     std::string cyclopsPrefab;
+    /// Inner radius of the ring where monsters are placed.
+    float monsterMinRadius = 7.0f;
+    /// Colliders that keep monsters apart.
+    engine::LayerMask monsterBlockMask;
+    /// Colliders that keep chests and event spots apart.
+    engine::LayerMask chestBlockMask;
 
 private:
     void LinkPlaceables();

@@ -4,6 +4,7 @@
 #include "engine/math/Vector.hpp"
 
 #include "game/lobby/GameMode.hpp"
+#include "game/match/MeteorShower.hpp"
 
 #include <vector>
 
@@ -52,6 +53,8 @@ struct Match {
     /// Random chests, pets, camps, bonus chests and the items dropped during the match.
     std::vector<engine::Handle<engine::Object>> loot;
     std::vector<engine::Handle<engine::Object>> platforms;
+    /// Announced impacts of every shower running in the match that have not landed yet.
+    std::vector<MeteorShower::Impact> meteors;
 
     /// Entries of `players`, bots and the dead included.
     [[nodiscard]] int PlayerCount() const { return static_cast<int>(players.size()); }

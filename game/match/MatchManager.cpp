@@ -101,6 +101,9 @@ void MatchManager::StartMatch(Match* match) {
         if (player && player->ConnectionToClient()) player->TargetMatchCountdown(nullptr, goInstant);
     }
     StartCoroutine(EnableMovementAfterDelay(match->matchId, match->runNumber));
+    StartCoroutine(MonsterSpawnLoop(match->matchId, match->runNumber));
+    StartCoroutine(MatchEvents(match->matchId, match->runNumber));
+    StartOpeningEvent(*match);
 }
 
 // The go belongs to the run that started it: a match reset during its countdown, or its arena
@@ -198,11 +201,6 @@ void MatchManager::CheckMatchEndState(Match& match) {
     ResetMatch(match);
 }
 
-// No guardian is held in reserve yet, so an opening wakes nothing.
-void MatchManager::OnGiantChestOpened(NetworkChest& /*chest*/, engine::Object& /*opener*/) {
-    static_cast<void>(ServerGuard("MatchManager.OnGiantChestOpened"));
-}
-
 void MatchManager::OnPlayerLeft(LobbyPlayer* player, int matchId) {
     GameManager* games = GameManager::Instance(GetWorld());
     Match* match = games ? games->GetMatch(matchId) : nullptr;
@@ -252,6 +250,18 @@ void MatchManager::DestroyObjects(std::vector<engine::Handle<engine::Object>>& o
 }
 
 // ---- Look-ups and announcements ----
+
+Match* MatchManager::MatchRecord(int matchId) const {
+    GameManager* games = Games();
+    return games ? games->GetMatch(matchId) : nullptr;
+}
+
+Match* MatchManager::RunningMatch(int matchId, int runNumber) const {
+    Match* match = MatchRecord(matchId);
+    return match && match->hasStarted && match->runNumber == runNumber ? match : nullptr;
+}
+
+GameManager* MatchManager::Games() const { return GameManager::Instance(GetWorld()); }
 
 Match* MatchManager::FindMatch(const LobbyPlayer& player) const {
     GameManager* games = GameManager::Instance(GetWorld());

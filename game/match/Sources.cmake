@@ -3,15 +3,22 @@ list(APPEND QV_GAME_SOURCES
   match/ArenaCampVisual.cpp
   match/ArenaZoneMap.cpp
   match/GameManager.cpp
+  match/GameManagerSpots.cpp
   match/Match.cpp
   match/MatchManager.cpp
   match/MatchManagerEnd.cpp
+  match/MatchManagerEvents.cpp
+  match/MatchManagerMonsterEvents.cpp
+  match/MatchManagerOpening.cpp
+  match/MatchManagerSpawn.cpp
   match/MatchTemplates.cpp
   match/MatchmakingManager.cpp
   match/MeteorFx.cpp
+  match/MeteorShower.cpp
   match/RewardManager.cpp
   match/StartPlatform.cpp
   match/UnicornFx.cpp
+  match/VolcanoEvent.cpp
   match/VolcanoFx.cpp
   match/WorldBorder.cpp
   match/Zone.cpp

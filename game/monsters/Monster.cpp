@@ -2,17 +2,23 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/math/Color.hpp"
+#include "engine/ui/Canvas.hpp"
 
 #include "net/core/NetworkClient.hpp"
 #include "net/core/NetworkServer.hpp"
 
 #include "game/audio/GameAudio.hpp"
+#include "game/combat/CombatFX.hpp"
 #include "game/combat/Health.hpp"
 #include "game/combat/TeamIdentity.hpp"
 #include "game/drop_loot/LootKit.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/ArenaCamp.hpp"
 #include "game/match/GameManager.hpp"
+#include "game/match/MatchManager.hpp"
+#include "game/monsters/CyclopsAI.hpp"
+#include "game/monsters/SlimeAI.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerMove.hpp"
 
@@ -27,6 +33,27 @@ constexpr float TeamBossFactor = 1.15f;
 constexpr float NoBossScaling = 1.001f;
 constexpr float AlertVolume = 0.45f;
 constexpr float AlertPitchVariance = 0.08f;
+constexpr float AlertHeight = 1.15f;
+constexpr float EliteAlertHeight = 2.1f;
+constexpr engine::Color AlertColor{255.0f / 255.0f, 210.0f / 255.0f, 58.0f / 255.0f, 1.0f};
+
+/// The client's elites of one World.
+struct ClientEliteList {
+    std::vector<engine::Handle<Monster>> monsters;
+};
+
+/// The canvases below `root` (inactive ones too) with no canvas above them up to `root`.
+std::vector<engine::ui::Canvas*> OutermostCanvases(engine::Object& root) {
+    std::vector<engine::ui::Canvas*> found;
+    for (engine::Object* child : root.Children()) {
+        if (auto* canvas = child->Get<engine::ui::Canvas>()) {
+            found.push_back(canvas);
+            continue;
+        }
+        for (engine::ui::Canvas* inner : OutermostCanvases(*child)) found.push_back(inner);
+    }
+    return found;
+}
 
 engine::Vec2 Towards(engine::Vec2 from, engine::Vec2 to, float maxStep) {
     const engine::Vec2 gap = to - from;
@@ -42,6 +69,7 @@ Monster::Monster() { RegisterRpc<&Monster::RpcAlert>("RpcAlert"); }
 void Monster::OnStartServer() {
     game::Health* health = Health();
     if (!health) return;
+    health->OnDiedServer.Subscribe(this, [this] { HandleDiedServer(); });
     const float factor = BossHealthFactor();
     if (factor > NoBossScaling && !SetsOwnHealth()) health->ScaleMaxHealth(factor);
 }
@@ -57,7 +85,49 @@ double Monster::NetworkNow() const {
 
 bool Monster::IsRising() const { return NetworkNow() < riseUntil.Get(); }
 
-bool Monster::IsBoss() const { return isElite.Get(); }
+void Monster::OnStartClient() {
+    if (isElite.Get()) ApplyEliteVisual();
+    const auto* cyclops = GetObject().Get<CyclopsAI>();
+    if (cyclops && cyclops->isGuardian.Get()) ListAsClientElite();
+}
+
+void Monster::OnDestroy() {
+    auto* state = GetWorld().FindService<ClientEliteList>();
+    if (!state) return;
+    std::erase_if(state->monsters,
+                  [this](const engine::Handle<Monster>& entry) { return !entry.Get() || entry.Get() == this; });
+}
+
+std::vector<engine::Handle<Monster>>& Monster::ClientElites(engine::World& world) {
+    return world.Service<ClientEliteList>().monsters;
+}
+
+void Monster::ListAsClientElite() {
+    auto& list = ClientElites(GetWorld());
+    const bool isListed = std::ranges::any_of(list, [this](const auto& entry) { return entry.Get() == this; });
+    if (!isListed) list.emplace_back(this);
+}
+
+void Monster::OnEliteChanged(bool, bool newValue) {
+    if (newValue) ApplyEliteVisual();
+}
+
+void Monster::ApplyEliteVisual() {
+    if (eliteVisualApplied) return;
+    eliteVisualApplied = true;
+    if (IsClientActive()) ListAsClientElite();
+    ApplyEliteScale();
+    for (engine::ui::Canvas* canvas : OutermostCanvases(GetObject())) {
+        const engine::Vec3 scale = canvas->GetObject().LocalScale();
+        canvas->GetObject().SetLocalScale(scale * 0.5f);
+    }
+}
+
+bool Monster::IsBoss() const {
+    if (isElite.Get() || GetObject().Get<CyclopsAI>()) return true;
+    const auto* slime = GetObject().Get<SlimeAI>();
+    return slime && slime->treasure.Get();
+}
 
 bool Monster::SetsOwnHealth() const {
     return std::ranges::any_of(GetObject().Components(), [](const auto& component) {
@@ -140,7 +210,23 @@ void Monster::Alert() {
 void Monster::RpcAlert() {
     if (ForwardRpc<&Monster::RpcAlert>()) return;
     if (LootKit::Headless(GetWorld())) return;
+    const float rise = isElite.Get() ? EliteAlertHeight : AlertHeight;
+    CombatFX::ShowNumber(GetWorld(), GetObject().Position().XY() + engine::Vec2{0.0f, rise}, "!", AlertColor, true);
     GameAudio::PlayAt(GetWorld(), "monster_alert", GetObject().Position(), AlertVolume, AlertPitchVariance);
+}
+
+void Monster::HandleDiedServer() {
+    if (!ServerGuard("Monster.HandleDiedServer")) return;
+    GameManager* manager = GameManager::Instance(GetWorld());
+    if (!manager) return;
+    const engine::Vec3 at = GetObject().Position();
+    if (isElite.Get()) manager->SpawnBonusChest(matchId.Get(), at, false);
+    const auto* cyclops = GetObject().Get<CyclopsAI>();
+    if (!cyclops || !cyclops->isGuardian.Get()) return;
+    manager->SpawnBonusChest(matchId.Get(), at, true);
+    if (MatchManager* matches = MatchManager::Instance(GetWorld())) {
+        matches->AnnounceToMatch(matchId.Get(), CyclopsAI::FallenText);
+    }
 }
 
 bool Monster::IsValidTarget(const engine::World& world, const Player& player, int monsterMatchId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Handle.hpp"
 #include "engine/math/Vector.hpp"
 
 #include "net/core/NetworkBehaviour.hpp"
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace engine {
 class World;
@@ -52,7 +54,7 @@ public:
 
     // Synchronised, in wire order.
     net::SyncVar<std::int32_t> matchId{this, -1};
-    net::SyncVar<bool> isElite{this, false};
+    net::SyncVar<bool> isElite{this, false, &Monster::OnEliteChanged};
     /// Network time at which the rise ends.
     net::SyncVar<double> riseUntil{this, 0.0};
     /// Network time at which the rise begins.
@@ -67,8 +69,12 @@ public:
     float stunTimer = 0.0f;
     /// Server clock before which no new alert goes out.
     double nextAlertTime = 0.0;
+    /// Client: the elite look was applied (once).
+    bool eliteVisualApplied = false;
 
     void OnStartServer() override;
+    void OnStartClient() override;
+    void OnDestroy() override;
 
     [[nodiscard]] game::Health* Health() const override;
     [[nodiscard]] TeamIdentity* Team() const override;
@@ -90,6 +96,8 @@ public:
     /// Server: four times the experience and the health, twice the size; once.
     void MakeElite();
     void ApplyEliteScale();
+    /// Client, once: the elite size and the registry of elites; what hangs over it keeps its size.
+    void ApplyEliteVisual();
 
     /// Server: replaces the push for a short while and lengthens the stun to `stun` if shorter.
     void Knockback(engine::Vec2 velocity, float stun);
@@ -100,6 +108,12 @@ public:
     void Alert();
     void RpcAlert();
 
+    /// Server, at death: the bonus chests of an elite and of the guardian, with its announcement.
+    void HandleDiedServer();
+
+    /// Client: the elite monsters and guardians of that World (the minimap reads them).
+    [[nodiscard]] static std::vector<engine::Handle<Monster>>& ClientElites(engine::World& world);
+
     /// The nearest player a monster at `from` of match `monsterMatchId` may hunt, strictly closer
     /// than `limit`; on a tie the earlier player in the list. None when no player qualifies.
     [[nodiscard]] static Player* NearestTarget(const engine::World& world, engine::Vec2 from, int monsterMatchId,
@@ -108,6 +122,8 @@ public:
     [[nodiscard]] static bool IsValidTarget(const engine::World& world, const Player& player, int monsterMatchId);
 
 private:
+    void OnEliteChanged(bool oldValue, bool newValue);
+    void ListAsClientElite();
     [[nodiscard]] double NetworkNow() const;
     [[nodiscard]] bool SetsOwnHealth() const;
 };

@@ -3,10 +3,6 @@
 #include "engine/anim/Animator.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
-#include "engine/physics/Collider.hpp"
-#include "engine/physics/RigidBody.hpp"
-
-#include "net/core/NetworkIdentity.hpp"
 
 #include "game/combat/Health.hpp"
 #include "game/monsters/Monster.hpp"
@@ -22,22 +18,9 @@ engine::Vec2 PositionOf(const engine::Component& component) { return component.G
 }  // namespace
 
 void MonsterAI::Awake() {
-    engine::Object& self = GetObject();
-    monster = self.Get<Monster>();
-    ownHealth = self.Get<Health>();
-    animator = self.Get<engine::Animator>();
-    steering.Bind(self, self.Get<engine::Collider>());
+    MonsterBrain::Awake();
+    animator = GetObject().Get<engine::Animator>();
     randomDirection = MonsterSteering::RandomDirection(GetWorld().random);
-}
-
-bool MonsterAI::IsDead() const { return ownHealth && !ownHealth->IsAlive(); }
-
-bool MonsterAI::IsRising() const { return monster && monster->IsRising(); }
-
-float MonsterAI::SpeedFactor() const { return ownHealth ? ownHealth->SpeedFactor() : 1.0f; }
-
-void MonsterAI::Freeze() {
-    if (auto* body = GetObject().Get<engine::RigidBody>()) body->SetVelocity({});
 }
 
 void MonsterAI::SetBool(const char* name, bool value) {
@@ -56,8 +39,7 @@ void MonsterAI::Update() {
         Freeze();
         return;
     }
-    Player* candidate = Monster::NearestTarget(GetWorld(), PositionOf(*this), monster ? monster->matchId.Get() : -1,
-                                               Monster::NoLimit);
+    Player* candidate = Monster::NearestTarget(GetWorld(), Position(), MatchId(), Monster::NoLimit);
     if (candidate != targetPlayer.Get()) SetTarget(candidate);
     Player* target = targetPlayer.Get();
     if (!target) {
@@ -67,7 +49,7 @@ void MonsterAI::Update() {
     }
     const float distance = (PositionOf(*target) - PositionOf(*this)).Length();
     if (distance < aggroRange) {
-        if (currentState == State::RandomMove && monster) monster->Alert();
+        if (currentState == State::RandomMove) Alert();
         currentState = State::Chase;
     } else if (currentState == State::Chase || currentState == State::Attack) {
         currentState = State::RandomMove;
@@ -112,7 +94,7 @@ void MonsterAI::Wander(float dt) {
         randomDirection = MonsterSteering::RandomDirection(GetWorld().random);
     }
     Face(randomDirection);
-    steering.MoveUnlessBlocked(randomDirection * (moveSpeed * SpeedFactor() * WanderSpeedFactor * dt));
+    steering.MoveUnlessBlocked(randomDirection * (moveSpeed * SpeedMul() * WanderSpeedFactor * dt));
 }
 
 void MonsterAI::Chase(float dt) {
@@ -125,7 +107,7 @@ void MonsterAI::Chase(float dt) {
     if (distance > stopDistance) {
         SetBool("isAttack", false);
         SetBool("isMoving", true);
-        steering.SteerMove(direction, moveSpeed * SpeedFactor() * dt);
+        steering.SteerMove(direction, moveSpeed * SpeedMul() * dt);
     } else {
         SetBool("isMoving", false);
         SetBool("isAttack", true);
@@ -170,8 +152,7 @@ void MonsterAI::TryHit() {
     if (hasDealtDamage || !health) return;
     if ((PositionOf(*target) - PositionOf(*this)).Length() > stopDistance + HitReach) return;
     hasDealtDamage = true;
-    const int damage = monster ? monster->ScaledDamage(attackDamage) : attackDamage;
-    health->TakeDamage(damage, GetObject().Get<net::NetworkIdentity>(), false, false);
+    Hurt(*health, ScaledDamage(attackDamage));
     if (!health->IsAlive()) StopAttack();
 }
 

@@ -3,9 +3,7 @@
 #include "engine/core/Handle.hpp"
 #include "engine/math/Vector.hpp"
 
-#include "net/core/NetworkBehaviour.hpp"
-
-#include "game/monsters/MonsterSteering.hpp"
+#include "game/monsters/MonsterBrain.hpp"
 
 #include <cstdint>
 
@@ -16,14 +14,12 @@ class Collider;
 
 namespace game {
 
-class Health;
-class Monster;
 class Player;
 
 /// The server's brain of a walking melee monster: it wanders slowly, keeps the nearest valid
 /// player as its target, chases that player within its aggro range, stops to swing and lands one
 /// hit per loop of its attack animation. Clients only see the result.
-class MonsterAI final : public net::NetworkBehaviour {
+class MonsterAI final : public MonsterBrain {
 public:
     enum class State : std::int32_t { Idle = 0, RandomMove = 1, Chase = 2, Attack = 3 };
 
@@ -53,13 +49,8 @@ public:
     [[nodiscard]] Player* Target() const { return targetPlayer.Get(); }
     [[nodiscard]] State CurrentState() const { return currentState; }
     [[nodiscard]] bool HasDealtDamage() const { return hasDealtDamage; }
-    [[nodiscard]] MonsterSteering& Steering() { return steering; }
 
 private:
-    [[nodiscard]] bool IsDead() const;
-    [[nodiscard]] bool IsRising() const;
-    [[nodiscard]] float SpeedFactor() const;
-    void Freeze();
     void SetBool(const char* name, bool value);
     void Face(engine::Vec2 direction);
     void Wander(float dt);
@@ -71,9 +62,6 @@ private:
 
     engine::Handle<Player> targetPlayer;
     engine::Handle<engine::Animator> animator;
-    Monster* monster = nullptr;
-    Health* ownHealth = nullptr;
-    MonsterSteering steering;
     float randomTimer = 0.0f;
     engine::Vec2 randomDirection{1.0f, 0.0f};
     State currentState = State::RandomMove;

@@ -3,8 +3,6 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/log/Log.hpp"
-#include "engine/physics/Collider.hpp"
-#include "engine/physics/RigidBody.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
 #include "net/core/NetworkIdentity.hpp"
@@ -28,25 +26,12 @@ engine::Vec2 PositionOf(const engine::Component& component) { return component.G
 }  // namespace
 
 void MonsterAIRanged::Awake() {
-    engine::Object& self = GetObject();
-    monster = self.Get<Monster>();
-    ownHealth = self.Get<Health>();
-    sprite = self.GetInChildren<engine::SpriteRenderer>();
-    steering.Bind(self, self.Get<engine::Collider>());
+    MonsterBrain::Awake();
+    sprite = GetObject().GetInChildren<engine::SpriteRenderer>();
     randomDirection = MonsterSteering::RandomDirection(GetWorld().random);
 }
 
 void MonsterAIRanged::OnStartServer() { StartCoroutine(ThrowLoop()); }
-
-bool MonsterAIRanged::IsDead() const { return ownHealth && !ownHealth->IsAlive(); }
-
-bool MonsterAIRanged::IsRising() const { return monster && monster->IsRising(); }
-
-float MonsterAIRanged::SpeedFactor() const { return ownHealth ? ownHealth->SpeedFactor() : 1.0f; }
-
-void MonsterAIRanged::Freeze() {
-    if (auto* body = GetObject().Get<engine::RigidBody>()) body->SetVelocity({});
-}
 
 void MonsterAIRanged::Face(float directionX) {
     if (sprite && directionX != 0.0f) sprite->isFlippedX = directionX > 0.0f;
@@ -58,13 +43,12 @@ void MonsterAIRanged::Update() {
         Freeze();
         return;
     }
-    Player* candidate = Monster::NearestTarget(GetWorld(), PositionOf(*this), monster ? monster->matchId.Get() : -1,
-                                               Monster::NoLimit);
+    Player* candidate = Monster::NearestTarget(GetWorld(), Position(), MatchId(), Monster::NoLimit);
     if (candidate != targetPlayer.Get()) SetTarget(candidate);
     if (Player* target = targetPlayer.Get()) {
         const float distance = (PositionOf(*target) - PositionOf(*this)).Length();
         if (distance <= aggroRange) {
-            if (currentState == State::RandomMove && monster) monster->Alert();
+            if (currentState == State::RandomMove) Alert();
             currentState = distance > shootDistance ? State::Chase : State::Attack;
             return;
         }
@@ -99,7 +83,7 @@ void MonsterAIRanged::Wander(float dt) {
         randomDirection = MonsterSteering::RandomDirection(GetWorld().random);
     }
     Face(randomDirection.x);
-    steering.MoveUnlessBlocked(randomDirection * (moveSpeed * SpeedFactor() * WanderSpeedFactor * dt));
+    steering.MoveUnlessBlocked(randomDirection * (moveSpeed * SpeedMul() * WanderSpeedFactor * dt));
 }
 
 void MonsterAIRanged::Approach(float dt) {
@@ -109,7 +93,7 @@ void MonsterAIRanged::Approach(float dt) {
     const float distance = gap.Length();
     const engine::Vec2 direction = distance > 0.0f ? gap * (1.0f / distance) : engine::Vec2{};
     Face(direction.x);
-    if (distance > shootDistance - StandMargin) steering.SteerMove(direction, moveSpeed * SpeedFactor() * dt);
+    if (distance > shootDistance - StandMargin) steering.SteerMove(direction, moveSpeed * SpeedMul() * dt);
 }
 
 engine::Task MonsterAIRanged::ThrowLoop() {
@@ -125,7 +109,8 @@ void MonsterAIRanged::ThrowWeapon() {
     if (!weapon || weapon->projectilePrefab.empty()) return;
     engine::Object* point = throwPoint.Get();
     if (!point) {
-        if (!hasWarnedNoThrowPoint) engine::log::Warn(Tag, "{} has no throw point and cannot throw.", GetObject().Name());
+        if (!hasWarnedNoThrowPoint)
+            engine::log::Warn(Tag, "{} has no throw point and cannot throw.", GetObject().Name());
         hasWarnedNoThrowPoint = true;
         return;
     }
@@ -137,7 +122,7 @@ void MonsterAIRanged::ThrowWeapon() {
         if (shot) GetWorld().Destroy(*shot);
         return;
     }
-    const int damage = monster ? monster->ScaledDamage(weapon->damage) : weapon->damage;
+    const int damage = ScaledDamage(weapon->damage);
     projectile->Init(damage, GetObject().Get<net::NetworkIdentity>(), weapon->projectileSpeed, weapon->GetLifetime(),
                      false);
     const engine::Vec2 aim = PositionOf(*target) - point->Position().XY();

@@ -4,9 +4,7 @@
 #include "engine/core/Task.hpp"
 #include "engine/math/Vector.hpp"
 
-#include "net/core/NetworkBehaviour.hpp"
-
-#include "game/monsters/MonsterSteering.hpp"
+#include "game/monsters/MonsterBrain.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -19,15 +17,13 @@ class SpriteRenderer;
 
 namespace game {
 
-class Health;
-class Monster;
 class Player;
 class WeaponItemSO;
 
 /// The server's brain of a monster that throws: it keeps the nearest valid player as its target,
 /// closes in to just inside its shooting distance and throws its weapon's projectile on a fixed
 /// timer while the target is within that distance.
-class MonsterAIRanged final : public net::NetworkBehaviour {
+class MonsterAIRanged final : public MonsterBrain {
 public:
     enum class State : std::int32_t { RandomMove = 0, Chase = 1, Attack = 2 };
 
@@ -63,10 +59,6 @@ public:
     [[nodiscard]] State CurrentState() const { return currentState; }
 
 private:
-    [[nodiscard]] bool IsDead() const;
-    [[nodiscard]] bool IsRising() const;
-    [[nodiscard]] float SpeedFactor() const;
-    void Freeze();
     void Face(float directionX);
     void Wander(float dt);
     void Approach(float dt);
@@ -75,9 +67,6 @@ private:
 
     engine::Handle<Player> targetPlayer;
     engine::Handle<engine::SpriteRenderer> sprite;
-    Monster* monster = nullptr;
-    Health* ownHealth = nullptr;
-    MonsterSteering steering;
     float randomTimer = 0.0f;
     engine::Vec2 randomDirection{1.0f, 0.0f};
     State currentState = State::RandomMove;

@@ -6,6 +6,8 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 
+#include "game/player/Player.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -14,6 +16,8 @@ namespace game {
 namespace {
 
 constexpr float MinDirectionSquared = 0.0001f;
+constexpr float MinMoveSquared = 1e-7f;
+constexpr float MinUnitLength = 1e-5f;
 constexpr float DegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
 engine::Vec2 Rotate(engine::Vec2 direction, float degrees) {
@@ -21,6 +25,17 @@ engine::Vec2 Rotate(engine::Vec2 direction, float degrees) {
     const float cosine = std::cos(radians);
     const float sine = std::sin(radians);
     return {direction.x * cosine - direction.y * sine, direction.x * sine + direction.y * cosine};
+}
+
+struct CastCounter {
+    std::uint64_t casts = 0;
+};
+
+bool IsPlayer(const engine::Object& object) {
+    for (const engine::Object* at = &object; at; at = at->Parent()) {
+        if (at->Get<game::Player>()) return true;
+    }
+    return false;
 }
 
 float MoveTowards(float value, float target, float maxStep) {
@@ -36,18 +51,21 @@ void MonsterSteering::Bind(engine::Object& monster, const engine::Collider* body
     const auto& physics = engine::PhysicsWorld::Of(monster.GetWorld());
     obstacles = physics.MaskOf({"World", "Chests", "Hittable"});
     hittableLayer = physics.Layers().IndexOf("Hittable");
+    castsMade = &monster.GetWorld().Service<CastCounter>().casts;
 }
 
 bool MonsterSteering::IsBlocked(engine::Vec2 direction, float distance) const {
     if (!self || !collider) return false;
     auto& physics = engine::PhysicsWorld::Of(self->GetWorld());
+    ++*castsMade;
     const engine::Vec2 origin = self->Position().XY();
     for (const engine::RaycastHit& hit :
          physics.BoxCast(origin, collider->Bounds().Size(), 0.0f, direction, distance, obstacles)) {
         const engine::Object& owner = hit.collider->GetObject();
         if (&owner == self || owner.IsChildOf(*self)) continue;
         if (hit.collider->IsTrigger()) continue;
-        if (hit.distance <= 0.0f && owner.Layer() == hittableLayer) continue;
+        if (hit.distance <= 0.0f && (ignoresStartOverlaps || owner.Layer() == hittableLayer)) continue;
+        if (passesPlayers && IsPlayer(owner)) continue;
         return true;
     }
     return false;
@@ -57,6 +75,20 @@ void MonsterSteering::MoveUnlessBlocked(engine::Vec2 delta) {
     const float length = delta.Length();
     if (length == 0.0f) return;
     if (!IsBlocked(delta * (1.0f / length), length)) MoveBy(delta);
+}
+
+void MonsterSteering::Slide(engine::Vec2 delta) {
+    if (delta.SqrLength() < MinMoveSquared) return;
+    const float length = delta.Length();
+    if (!IsBlocked(delta * (1.0f / length), length)) {
+        MoveBy(delta);
+    } else if (delta.x * delta.x > MinMoveSquared &&
+               !IsBlocked({delta.x > 0.0f ? 1.0f : -1.0f, 0.0f}, std::abs(delta.x))) {
+        MoveBy({delta.x, 0.0f});
+    } else if (delta.y * delta.y > MinMoveSquared &&
+               !IsBlocked({0.0f, delta.y > 0.0f ? 1.0f : -1.0f}, std::abs(delta.y))) {
+        MoveBy({0.0f, delta.y});
+    }
 }
 
 bool MonsterSteering::SteerMove(engine::Vec2 direction, float distance) {
@@ -88,6 +120,16 @@ void MonsterSteering::MoveBy(engine::Vec2 delta) {
 engine::Vec2 MonsterSteering::RandomDirection(engine::Random& random) {
     const float radians = random.Range(0.0f, 360.0f) * DegreesToRadians;
     return {std::cos(radians), std::sin(radians)};
+}
+
+engine::Vec2 MonsterSteering::UnitOrZero(engine::Vec2 vector) {
+    const float length = vector.Length();
+    return length < MinUnitLength ? engine::Vec2{} : vector * (1.0f / length);
+}
+
+std::uint64_t MonsterSteering::CastsMade(const engine::World& world) {
+    const auto* counter = world.FindService<CastCounter>();
+    return counter ? counter->casts : 0;
 }
 
 }  // namespace game

@@ -3,10 +3,13 @@
 #include "engine/math/Vector.hpp"
 #include "engine/physics/LayerMask.hpp"
 
+#include <cstdint>
+
 namespace engine {
 class Collider;
 class Object;
 class Random;
+class World;
 }  // namespace engine
 
 namespace game {
@@ -23,6 +26,10 @@ public:
 
     /// Degrees, between -20 and +20.
     float detourBias = 0.0f;
+    /// Nothing the cast starts inside blocks (the guardian cyclops).
+    bool ignoresStartOverlaps = false;
+    /// Players never block (the slime hops through them).
+    bool passesPlayers = false;
 
     /// The monster's object and the collider whose bounds size the cast; the layers "World",
     /// "Chests" and "Hittable" block.
@@ -33,11 +40,17 @@ public:
     [[nodiscard]] bool IsBlocked(engine::Vec2 direction, float distance) const;
     /// Moves by `delta` unless the way is blocked.
     void MoveUnlessBlocked(engine::Vec2 delta);
+    /// Moves by `delta`, or along its free axis (x first), or stays: it slides along walls.
+    void Slide(engine::Vec2 delta);
     /// Moves `distance` towards `direction`, or along the first free detour; false when none is free.
     bool SteerMove(engine::Vec2 direction, float distance);
 
     /// A uniformly drawn unit direction for wandering.
     [[nodiscard]] static engine::Vec2 RandomDirection(engine::Random& random);
+    /// The unit vector along `vector`; zero when it is shorter than 1e-5.
+    [[nodiscard]] static engine::Vec2 UnitOrZero(engine::Vec2 vector);
+    /// How many box casts the monsters of that World have made (the cost the bench reports).
+    [[nodiscard]] static std::uint64_t CastsMade(const engine::World& world);
 
 private:
     void MoveBy(engine::Vec2 delta);
@@ -47,6 +60,7 @@ private:
     const engine::Collider* collider = nullptr;
     engine::LayerMask obstacles;
     int hittableLayer = -1;
+    std::uint64_t* castsMade = nullptr;
 };
 
 }  // namespace game

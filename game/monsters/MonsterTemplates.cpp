@@ -20,10 +20,13 @@
 #include "game/combat/ThrowableWeapon.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
 #include "game/model/WeaponItemSO.hpp"
+#include "game/monsters/BatAI.hpp"
+#include "game/monsters/CyclopsAI.hpp"
 #include "game/monsters/Monster.hpp"
 #include "game/monsters/MonsterAI.hpp"
 #include "game/monsters/MonsterAIRanged.hpp"
 #include "game/monsters/MonsterDrop.hpp"
+#include "game/monsters/SlimeAI.hpp"
 #include "game/player/Player.hpp"
 
 #include <map>
@@ -36,6 +39,14 @@ namespace game {
 namespace {
 
 constexpr engine::Vec2 BodySize{0.6f, 0.8f};
+constexpr engine::Vec2 BatSize{0.5f, 0.4f};
+/// Grown by 1.6 before the first frame.
+constexpr engine::Vec2 CyclopsSize{0.6f, 0.7f};
+/// A small slime's box; a big one grows it by 1.6.
+constexpr engine::Vec2 SlimeSize{0.5f, 0.35f};
+constexpr float BatChestChance = 0.03f;
+constexpr float CyclopsChestChance = 0.25f;
+constexpr float SlimeChestChance = 0.04f;
 constexpr engine::Vec3 ThrowPointOffset{0.0f, 0.2f, 0.0f};
 constexpr float ShurikenRadius = 0.1f;
 constexpr int NinjaDamage = 4;
@@ -72,6 +83,34 @@ const Look& NinjaLook() {
     return look;
 }
 
+const Look& BatLook() {
+    static const Look look{
+        .rows = {"W......W", "WW.BB.WW", "WWBBBBWW", "WWBEEBWW", ".WBBBBW.", "..B..B.."},
+        .palette = {{'W', {70, 52, 92, 255}}, {'B', {46, 34, 60, 255}}, {'E', {236, 64, 64, 255}}},
+    };
+    return look;
+}
+
+const Look& CyclopsLook() {
+    static const Look look{
+        .rows = {"...HHHH...", "..HHHHHH..", ".HHWWWWHH.", ".HHWEEWHH.", ".HHWWWWHH.", "..HHTTHH..", ".HHHHHHHH.",
+                 "HHHHHHHHHH", "HH.HHHH.HH", "...HHHH...", "...HH.HH..", "..HHH.HHH."},
+        .palette = {{'H', {150, 122, 96, 255}},
+                    {'W', {240, 236, 220, 255}},
+                    {'E', {40, 96, 160, 255}},
+                    {'T', {90, 64, 48, 255}}},
+    };
+    return look;
+}
+
+const Look& SlimeLook() {
+    static const Look look{
+        .rows = {"..GGGG..", ".GLGGGG.", "GLGEGEGG", "GGGGGGGG", ".GGGGGG."},
+        .palette = {{'G', {96, 190, 120, 255}}, {'L', {190, 240, 200, 255}}, {'E', {24, 40, 30, 255}}},
+    };
+    return look;
+}
+
 const Look& ShurikenLook() {
     static const Look look{
         .rows = {"..S..", ".SGS.", "SGDGS", ".SGS.", "..S.."},
@@ -89,7 +128,7 @@ void AddSprite(engine::Object& object, const Look& look, std::string name) {
 
 /// What every monster carries before its behaviour: identity, motion sync, hit points, team,
 /// core and one solid box on the hittable layer.
-void BuildBody(engine::Object& object, float hitPoints) {
+void BuildBody(engine::Object& object, float hitPoints, engine::Vec2 size = BodySize) {
     object.Add<net::NetworkIdentity>();
     object.Add<net::NetworkTransform>();
     object.Add<Monster>();
@@ -97,7 +136,7 @@ void BuildBody(engine::Object& object, float hitPoints) {
     object.Add<TeamIdentity>();
     object.SetLayer(engine::PhysicsWorld::Of(object.GetWorld()).LayerIndex("Hittable"));
     object.Add<engine::RigidBody>(engine::BodyType::Kinematic);
-    object.Add<engine::BoxCollider>(BodySize);
+    object.Add<engine::BoxCollider>(size);
 }
 
 void AddDrops(engine::Object& object, float chestChance) {
@@ -112,10 +151,10 @@ std::shared_ptr<const engine::AnimatorController> SkeletonController() {
                        {.name = "isMoving"},
                        {.name = "moveX", .type = engine::AnimatorParameterType::Float},
                        {.name = "moveY", .type = engine::AnimatorParameterType::Float}},
-        .states = {{.name = "Idle", .length = 1.0f, .isLooping = true},
-                   {.name = "Walk", .length = 0.6f, .isLooping = true},
-                   {.name = "Attack", .tag = "Attack", .length = MonsterTemplates::SkeletonSwingSeconds,
-                    .isLooping = true}},
+        .states =
+            {{.name = "Idle", .length = 1.0f, .isLooping = true},
+             {.name = "Walk", .length = 0.6f, .isLooping = true},
+             {.name = "Attack", .tag = "Attack", .length = MonsterTemplates::SkeletonSwingSeconds, .isLooping = true}},
         .defaultState = "Idle",
         .transitions = {{.to = "Attack", .conditions = {{.parameter = "isAttack", .mode = Condition::Mode::If}}},
                         {.from = "Attack",
@@ -149,6 +188,9 @@ void MonsterTemplates::Register(engine::World& world) {
     net::RegisterNetworkTemplate(world, Skeleton, &BuildSkeleton);
     net::RegisterNetworkTemplate(world, Ninja, &BuildNinja);
     net::RegisterNetworkTemplate(world, Shuriken, &BuildShuriken);
+    net::RegisterNetworkTemplate(world, Bat, &BuildBat);
+    net::RegisterNetworkTemplate(world, Cyclops, &BuildCyclops);
+    net::RegisterNetworkTemplate(world, Slime, &BuildSlime);
 }
 
 void MonsterTemplates::BuildSkeleton(engine::Object& object) {
@@ -177,6 +219,27 @@ void MonsterTemplates::BuildShuriken(engine::Object& object) {
     auto& projectile = object.Add<ThrowableWeapon>();
     projectile.hittable = engine::PhysicsWorld::Of(object.GetWorld()).MaskOf({"Hittable", "World", "Chests"});
     AddSprite(object, ShurikenLook(), "shuriken");
+}
+
+void MonsterTemplates::BuildBat(engine::Object& object) {
+    BuildBody(object, 0.0f, BatSize);
+    object.Get<Health>()->maxHealth = object.Add<BatAI>().maxHealth;
+    AddDrops(object, BatChestChance);
+    AddSprite(object, BatLook(), "bat");
+}
+
+void MonsterTemplates::BuildCyclops(engine::Object& object) {
+    BuildBody(object, 0.0f, CyclopsSize);
+    object.Get<Health>()->maxHealth = object.Add<CyclopsAI>().maxHealth;
+    AddDrops(object, CyclopsChestChance);
+    AddSprite(object, CyclopsLook(), "cyclops");
+}
+
+void MonsterTemplates::BuildSlime(engine::Object& object) {
+    BuildBody(object, 0.0f, SlimeSize);
+    object.Get<Health>()->maxHealth = object.Add<SlimeAI>().bigHealth;
+    AddDrops(object, SlimeChestChance);
+    AddSprite(object, SlimeLook(), "slime");
 }
 
 }  // namespace game

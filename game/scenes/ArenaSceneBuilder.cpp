@@ -21,6 +21,7 @@
 #include "game/match/MatchManager.hpp"
 #include "game/match/MatchTemplates.hpp"
 #include "game/match/WorldBorder.hpp"
+#include "game/monsters/MonsterTemplates.hpp"
 #include "game/scenes/ArenaArt.hpp"
 #include "game/scenes/ArenaCatalogue.hpp"
 
@@ -181,6 +182,15 @@ void BuildMatchServer(engine::World& world, std::vector<engine::Handle<engine::O
         auto& games = object.Add<GameManager>();
         games.matchAreas = std::move(arenas);
         games.platformPrefab = MatchTemplates::StartPlatformName;
+        games.chestPrefab = LootTemplates::ChestName;
+        games.skeletonPrefab = MonsterTemplates::Skeleton;
+        games.ninjaPrefab = MonsterTemplates::Ninja;
+        games.batPrefab = MonsterTemplates::Bat;
+        games.cyclopsPrefab = MonsterTemplates::Cyclops;
+        games.slimePrefab = MonsterTemplates::Slime;
+        const engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(object.GetWorld());
+        games.monsterBlockMask = physics.MaskOf({"World", LootTemplates::ChestLayer, "Hittable"});
+        games.chestBlockMask = physics.MaskOf({"World", LootTemplates::ChestLayer});
     });
     world.Build("MatchManager", [](engine::Object& object) {
         object.Add<net::NetworkIdentity>().SetSceneId(ArenaSceneBuilder::MatchManagerSceneId);

@@ -30,6 +30,7 @@
 #include "game/ui/MatchScreensBuilder.hpp"
 #include "game/ui/UILobby.hpp"
 #include "game/ui/UIManager.hpp"
+#include "game/ui/UIMerchant.hpp"
 
 #include <map>
 #include <string>
@@ -341,6 +342,11 @@ void WireHud(engine::World& world, UILobby& lobby, LoginManager& manager) {
     if (hud.hub && hud.canvas) BagScreenBuilder::Build(world, *hud.canvas, *hud.hub);
     if (hud.canvas) QuickWeaponBarBuilder::Build(world, *hud.canvas);
     if (hud.hub) hud.hub->SetBinder(UIManager::BindStep::Lobby, [&lobby](Player& player) { lobby.BindPlayer(player); });
+    if (hud.hub) {
+        hud.hub->SetBinder(UIManager::BindStep::Merchant, [&world](Player& player) {
+            if (UIMerchant* shop = UIMerchant::Instance(world)) shop->BindPlayer(&player);
+        });
+    }
     if (hud.logoutButton) hud.logoutButton->onClick.AddListener([&manager] { manager.OnLogoutButtonClicked(); });
 }
 

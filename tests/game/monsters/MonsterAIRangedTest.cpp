@@ -5,7 +5,7 @@
 #include "game/monsters/MonsterAIRanged.hpp"
 #include "game/monsters/MonsterTemplates.hpp"
 
-#include "tests/game/monsters/MonsterArena.hpp"
+#include "tests/support/MonsterArena.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +28,10 @@ TEST(MonsterAIRanged, NoticesAtEightThrowsFromFourAndKeepsThrowingWhileStunned) 
         bool isNoticed;
         std::size_t hitsIn2s6;
     };
-    for (const Case& c : {Case{8.0f, MonsterAIRanged::State::Chase, true, 0},
-                          Case{5.0f, MonsterAIRanged::State::Chase, true, 0},
-                          Case{4.0f, MonsterAIRanged::State::Attack, true, 1},
-                          Case{8.5f, MonsterAIRanged::State::RandomMove, false, 0}}) {
+    for (const Case& c :
+         {Case{8.0f, MonsterAIRanged::State::Chase, true, 0}, Case{5.0f, MonsterAIRanged::State::Chase, true, 0},
+          Case{4.0f, MonsterAIRanged::State::Attack, true, 1},
+          Case{8.5f, MonsterAIRanged::State::RandomMove, false, 0}}) {
         SCOPED_TRACE(c.distance);
         MonsterArena arena(1);
         ASSERT_TRUE(arena.game.isConnected);

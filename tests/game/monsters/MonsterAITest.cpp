@@ -3,7 +3,7 @@
 #include "game/monsters/MonsterAI.hpp"
 #include "game/monsters/MonsterTemplates.hpp"
 
-#include "tests/game/monsters/MonsterArena.hpp"
+#include "tests/support/MonsterArena.hpp"
 
 #include <gtest/gtest.h>
 

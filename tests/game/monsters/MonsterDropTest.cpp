@@ -1,13 +1,13 @@
 #include "engine/log/Log.hpp"
 
 #include "game/combat/Health.hpp"
-#include "game/drop_loot/NetworkChest.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
+#include "game/drop_loot/NetworkChest.hpp"
 #include "game/monsters/Monster.hpp"
 #include "game/monsters/MonsterDrop.hpp"
 #include "game/monsters/MonsterTemplates.hpp"
 
-#include "tests/game/monsters/MonsterArena.hpp"
+#include "tests/support/MonsterArena.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +49,9 @@ TEST(MonsterDrop, RollsEveryRowOnceOrTwiceUnderTheBloodMoonAndListsWhatDropped) 
     };
     const MonsterDrop::DropEntry sure{.objectTemplate = game::LootTemplates::ChestName, .dropChance = 1.0f};
     const MonsterDrop::DropEntry never{.objectTemplate = game::LootTemplates::ChestName, .dropChance = -1.0f};
-    for (const Case& c : {Case{"empty table", false, {}, 0}, Case{"sure row", false, {sure}, 1},
-                          Case{"sure row in a blood moon", true, {sure}, 2},
-                          Case{"two rows, one never", true, {sure, never}, 2}}) {
+    for (const Case& c :
+         {Case{"empty table", false, {}, 0}, Case{"sure row", false, {sure}, 1},
+          Case{"sure row in a blood moon", true, {sure}, 2}, Case{"two rows, one never", true, {sure, never}, 2}}) {
         SCOPED_TRACE(c.name);
         MonsterArena arena(1);
         ASSERT_TRUE(arena.game.isConnected);

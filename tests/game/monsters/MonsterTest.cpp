@@ -6,7 +6,7 @@
 #include "game/monsters/MonsterTemplates.hpp"
 #include "game/player/PlayerMove.hpp"
 
-#include "tests/game/monsters/MonsterArena.hpp"
+#include "tests/support/MonsterArena.hpp"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +156,10 @@ TEST(Monster, TargetRulesSkipDeadLobbyForeignShelteredAndFrozenPlayers) {
         {"dead", [](MonsterArena& a) { a.game.ServerHealth(0).currentHealth = 0.0f; }},
         {"in the lobby", [](MonsterArena& a) { a.game.Server(0)->Get<game::LobbyPlayer>()->currentMatchId = -1; }},
         {"in another match", [](MonsterArena& a) { a.game.Server(0)->Get<game::LobbyPlayer>()->currentMatchId = 1; }},
-        {"sheltered", [](MonsterArena& a) { a.Shelter({1.0f, 0.0f}); }},
+        {"sheltered",
+         [](MonsterArena& a) {
+             a.Shelter({1.0f, 0.0f});
+         }},
         {"cannot move", [](MonsterArena& a) { a.game.ServerMove(0).canMove = false; }},
     };
     for (const Case& c : cases) {

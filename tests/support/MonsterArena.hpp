@@ -9,8 +9,13 @@
 #include "net/core/NetworkManager.hpp"
 #include "net/core/NetworkServer.hpp"
 
+#include "game/combat/Health.hpp"
+#include "game/drop_loot/LootTemplates.hpp"
 #include "game/match/ArenaCamp.hpp"
+#include "game/match/GameManager.hpp"
+#include "game/match/MatchManager.hpp"
 #include "game/monsters/Monster.hpp"
+#include "game/monsters/MonsterTemplates.hpp"
 #include "game/player/Player.hpp"
 
 #include "tests/game/combat/CombatGame.hpp"
@@ -35,6 +40,37 @@ public:
         if (isElite) monster.MakeElite();
         net::NetworkContext::Of(game.ServerWorld()).Server().Spawn(*object);
         return monster;
+    }
+
+    /// The same, with `prepare` run on the object before its spawn (a guardian, a small slime).
+    template <class Prepare>
+    game::Monster& Spawn(const std::string& templateName, engine::Vec2 at, Prepare prepare) {
+        engine::Object* object = game.ServerWorld().Instantiate(templateName, {at.x, at.y, 0.0f});
+        auto& monster = *object->Get<game::Monster>();
+        monster.matchId = 0;
+        prepare(*object);
+        net::NetworkContext::Of(game.ServerWorld()).Server().Spawn(*object);
+        return monster;
+    }
+
+    /// Match 0 runs, with the chest and slime templates of the deaths and a match manager to tell.
+    void StartMatch() {
+        match->hasStarted = true;
+        engine::World& world = game.ServerWorld();
+        game::GameManager& manager = *game::GameManager::Instance(world);
+        manager.chestPrefab = game::LootTemplates::ChestName;
+        manager.slimePrefab = game::MonsterTemplates::Slime;
+        if (game::MatchManager::Instance(world)) return;
+        engine::Object& object = world.CreateObject("MatchManager");
+        object.Add<net::NetworkIdentity>();
+        object.Add<game::MatchManager>();
+    }
+
+    /// Kills the monster on the server, player 0 the killer (a hit may miss: it tries again).
+    void Kill(game::Monster& monster) {
+        for (int attempt = 0; attempt < 50 && monster.Health()->IsAlive(); ++attempt) {
+            monster.Health()->TakeDamage(1000000, game.Identity(0), false, true);
+        }
     }
 
     /// A solid box of the "World" layer on the server, centred at `centre`.
