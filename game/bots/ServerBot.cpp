@@ -153,6 +153,9 @@ void ServerBot::Think() {
     const Health* life = health.Get();
     const float hp = life->maxHealth.Get() > 0.0f ? life->CurrentHealth() / life->maxHealth.Get() : 1.0f;
 
+    // The meteor escape still steers with the lava circle of the decision before.
+    if (TryEscapeMeteor(position, zone)) return;
+    UpdateLava(zone);
     if (IsInLava(position)) {
         const engine::Vec2 away = position - zone.center;
         Steer(position, away.SqrLength() <= 0.01f ? RandomDirection() : away.Normalized());

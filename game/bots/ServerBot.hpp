@@ -5,6 +5,7 @@
 #include "engine/core/Task.hpp"
 #include "engine/math/Vector.hpp"
 
+#include "game/match/MeteorShower.hpp"
 #include "game/ui/UISkillPanel.hpp"
 
 #include <cstdint>
@@ -72,6 +73,10 @@ public:
     /// Aim a little above the target's feet.
     static constexpr engine::Vec2 AimOffset{0.0f, 0.3f};
     static constexpr float UnarmedCooldown = 0.8f;
+    static constexpr double MeteorLookAhead = 1.5;
+    static constexpr float MeteorMargin = 0.3f;
+    static constexpr float MeteorReactChance = 0.75f;
+    static constexpr float MeteorZonePull = 0.7f;
 
     // Pure rules of a decision, public for their tables.
     /// The skill a point goes to for the uniform draw `value`: Attack below 0.4, Defense below 0.8.
@@ -126,6 +131,9 @@ private:
     [[nodiscard]] bool IsInsideLootArea(engine::Vec2 point, const Zone& zone) const;
 
     // Acting (ServerBotActions.cpp)
+    /// Steps out of an impact about to land, unless the bot chose to ignore it.
+    bool TryEscapeMeteor(engine::Vec2 position, const Zone& zone);
+    void UpdateLava(const Zone& zone);
     void Flee(engine::Vec2 position, engine::Vec2 enemy, const Zone& zone);
     void Fight(engine::Vec2 position, engine::Object& target, const WeaponItemSO* weapon, float attackRange);
     void Loot(engine::Vec2 position, const Zone& zone);
@@ -167,6 +175,8 @@ private:
     double stuckUntil = 0.0;
     float lavaRadius = 0.0f;
     engine::Vec2 lavaCenter;
+    std::optional<MeteorShower::Impact> seenMeteor;
+    bool reactsToMeteor = false;
 };
 
 }  // namespace game

@@ -6,6 +6,10 @@
 
 #include "game/drop_loot/Item.hpp"
 #include "game/drop_loot/NetworkChest.hpp"
+#include "game/match/GameManager.hpp"
+#include "game/match/Match.hpp"
+#include "game/match/VolcanoEvent.hpp"
+#include "game/match/WorldBorder.hpp"
 #include "game/model/WeaponItemSO.hpp"
 #include "game/player/PlayerMove.hpp"
 
@@ -26,6 +30,33 @@ engine::Vec2 Rotated(engine::Vec2 direction, float degrees) {
 }
 
 }  // namespace
+
+bool ServerBot::TryEscapeMeteor(engine::Vec2 position, const Zone& zone) {
+    const Match* match = OwnMatch();
+    if (!match) return false;
+    const double now = Now();
+    for (const MeteorShower::Impact& impact : match->meteors) {
+        if (impact.time - now > MeteorLookAhead || !MeteorShower::Contains(impact.pos, position, MeteorMargin)) continue;
+        if (seenMeteor != impact) {
+            seenMeteor = impact;
+            reactsToMeteor = GetWorld().random.Value() < MeteorReactChance;
+        }
+        if (!reactsToMeteor) return false;
+        const engine::Vec2 away = position - impact.pos;
+        engine::Vec2 direction = away.SqrLength() <= 0.01f ? RandomDirection() : away.Normalized();
+        if (zone.isOutside) direction = (direction + (zone.center - position).Normalized() * MeteorZonePull).Normalized();
+        Steer(position, direction);
+        return true;
+    }
+    return false;
+}
+
+// The bot takes the lava to be centred on the zone's centre.
+void ServerBot::UpdateLava(const Zone& zone) {
+    const bool knowsTheArena = border && GameManager::Instance(GetWorld());
+    lavaRadius = knowsTheArena ? VolcanoEvent::DangerRadius(OwnMatch(), Now()) : 0.0f;
+    lavaCenter = zone.center;
+}
 
 void ServerBot::Flee(engine::Vec2 position, engine::Vec2 enemy, const Zone& zone) {
     engine::Vec2 direction = (position - enemy).Normalized();

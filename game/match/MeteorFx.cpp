@@ -11,6 +11,7 @@
 #include "game/combat/CameraShake.hpp"
 #include "game/combat/CombatFX.hpp"
 #include "game/drop_loot/LootKit.hpp"
+#include "game/monsters/StompWarning.hpp"
 #include "game/ui/SceneInstance.hpp"
 
 #include <algorithm>
@@ -100,6 +101,7 @@ engine::Task MeteorFx::FallRoutine(engine::Vec2 pos, float delay) {
         --fallsUnderWay;
         co_return;
     }
+    StompWarning::Show(world, pos, WarningRadius, WarningSeconds);
     co_await engine::Seconds(WarningLead);
 
     engine::Object& rock = world.CreateObject(ObjectName);

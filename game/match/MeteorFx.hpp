@@ -29,6 +29,7 @@ public:
     static constexpr float VisibleDistance = 16.0f;
     static constexpr float CraterSeconds = 5.0f;
     static constexpr float WarningRadius = 1.3f;
+    static constexpr float WarningSeconds = 1.5f;
     static constexpr float WarningLead = 0.95f;
     static constexpr float ShakeDistance = 5.0f;
     static constexpr engine::Color32 Fire{255, 138, 30, 255};

@@ -20,7 +20,7 @@
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerMove.hpp"
 
-#include "tests/game/monsters/MonsterArena.hpp"
+#include "tests/support/MonsterArena.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -361,4 +361,52 @@ TEST(ServerBot, AfterASecondAgainstAWallItSidestepsForEightTenths) {
     EXPECT_NEAR(back->first - firstSidestep->first, ServerBot::SidestepSeconds, 0.17);
 }
 
+TEST(ServerBot, KeepsItsVerdictOnAnImpactAndLooksNoFurtherWhenItIgnoresTheFirst) {
+    // Two impacts landing soon overlap the bot: the first to its left, the second to its right.
+    // A bot that reacts runs right, away from the first; one that does not never runs left.
+    int reacted = 0;
+    int ignored = 0;
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        BotArena arena(seed);
+        ASSERT_TRUE(arena.IsReady());
+        LobbyPlayer& bot = arena.Spawn(Origin);
+        const double lands = arena.Now() + 1.4;
+        arena.Match().meteors = {{Origin + engine::Vec2{-0.5f, 0.0f}, lands}, {Origin + engine::Vec2{0.5f, 0.0f}, lands}};
+        std::vector<bool> runsRight;
+        for (int frame = 0; frame < 60; ++frame) {
+            BotArena::Place(bot, Origin);
+            arena.Step();
+            const engine::Vec2 input = BotArena::Input(bot);
+            if (IsStill(input) || arena.Now() < BotArena::Brain(bot).StuckUntil() + 0.17) continue;
+            EXPECT_GT(std::abs(AngleDegrees({-1.0f, 0.0f}, input)), 3.0f) << "it never runs from the second";
+            runsRight.push_back(std::abs(AngleDegrees({1.0f, 0.0f}, input)) < 3.0f);
+        }
+        ASSERT_FALSE(runsRight.empty());
+        const bool first = runsRight.front();
+        EXPECT_TRUE(std::ranges::all_of(runsRight, [first](bool right) { return right == first; })) << "one verdict";
+        (first ? reacted : ignored) += 1;
+    }
+    EXPECT_GT(reacted, 0);
+    EXPECT_GT(ignored, 0);
+}
+
+TEST(ServerBot, LeavesTheLavaStraightOutwardsAndWandersOnlyOutsideIt) {
+    BotArena arena;
+    ASSERT_TRUE(arena.IsReady());
+    arena.Zone(Origin, 25.0f);
+    arena.Match().volcanoStart = 0.0;  // begun at the go: the danger circle is 8 + 0.8 by now
+    LobbyPlayer& bot = arena.Spawn(Origin + engine::Vec2{3.0f, 4.0f});
+    arena.StepSeconds(0.3);
+    EXPECT_FLOAT_EQ(BotArena::Brain(bot).LavaRadius(), 8.8f);
+    ExpectAlong(BotArena::Input(bot), {0.6f, 0.8f});
+    arena.StepSeconds(4.0);
+    float closest = 99.0f;
+    for (int frame = 0; frame < 1000; ++frame) {
+        arena.Step();
+        closest = std::min(closest, engine::Vec2::Distance(BotArena::PositionOf(bot), Origin));
+    }
+    EXPECT_GE(closest, 8.8f - 0.05f) << "out once, it keeps out";
+}
+
 }  // namespace
