@@ -57,6 +57,10 @@ protected:
         const game::MeteorFx* runner = game::MeteorFx::Runner(Client());
         return runner ? runner->FallsUnderWay() : 0;
     }
+    int UnicornsUnderWay() {
+        const game::UnicornFx* runner = game::UnicornFx::Runner(Client());
+        return runner ? runner->FallsUnderWay() : 0;
+    }
 
     LobbyGame game{{"alice"}};
     MatchScreens screens;
@@ -241,9 +245,9 @@ TEST_F(MatchMessages, MeteorWavesDropOnePerPositionThatHasADelay) {
         Server().TargetMeteors(Owner(), testCase.positions, testCase.delays, testCase.unicorns);
         game.Step(3);
         EXPECT_EQ(FallsUnderWay(), testCase.meteors);
-        EXPECT_EQ(Named(game::UnicornFx::ObjectName), testCase.unicornCount);
+        EXPECT_EQ(UnicornsUnderWay(), testCase.unicornCount);
         game.Step(450);  // every drop has landed and gone
-        EXPECT_EQ(FallsUnderWay() + Named(game::UnicornFx::ObjectName), 0);
+        EXPECT_EQ(FallsUnderWay() + UnicornsUnderWay(), 0);
     }
 }
 
