@@ -9,6 +9,7 @@
 #include "net/core/NetworkServer.hpp"
 
 #include "game/bots/BotConnection.hpp"
+#include "game/bots/ServerBot.hpp"
 #include "game/cosmetics/Cosmetics.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/Match.hpp"
@@ -60,6 +61,7 @@ LobbyPlayer* BotSpawner::Spawn(engine::Vec3 pos, const Match& match, std::vector
         account->gold = 0;
     }
     object->SetName("Bot " + name);
+    object->Add<ServerBot>();
 
     net::NetworkServer& server = net::NetworkContext::Of(*world).Server();
     net::NetworkConnection& connection = BotConnection::Open(server, nextConnectionId--);

@@ -1,4 +1,5 @@
 list(APPEND QV_GAME_SOURCES
+  combat/BombFx.cpp
   combat/CameraShake.cpp
   combat/CombatFX.cpp
   combat/CombatKit.cpp

@@ -146,6 +146,8 @@ public:
                        bool unicorns);
     /// Every observer: the victory celebration at this winner.
     void RpcCelebrateVictory();
+    /// Every observer re-applies this player's team colour and worn equipment.
+    void RpcRefreshVisuals();
     void TargetShowDefeat(net::NetworkConnection* target, MatchResult result);
     void TargetMatchEnded(net::NetworkConnection* target, MatchResult result);
     /// The server has moved the player to a lobby spot; `lobbyPos` is not used.

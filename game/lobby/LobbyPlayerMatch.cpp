@@ -72,6 +72,7 @@ void LobbyPlayer::RegisterMatchCalls() {
     RegisterTarget<&LobbyPlayer::TargetReturnToLobby>("TargetReturnToLobby");
     RegisterCommand<&LobbyPlayer::CmdReturnToLobby>("CmdReturnToLobby");
     RegisterCommand<&LobbyPlayer::CmdFinishReturnToLobby>("CmdFinishReturnToLobby");
+    RegisterRpc<&LobbyPlayer::RpcRefreshVisuals>("RpcRefreshVisuals");
 }
 
 // ---- Match messages (owning client) ----
@@ -192,6 +193,12 @@ void LobbyPlayer::TargetMeteors(net::NetworkConnection* target, std::vector<engi
 void LobbyPlayer::RpcCelebrateVictory() {
     if (ForwardRpc<&LobbyPlayer::RpcCelebrateVictory>()) return;
     MatchAtmosphere::Celebrate(GetWorld(), GetObject());
+}
+
+void LobbyPlayer::RpcRefreshVisuals() {
+    if (ForwardRpc<&LobbyPlayer::RpcRefreshVisuals>()) return;
+    if (auto* team = GetObject().Get<TeamIdentity>()) team->ApplyTeamColor();
+    if (auto* equipment = GetObject().Get<NetworkEquipment>()) equipment->ForceRefresh();
 }
 
 void LobbyPlayer::TargetShowDefeat(net::NetworkConnection* target, MatchResult result) {

@@ -4,6 +4,8 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 
+#include "game/drop_loot/LootKit.hpp"
+#include "game/match/ArenaCampVisual.hpp"
 #include "game/match/GameManager.hpp"
 #include "game/match/Match.hpp"
 #include "game/match/WorldBorder.hpp"
@@ -19,7 +21,10 @@ struct CampRegistry {
 
 }  // namespace
 
-void ArenaCamp::Awake() { GetWorld().Service<CampRegistry>().camps.emplace_back(this); }
+void ArenaCamp::Awake() {
+    GetWorld().Service<CampRegistry>().camps.emplace_back(this);
+    if (!LootKit::Headless(GetWorld())) GetObject().Add<ArenaCampVisual>();
+}
 
 void ArenaCamp::OnDestroy() {
     const engine::Handle<ArenaCamp> self(this);

@@ -1,5 +1,6 @@
 list(APPEND QV_GAME_SOURCES
   match/ArenaCamp.cpp
+  match/ArenaCampVisual.cpp
   match/ArenaZoneMap.cpp
   match/GameManager.cpp
   match/GameManagerSpots.cpp

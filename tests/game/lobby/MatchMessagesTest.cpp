@@ -52,6 +52,15 @@ protected:
             if (object->Name() == name && !object->IsDestroyed()) ++count;
         return count;
     }
+    /// Meteors of the client between their message and their crater's end.
+    int FallsUnderWay() {
+        const game::MeteorFx* runner = game::MeteorFx::Runner(Client());
+        return runner ? runner->FallsUnderWay() : 0;
+    }
+    int UnicornsUnderWay() {
+        const game::UnicornFx* runner = game::UnicornFx::Runner(Client());
+        return runner ? runner->FallsUnderWay() : 0;
+    }
 
     LobbyGame game{{"alice"}};
     MatchScreens screens;
@@ -235,10 +244,10 @@ TEST_F(MatchMessages, MeteorWavesDropOnePerPositionThatHasADelay) {
         SCOPED_TRACE(testCase.name);
         Server().TargetMeteors(Owner(), testCase.positions, testCase.delays, testCase.unicorns);
         game.Step(3);
-        EXPECT_EQ(Named(game::MeteorFx::ObjectName), testCase.meteors);
-        EXPECT_EQ(Named(game::UnicornFx::ObjectName), testCase.unicornCount);
-        game.Step(150);  // every drop has landed and gone
-        EXPECT_EQ(Named(game::MeteorFx::ObjectName) + Named(game::UnicornFx::ObjectName), 0);
+        EXPECT_EQ(FallsUnderWay(), testCase.meteors);
+        EXPECT_EQ(UnicornsUnderWay(), testCase.unicornCount);
+        game.Step(450);  // every drop has landed and gone
+        EXPECT_EQ(FallsUnderWay() + UnicornsUnderWay(), 0);
     }
 }
 

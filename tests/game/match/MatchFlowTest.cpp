@@ -29,7 +29,7 @@ struct ClientView {
 // is placed, counts down, fights the bots and wins; the backend keeps his gold and no win.
 TEST(MatchFlow, ALonePlayerQueuesFightsTheBotsAndWins) {
     engine::log::CaptureSink log;
-    MatchGame game(1);
+    MatchGame game(1, 3, true);
     ASSERT_TRUE(game.isConnected);
     ClientView view;
     game::LobbyPlayer& own = game.Own(0);
@@ -60,6 +60,16 @@ TEST(MatchFlow, ALonePlayerQueuesFightsTheBotsAndWins) {
         if (entry->isBot.Get()) bots.push_back(entry.Get());
     }
     ASSERT_EQ(bots.size(), 3u);
+    // The bots' brains take over once their own delay after the go has passed: each logs its
+    // start line and leaves its platform.
+    std::vector<engine::Vec2> atGo;
+    for (game::LobbyPlayer* bot : bots) atGo.push_back(bot->GetObject().Position().XY());
+    game.StepSeconds(3.0);
+    for (std::size_t i = 0; i < bots.size(); ++i) {
+        SCOPED_TRACE(bots[i]->GetObject().Name());
+        EXPECT_TRUE(log.Contains("[Bots] " + bots[i]->GetObject().Name() + ": Team "));
+        EXPECT_GT(engine::Vec2::Distance(bots[i]->GetObject().Position().XY(), atGo[i]), 0.5f);
+    }
     net::NetworkIdentity* me = game.Record(0).GetObject().Get<net::NetworkIdentity>();
     const std::string lastBot = game::MatchManager::PlayerName(bots.back());
     game::CombatStats::Of(game.Games().GetWorld()).RecordAttack(me);
@@ -73,7 +83,7 @@ TEST(MatchFlow, ALonePlayerQueuesFightsTheBotsAndWins) {
     EXPECT_EQ(view.ended->kills, 3);
     EXPECT_EQ(view.ended->totalPlayers, 4);
     EXPECT_EQ(view.ended->goldReward, 4 + 2 * 3 + 1);
-    EXPECT_EQ(view.ended->survivedSeconds, 2) << "whole seconds from the go to the third kill";
+    EXPECT_EQ(view.ended->survivedSeconds, 5) << "whole seconds from the go to the third kill";
     ASSERT_GE(view.alive.size(), 3u);
     EXPECT_EQ(view.alive.back(), std::make_pair(1, 4));
     EXPECT_EQ(game.Toast(0).Text(), lastBot + " was defeated by player0!");
@@ -82,6 +92,13 @@ TEST(MatchFlow, ALonePlayerQueuesFightsTheBotsAndWins) {
     ASSERT_TRUE(game.StepUntil([&] { return game.Stored(0).gold == goldBefore + 11; }, 300));
     EXPECT_EQ(game.Stored(0).wonMatches, 0) << "no win over bots";
     EXPECT_EQ(game.Record(0).currentMatchId.Get(), 0) << "he stays on his end screen until he returns";
+    game.StepSeconds(game::MatchManager::BotDespawnDelaySeconds + 0.5);
+    for (const game::Player* player : game::Player::ActivePlayers(game.ServerWorld())) {
+        EXPECT_FALSE(player->GetObject().Get<game::LobbyPlayer>()->isBot.Get()) << "every bot is gone";
+    }
+    for (const engine::log::Line& line : log.Lines()) {
+        EXPECT_NE(line.level, engine::log::Level::Error) << line.text;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "net/core/NetworkIdentity.hpp"
 
+#include "game/bots/ServerBot.hpp"
 #include "game/match/MatchManager.hpp"
 #include "game/match/WorldBorder.hpp"
 #include "game/monsters/Monster.hpp"
@@ -47,9 +48,13 @@ public:
         Games().ninjaPrefab.clear();
     }
 
-    /// Starts a match of the humans given with `bots` bots and steps to just after its go.
+    /// Starts a match of the humans given with `bots` bots and steps to just after its go. The
+    /// bots' brains stay off: the tests place them by hand.
     game::Match& StartLive(const std::vector<int>& humans, int bots = 0) {
         game::Match& match = StartWith(humans, game::GameMode::Deathmatch, bots);
+        for (const auto& entry : match.players) {
+            if (auto* brain = entry ? entry->GetObject().Get<game::ServerBot>() : nullptr) brain->SetEnabled(false);
+        }
         Watch([&match] { return match.goTime >= 0.0; }, 400);
         return match;
     }
