@@ -150,8 +150,13 @@ void GameManager::StartMatch(Match& match) {
     for (const engine::Handle<LobbyPlayer>& entry : match.players) {
         if (LobbyPlayer* player = entry.Get()) ForbidMovement(*player);
     }
+    SpawnRandomChests(match);
+    CloseFixedChests(*arena);
+    SpawnRandomTrees(match);
+    SpawnRandomMonsters(match);
     match.border = arena->GetInChildren<WorldBorder>(true);
     if (WorldBorder* border = match.border.Get()) border->Setup(match);
+    SpawnCamps(match);
     StartPlatformAnimations(match);
     match.friendlyFireEnabled = false;
     if (MatchManager* manager = MatchManager::Instance(GetWorld())) manager->StartMatch(&match);

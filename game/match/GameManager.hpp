@@ -2,12 +2,17 @@
 
 #include "engine/core/Handle.hpp"
 #include "engine/math/Vector.hpp"
+#include "engine/physics/LayerMask.hpp"
 
 #include "net/core/NetworkBehaviour.hpp"
 
 #include "game/lobby/GameMode.hpp"
 #include "game/match/Match.hpp"
+#include "game/match/Zone.hpp"
 
+#include <initializer_list>
+
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,6 +65,24 @@ public:
     /// A start platform of a match has finished its lowering.
     void PlatformFinished(const StartPlatform& platform);
 
+    // Arena population and spot searches (server)
+    /// A point spread evenly over the area of the ring, at the centre's z.
+    [[nodiscard]] engine::Vec3 GetRandomPosition(engine::Vec3 centerPosition, float minRadius, float maxRadius);
+    /// True without an arena or zone map; else whether the ground there is one of the allowed.
+    [[nodiscard]] bool ZoneAllows(const Match& match, engine::Vec2 pos, std::initializer_list<Zone> allowed) const;
+    void SpawnRandomChests(Match& match);
+    void SpawnRandomTrees(Match& match);
+    void SpawnRandomMonsters(Match& match);
+    void SpawnCamps(Match& match);
+    /// A free spot inside the zone for an event, searched with loosening tests; zero without a server.
+    [[nodiscard]] engine::Vec3 FindEventSpot(const Match& match, float minRadius, float maxRadius, float clearance);
+    /// Whether a fleeing wild pet may stand there.
+    [[nodiscard]] bool IsValidPetSpot(int matchId, engine::Vec2 pos);
+    /// A bonus chest in a started match, kept in its loot.
+    void SpawnBonusChest(int matchId, engine::Vec3 position, bool beacon);
+    /// The chests of the base that many players get, before the draw of -1, 0 or +1.
+    [[nodiscard]] static int BaseChestCount(int playerCount);
+
     /// Every match ever created, keyed by id; entries are never removed.
     std::map<int, Match> matches;
     int nextMatchId = 0;
@@ -72,6 +95,31 @@ public:
     std::string slimePrefab;
     std::string batPrefab;
     std::string cyclopsPrefab;
+    /// Random and bonus chests.
+    std::string chestPrefab;
+    std::vector<std::string> treePrefabs;
+    /// Colliders that keep chests, pets, camps and event spots; trees; set-up monsters apart.
+    engine::LayerMask chestBlockMask;
+    engine::LayerMask treeBlockMask;
+    engine::LayerMask monsterBlockMask;
+
+    static constexpr int minChestCount = 5;
+    static constexpr int maxChestCount = 20;
+    static constexpr float chestMinRadius = 5.0f;
+    static constexpr float chestMaxRadius = 19.0f;
+    static constexpr int minMonsterCount = 2;
+    static constexpr int maxMonsterCount = 3;
+    static constexpr float InitialMonsterMinRadius = 13.0f;
+    float monsterMinRadius = 7.0f;
+    float monsterMaxRadius = 20.0f;
+    static constexpr int minTreeCount = 30;
+    static constexpr int maxTreeCount = 50;
+    static constexpr float treeMinRadius = 6.0f;
+    static constexpr float treeMaxRadius = 18.0f;
+    int minPetCount = 2;
+    int maxPetCount = 3;
+    int shelterCount = 2;
+    int shrineCount = 2;
 
 private:
     void LinkPlaceables();
@@ -79,6 +127,12 @@ private:
     void SpawnBots(Match& match, const std::vector<int>& slots, int humanCount);
     StartPlatform* PlacePlatform(engine::Vec3 position, Match& match);
     void StartPlatformAnimations(const Match& match);
+    void CloseFixedChests(const engine::Object& arena);
+    [[nodiscard]] bool IsBlocked(engine::Vec2 pos, float radius, engine::LayerMask mask);
+    /// Places up to `count` objects with 20 tries each; `place` tries one point.
+    void PlaceWithTries(int count, const std::function<bool()>& place);
+    [[nodiscard]] engine::Object* SpawnNetworked(const std::string& templateName, engine::Vec3 position);
+    [[nodiscard]] engine::Vec3 PlaceCamp(const Match& match, float clearance, const std::vector<engine::Vec3>& placed);
 };
 
 }  // namespace game

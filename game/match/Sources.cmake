@@ -1,9 +1,12 @@
 list(APPEND QV_GAME_SOURCES
   match/ArenaCamp.cpp
+  match/ArenaTrees.cpp
   match/ArenaZoneMap.cpp
   match/GameManager.cpp
+  match/GameManagerPopulation.cpp
   match/Match.cpp
   match/MatchManager.cpp
+  match/MatchManagerBounty.cpp
   match/MatchManagerEnd.cpp
   match/MatchTemplates.cpp
   match/MatchmakingManager.cpp

@@ -4,6 +4,7 @@
 #include "engine/core/World.hpp"
 #include "engine/log/Log.hpp"
 #include "game/lobby/LobbySpawn.hpp"
+#include "game/match/ArenaCamp.hpp"
 #include "game/network/ClientSession.hpp"
 #include "game/network/GameEncryption.hpp"
 #include "game/network/ILoginView.hpp"
@@ -73,6 +74,8 @@ void CustomNetworkManager::OnClientConnect() {
     }
     if (LoginManager* login = GetWorld().FindFirst<LoginManager>()) login->OnConnectedToGame();
 }
+
+void CustomNetworkManager::OnStartClient() { ArenaCamp::RegisterClientSpawner(GetWorld()); }
 
 void CustomNetworkManager::OnClientDisconnect() {
     engine::log::Info(Tag, "[Net] OnClientDisconnect");

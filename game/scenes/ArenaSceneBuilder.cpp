@@ -16,11 +16,13 @@
 #include "game/drop_loot/LootKit.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
 #include "game/drop_loot/NetworkChest.hpp"
+#include "game/match/ArenaTrees.hpp"
 #include "game/match/ArenaZoneMap.hpp"
 #include "game/match/GameManager.hpp"
 #include "game/match/MatchManager.hpp"
 #include "game/match/MatchTemplates.hpp"
 #include "game/match/WorldBorder.hpp"
+#include "game/monsters/MonsterTemplates.hpp"
 #include "game/scenes/ArenaArt.hpp"
 #include "game/scenes/ArenaCatalogue.hpp"
 
@@ -181,6 +183,17 @@ void BuildMatchServer(engine::World& world, std::vector<engine::Handle<engine::O
         auto& games = object.Add<GameManager>();
         games.matchAreas = std::move(arenas);
         games.platformPrefab = MatchTemplates::StartPlatformName;
+        games.chestPrefab = LootTemplates::ChestName;
+        games.treePrefabs.assign(ArenaTrees::Names.begin(), ArenaTrees::Names.end());
+        games.skeletonPrefab = MonsterTemplates::Skeleton;
+        games.ninjaPrefab = MonsterTemplates::Ninja;
+        games.slimePrefab = "Slime";
+        games.batPrefab = "Bat";
+        games.cyclopsPrefab = "Cyclops";
+        const engine::LayerMask blocking = engine::PhysicsWorld::Of(object.GetWorld()).MaskOf({"World", "Chests"});
+        games.chestBlockMask = blocking;
+        games.treeBlockMask = blocking;
+        games.monsterBlockMask = blocking;
     });
     world.Build("MatchManager", [](engine::Object& object) {
         object.Add<net::NetworkIdentity>().SetSceneId(ArenaSceneBuilder::MatchManagerSceneId);
