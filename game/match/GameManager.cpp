@@ -154,6 +154,7 @@ void GameManager::StartMatch(Match& match) {
     CloseFixedChests(*arena);
     SpawnRandomTrees(match);
     SpawnRandomMonsters(match);
+    SpawnWildPets(match);
     match.border = arena->GetInChildren<WorldBorder>(true);
     if (WorldBorder* border = match.border.Get()) border->Setup(match);
     SpawnCamps(match);

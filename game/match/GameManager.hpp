@@ -73,6 +73,7 @@ public:
     void SpawnRandomChests(Match& match);
     void SpawnRandomTrees(Match& match);
     void SpawnRandomMonsters(Match& match);
+    void SpawnWildPets(Match& match);
     void SpawnCamps(Match& match);
     /// A free spot inside the zone for an event, searched with loosening tests; zero without a server.
     [[nodiscard]] engine::Vec3 FindEventSpot(const Match& match, float minRadius, float maxRadius, float clearance);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/log/Log.hpp"
 #include "engine/math/MathUtil.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 
@@ -15,6 +16,7 @@
 #include "game/match/ArenaZoneMap.hpp"
 #include "game/match/WorldBorder.hpp"
 #include "game/monsters/Monster.hpp"
+#include "game/pets/PetCompanion.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,8 @@ constexpr float ShelterClearance = 2.4f;
 constexpr float ShrineClearance = 1.2f;
 constexpr int SpotTriesPerStage = 40;
 constexpr float LooseClearance = 0.6f;
+constexpr int MinPets = 2;
+constexpr int PetStages = 4;
 
 bool IsOutsideZone(const Match& match, engine::Vec3 pos) {
     const WorldBorder* border = match.border.Get();
@@ -145,6 +149,32 @@ void GameManager::SpawnRandomMonsters(Match& match) {
         match.monsters.emplace_back(monster);
         return true;
     });
+}
+
+// Four stages of looser tests, so every pet is placed by the last one.
+void GameManager::SpawnWildPets(Match& match) {
+    if (!ServerGuard("GameManager.SpawnWildPets")) return;
+    engine::Random& random = GetWorld().random;
+    const int count = std::max(random.RangeInclusive(minPetCount, maxPetCount), MinPets);
+    std::vector<int> usedKinds;
+    int placed = 0;
+    for (int stage = 0; stage < PetStages && placed < count; ++stage) {
+        const float clearance = stage == 0 ? 1.2f : LooseClearance;
+        for (int attempt = 0; attempt < SpotTriesPerStage && placed < count; ++attempt) {
+            const engine::Vec3 candidate =
+                GetRandomPosition(match.centerPosition, chestMinRadius + 2.0f, chestMaxRadius - 2.0f);
+            const bool groundOk = stage >= 2 || ZoneAllows(match, candidate.XY(), {Zone::Grass, Zone::Path});
+            const bool clear = stage >= 3 || !IsBlocked(candidate.XY(), clearance, chestBlockMask);
+            if (!groundOk || !clear) continue;
+            const int kind = PetCompanion::RandomKind(GetWorld(), usedKinds);
+            usedKinds.push_back(kind);
+            ++placed;
+            if (engine::Object* pet = PetCompanion::SpawnWild(GetWorld(), match.matchId, candidate, kind))
+                match.loot.emplace_back(pet);
+        }
+        if (stage >= 1 && placed > 0)
+            engine::log::Info("match", "[Pets] Match {0}: Platzsuche gelockert (Stufe {1})", match.matchId, stage);
+    }
 }
 
 void GameManager::SpawnCamps(Match& match) {

@@ -17,4 +17,5 @@ list(APPEND QV_GAME_SOURCES
   match/VolcanoFx.cpp
   match/WorldBorder.cpp
   match/Zone.cpp
+  match/ZoneRingVisual.cpp
 )

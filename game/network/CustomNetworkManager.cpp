@@ -11,6 +11,7 @@
 #include "game/network/JwtAuthenticator.hpp"
 #include "game/network/LoginManager.hpp"
 #include "game/network/SaveThenLogout.hpp"
+#include "game/pets/PetCompanion.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "net/core/NetworkConnection.hpp"
 #include "net/core/NetworkServer.hpp"
@@ -75,7 +76,10 @@ void CustomNetworkManager::OnClientConnect() {
     if (LoginManager* login = GetWorld().FindFirst<LoginManager>()) login->OnConnectedToGame();
 }
 
-void CustomNetworkManager::OnStartClient() { ArenaCamp::RegisterClientSpawner(GetWorld()); }
+void CustomNetworkManager::OnStartClient() {
+    ArenaCamp::RegisterClientSpawner(GetWorld());
+    PetCompanion::RegisterClientSpawner(GetWorld());
+}
 
 void CustomNetworkManager::OnClientDisconnect() {
     engine::log::Info(Tag, "[Net] OnClientDisconnect");

@@ -8,6 +8,7 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CircleCollider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
@@ -22,6 +23,7 @@
 #include "game/match/MatchManager.hpp"
 #include "game/match/MatchTemplates.hpp"
 #include "game/match/WorldBorder.hpp"
+#include "game/match/ZoneRingVisual.hpp"
 #include "game/monsters/MonsterTemplates.hpp"
 #include "game/scenes/ArenaArt.hpp"
 #include "game/scenes/ArenaCatalogue.hpp"
@@ -219,6 +221,12 @@ void ArenaSceneBuilder::Build(engine::World& world, const ArenaCatalogue& catalo
     for (const ArenaCatalogue::Arena& arena : catalogue.Arenas())
         arenas.emplace_back(&BuildArena(world, arena, zoneLayer));
     BuildMatchServer(world, std::move(arenas));
+    if (!LootKit::Headless(world) && world.FindService<engine::Renderer>()) {
+        world.Build(std::string(ZoneRingName), [](engine::Object& object) {
+            object.Add<engine::MeshRenderer>();
+            object.Add<ZoneRingVisual>();
+        });
+    }
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "net/core/NetworkClient.hpp"
 #include "net/core/NetworkContext.hpp"
 #include "net/core/NetworkIdentity.hpp"
+#include "net/wire/NetworkWriter.hpp"
 
 #include "game/combat/CombatFX.hpp"
 #include "game/combat/Health.hpp"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -110,6 +113,51 @@ TEST(ArenaCampRules, BlessingColoursAndTexts) {
         EXPECT_EQ(color.a, 255);
         EXPECT_STREQ(ArenaCamp::BlessingText(c.blessing), c.text);
     }
+}
+
+std::vector<int> Bytes(const ArenaCamp& camp, bool full) {
+    net::NetworkWriter writer;
+    if (full) {
+        camp.WriteFullState(writer);
+    } else {
+        camp.WriteDelta(writer);
+    }
+    std::vector<int> bytes;
+    for (const std::byte b : writer.Data()) bytes.push_back(std::to_integer<int>(b));
+    return bytes;
+}
+
+// Camps have no template: the client builds them by the camp's own spawn id, and the match id
+// (zigzag), kind and active byte follow in full; a change sends its mask bit and value.
+TEST(ArenaCamp, ACampBuiltInCodeReachesTheClientWithItsState) {
+    CampGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    game::Match& match = game.StartWith({0}, GameMode::Deathmatch);
+    game.Step(3);
+    game::Match* second = game.Games().CreateMatch({}, GameMode::Deathmatch);
+    ASSERT_EQ(second->matchId, 1);
+    ArenaCamp& shrine = game.AddCamp(*second, ArenaCamp::Kind::Shrine, 2.0f);
+    second->loot.emplace_back(&shrine.GetObject());
+    EXPECT_EQ(shrine.GetObject().Name(), "ArenaCamp");
+    EXPECT_EQ(shrine.Identity()->AssetId(), ArenaCamp::AssetId);
+    EXPECT_EQ(Bytes(shrine, true), (std::vector<int>{2, 1, 1}));
+
+    ASSERT_TRUE(game.StepUntil([&] { return ArenaCamp::All(game.ClientWorld(0)).size() == 1; }));
+    ArenaCamp& mirror = *ArenaCamp::All(game.ClientWorld(0)).front();
+    EXPECT_EQ(mirror.NetId(), shrine.NetId());
+    EXPECT_EQ(mirror.GetObject().Position().x, shrine.GetObject().Position().x);
+    EXPECT_EQ(Bytes(mirror, true), (std::vector<int>{2, 1, 1}));
+
+    game.Step();
+    shrine.active = false;
+    EXPECT_EQ(Bytes(shrine, false), (std::vector<int>{4, 0}));
+    ASSERT_TRUE(game.StepUntil([&] { return !mirror.active.Get(); }));
+    EXPECT_EQ(mirror.matchId.Get(), 1);
+    EXPECT_EQ(mirror.CampKind(), ArenaCamp::Kind::Shrine);
+
+    game.Matches().ResetMatch(match);
+    game.Matches().ReleaseMatch(second);
+    EXPECT_TRUE(game.StepUntil([&] { return ArenaCamp::All(game.ClientWorld(0)).empty(); })) << "gone with the reset";
 }
 
 TEST(ArenaCamp, PushesMonstersOutOfABurningShelterUntilTheZonePutsItOut) {

@@ -1,5 +1,6 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/log/Log.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 
@@ -14,6 +15,7 @@
 #include "game/match/MatchManager.hpp"
 #include "game/match/WorldBorder.hpp"
 #include "game/monsters/Monster.hpp"
+#include "game/pets/PetCompanion.hpp"
 
 #include "tests/support/GameFixture.hpp"
 
@@ -63,6 +65,18 @@ protected:
     game::GameManager* games = nullptr;
 };
 
+TEST(PopulationRules, PetKindsAreDrawnAmongTheKindsLeft) {
+    engine::World world;
+    EXPECT_EQ(game::PetCompanion::RandomKind(world, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 0) << "all excluded";
+    EXPECT_EQ(game::PetCompanion::RandomKind(world, {0, 1, 2, 3, 4, 5, 6, 7, 9, 10}), 8) << "only the golden raccoon";
+    std::vector<int> seen(game::PetCompanion::KindCount, 0);
+    for (int draw = 0; draw < 2400; ++draw) ++seen[static_cast<std::size_t>(game::PetCompanion::RandomKind(world, {3}))];
+    EXPECT_EQ(seen[3], 0);
+    // Weight 1 of 22 against weight 3 of 22.
+    EXPECT_LT(seen[0], seen[1]);
+    EXPECT_GT(seen[8], 0);
+}
+
 TEST(PopulationRules, ChestBaseRoundsHalvesToEven) {
     struct Case {
         int players;
@@ -77,6 +91,7 @@ TEST(PopulationRules, ChestBaseRoundsHalvesToEven) {
 // Both layouts (arena 0 is a meadow, arena 1 a fen) over several seeds: everything lies on the
 // ground its kind allows, inside the zone and clear of the layout; the counts follow the rules.
 TEST_F(Population, EveryLayoutIsFilledOnAllowedGroundInsideTheZoneAndClearOfTheLayout) {
+    engine::log::CaptureSink log;
     for (std::uint64_t seed : {1u, 7u, 42u}) {
         fixture.Server().random = engine::Random(seed);
         game::Match& meadow = Start(3);
@@ -89,6 +104,8 @@ TEST_F(Population, EveryLayoutIsFilledOnAllowedGroundInsideTheZoneAndClearOfTheL
             const engine::Vec2 centre = match->centerPosition.XY();
 
             int chests = 0;
+            int pets = 0;
+            std::set<int> petKinds;
             int shelters = 0;
             int shrines = 0;
             std::vector<engine::Vec2> campSpots;
@@ -105,6 +122,16 @@ TEST_F(Population, EveryLayoutIsFilledOnAllowedGroundInsideTheZoneAndClearOfTheL
                     const float distance = (at - centre).Length();
                     EXPECT_GE(distance, game::GameManager::chestMinRadius - 1e-3f);
                     EXPECT_LE(distance, game::GameManager::chestMaxRadius + 1e-3f);
+                } else if (const auto* pet = object.Get<game::PetCompanion>()) {
+                    ++pets;
+                    petKinds.insert(pet->kind.Get());
+                    EXPECT_EQ(pet->matchId, match->matchId);
+                    EXPECT_EQ(pet->ownerNetId.Get(), 0u) << "wild";
+                    EXPECT_EQ(pet->homePos.Get().x, at.x);
+                    EXPECT_EQ(pet->fleesLeft.Get(), game::PetCompanion::Kinds[pet->kind.Get()].shyness);
+                    const float distance = (at - centre).Length();
+                    EXPECT_GE(distance, game::GameManager::chestMinRadius + 2.0f - 1e-3f);
+                    EXPECT_LE(distance, game::GameManager::chestMaxRadius - 2.0f + 1e-3f);
                 } else if (const auto* camp = object.Get<game::ArenaCamp>()) {
                     EXPECT_EQ(camp->matchId.Get(), match->matchId);
                     EXPECT_TRUE(camp->active.Get());
@@ -114,6 +141,9 @@ TEST_F(Population, EveryLayoutIsFilledOnAllowedGroundInsideTheZoneAndClearOfTheL
             }
             EXPECT_GE(chests, 10) << "3 players draw 11 to 13 chests; a crowded arena may fall short";
             EXPECT_LE(chests, 13);
+            EXPECT_GE(pets, 2);
+            EXPECT_LE(pets, 3);
+            EXPECT_EQ(petKinds.size(), static_cast<std::size_t>(pets)) << "no kind twice in a match";
             EXPECT_EQ(shelters, 2);
             EXPECT_EQ(shrines, 2);
 
@@ -137,6 +167,7 @@ TEST_F(Population, EveryLayoutIsFilledOnAllowedGroundInsideTheZoneAndClearOfTheL
                 EXPECT_LE((monster.Position().XY() - centre).Length(), games->monsterMaxRadius + 1e-3f);
             }
         }
+        EXPECT_TRUE(log.Contains(engine::log::Level::Info, "[Pets] Match 1: wildes Haustier (pet_"));
         game::MatchManager& manager = *game::MatchManager::Instance(fixture.Server());
         manager.ResetMatch(meadow);
         manager.ResetMatch(fen);
