@@ -36,4 +36,5 @@ list(APPEND QV_GAME_SOURCES
   ui/UIPlayerVisibility.cpp
   ui/UIRarityFrame.cpp
   ui/UIRoots.cpp
+  ui/UIShopWindow.cpp
 )
