@@ -109,17 +109,6 @@ std::string GameManager::RandomMonsterPrefab() {
     return skeletonPrefab;
 }
 
-void GameManager::SpawnBonusChest(int matchId, engine::Vec3 position, bool beacon) {
-    if (!ServerGuard("GameManager.SpawnBonusChest")) return;
-    Match* match = GetMatch(matchId);
-    if (!match || !match->hasStarted || chestPrefab.empty()) return;
-    engine::Object* chest = GetWorld().Instantiate(chestPrefab, position);
-    if (!chest) return;
-    if (auto* loot = chest->Get<NetworkChest>()) loot->MakeBonus(beacon);
-    Network().Server().Spawn(*chest);
-    match->loot.emplace_back(chest);
-}
-
 // The bag places objects into the list of the placer's match.
 void GameManager::LinkPlaceables() {
     engine::World& world = GetWorld();
@@ -162,8 +151,14 @@ void GameManager::StartMatch(Match& match) {
     for (const engine::Handle<LobbyPlayer>& entry : match.players) {
         if (LobbyPlayer* player = entry.Get()) ForbidMovement(*player);
     }
+    SpawnRandomChests(match);
+    CloseFixedChests(*arena);
+    SpawnRandomTrees(match);
+    SpawnRandomMonsters(match);
+    SpawnWildPets(match);
     match.border = arena->GetInChildren<WorldBorder>(true);
     if (WorldBorder* border = match.border.Get()) border->Setup(match);
+    SpawnCamps(match);
     StartPlatformAnimations(match);
     match.friendlyFireEnabled = false;
     if (MatchManager* manager = MatchManager::Instance(GetWorld())) manager->StartMatch(&match);

@@ -11,6 +11,8 @@
 #include "game/match/Zone.hpp"
 
 #include <initializer_list>
+
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,19 +64,27 @@ public:
     void GiveStarterWeapon(LobbyPlayer& player);
     /// A start platform of a match has finished its lowering.
     void PlatformFinished(const StartPlatform& platform);
-    /// Server: a bonus chest (with a beacon when asked) at `position`, in the loot of that match;
-    /// nothing unless the match has started and a chest template is set.
-    void SpawnBonusChest(int matchId, engine::Vec3 position, bool beacon);
 
-    // Spot searches (GameManagerSpots.cpp)
-    /// A point spread evenly over the ring's area around the centre, with the centre's z.
-    [[nodiscard]] engine::Vec3 GetRandomPosition(engine::Vec3 centre, float minRadius, float maxRadius);
-    /// Whether the arena's ground at `pos` is one of `allowed`; true without a ground map.
+    // Arena population and spot searches (server)
+    /// A point spread evenly over the area of the ring, at the centre's z.
+    [[nodiscard]] engine::Vec3 GetRandomPosition(engine::Vec3 centerPosition, float minRadius, float maxRadius);
+    /// True without an arena or zone map; else whether the ground there is one of the allowed.
     [[nodiscard]] bool ZoneAllows(const Match& match, engine::Vec2 pos, std::initializer_list<Zone> allowed) const;
-    /// Server: a free point of the ring for an event, relaxing its tests in three stages of 40.
+    void SpawnRandomChests(Match& match);
+    void SpawnRandomTrees(Match& match);
+    void SpawnRandomMonsters(Match& match);
+    void SpawnWildPets(Match& match);
+    void SpawnCamps(Match& match);
+    /// A free spot inside the zone for an event, searched with loosening tests; zero without a server.
     [[nodiscard]] engine::Vec3 FindEventSpot(const Match& match, float minRadius, float maxRadius, float clearance);
+    /// Whether a fleeing wild pet may stand there.
+    [[nodiscard]] bool IsValidPetSpot(int matchId, engine::Vec2 pos);
+    /// A bonus chest in a started match, kept in its loot.
+    void SpawnBonusChest(int matchId, engine::Vec3 position, bool beacon);
     /// Whether a circle at the point touches any collider of the mask.
-    [[nodiscard]] bool IsBlocked(engine::Vec2 point, float radius, engine::LayerMask mask) const;
+    [[nodiscard]] bool IsBlocked(engine::Vec2 pos, float radius, engine::LayerMask mask);
+    /// The chests of the base that many players get, before the draw of -1, 0 or +1.
+    [[nodiscard]] static int BaseChestCount(int playerCount);
 
     /// Every match ever created, keyed by id; entries are never removed.
     std::map<int, Match> matches;
@@ -83,18 +93,36 @@ public:
     std::vector<engine::Handle<engine::Object>> matchAreas;
     /// Object templates by name; an empty name is no template.
     std::string platformPrefab;
-    std::string chestPrefab;
     std::string skeletonPrefab;
     std::string ninjaPrefab;
     std::string slimePrefab;
     std::string batPrefab;
     std::string cyclopsPrefab;
-    /// Inner radius of the ring where monsters are placed.
-    float monsterMinRadius = 7.0f;
-    /// Colliders that keep monsters apart.
-    engine::LayerMask monsterBlockMask;
-    /// Colliders that keep chests and event spots apart.
+    /// Random and bonus chests.
+    std::string chestPrefab;
+    std::vector<std::string> treePrefabs;
+    /// Colliders that keep chests, pets, camps and event spots; trees; set-up monsters apart.
     engine::LayerMask chestBlockMask;
+    engine::LayerMask treeBlockMask;
+    engine::LayerMask monsterBlockMask;
+
+    static constexpr int minChestCount = 5;
+    static constexpr int maxChestCount = 20;
+    static constexpr float chestMinRadius = 5.0f;
+    static constexpr float chestMaxRadius = 19.0f;
+    static constexpr int minMonsterCount = 2;
+    static constexpr int maxMonsterCount = 3;
+    static constexpr float InitialMonsterMinRadius = 13.0f;
+    float monsterMinRadius = 7.0f;
+    float monsterMaxRadius = 20.0f;
+    static constexpr int minTreeCount = 30;
+    static constexpr int maxTreeCount = 50;
+    static constexpr float treeMinRadius = 6.0f;
+    static constexpr float treeMaxRadius = 18.0f;
+    int minPetCount = 2;
+    int maxPetCount = 3;
+    int shelterCount = 2;
+    int shrineCount = 2;
 
 private:
     void LinkPlaceables();
@@ -102,6 +130,11 @@ private:
     void SpawnBots(Match& match, const std::vector<int>& slots, int humanCount);
     StartPlatform* PlacePlatform(engine::Vec3 position, Match& match);
     void StartPlatformAnimations(const Match& match);
+    void CloseFixedChests(const engine::Object& arena);
+    /// Places up to `count` objects with 20 tries each; `place` tries one point.
+    void PlaceWithTries(int count, const std::function<bool()>& place);
+    [[nodiscard]] engine::Object* SpawnNetworked(const std::string& templateName, engine::Vec3 position);
+    [[nodiscard]] engine::Vec3 PlaceCamp(const Match& match, float clearance, const std::vector<engine::Vec3>& placed);
 };
 
 }  // namespace game

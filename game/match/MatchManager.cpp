@@ -150,6 +150,7 @@ void MatchManager::OnPlayerDied(LobbyPlayer* deadPlayer) {
         const int gold = PayPerformanceGold(deadPlayer, match);
         deadPlayer->TargetShowDefeat(nullptr, deadPlayer->BuildMatchResult(false, gold, match->PlayerCount()));
     }
+    UpdateBounty(*match, *deadPlayer, killer);
     UpdateAlivePlayerCount(match);
     if (deadPlayer->isBot.Get()) StartCoroutine(DespawnBotLater(deadPlayer, BotDespawnDelaySeconds));
     CheckMatchEndState(*match);

@@ -104,6 +104,8 @@ public:
     static constexpr float StartCountdownSeconds = 4.0f;
     static constexpr float BotDespawnDelaySeconds = 3.0f;
     static constexpr const char* DefaultPlayerName = "Player";
+    static constexpr int BountyKillsSmall = 1;
+    static constexpr int BountyKillsLarge = 2;
 
     void Awake() override;
 
@@ -210,6 +212,15 @@ public:
     void HandleMatchEnd(Match& match, const std::vector<LobbyPlayer*>& winners);
     /// Server: the system chat line naming the winners.
     static void AnnounceResult(Match& match, const std::vector<LobbyPlayer*>& winners);
+
+    // Bounty (MatchManagerBounty.cpp)
+    /// Server, after a death: settles the dead player's bounty, then gives it to a new sole leader
+    /// in kills; `killer` may be none or the dead player himself.
+    void UpdateBounty(Match& match, LobbyPlayer& dead, LobbyPlayer* killer);
+    /// Server: the bounty goes to that entry alone, and every match player is told.
+    void SetBounty(Match& match, LobbyPlayer& holder);
+    /// Server, for tests: every live match gives the bounty at once (bots first); returns how many.
+    int SetBountyForTest();
 
 private:
     engine::Task EnableMovementAfterDelay(int matchId, int runNumber);

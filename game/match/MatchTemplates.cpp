@@ -10,6 +10,7 @@
 #include "net/core/NetworkManager.hpp"
 
 #include "game/drop_loot/LootKit.hpp"
+#include "game/match/ArenaTrees.hpp"
 #include "game/match/StartPlatform.hpp"
 
 #include <map>
@@ -65,6 +66,7 @@ std::shared_ptr<const engine::AnimatorController> LoweringController() {
 
 void MatchTemplates::Register(engine::World& world) {
     net::RegisterNetworkTemplate(world, StartPlatformName, &MatchTemplates::BuildStartPlatform);
+    ArenaTrees::Register(world);
 }
 
 void MatchTemplates::BuildStartPlatform(engine::Object& platform) {

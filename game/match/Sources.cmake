@@ -1,11 +1,13 @@
 list(APPEND QV_GAME_SOURCES
   match/ArenaCamp.cpp
   match/ArenaCampVisual.cpp
+  match/ArenaTrees.cpp
   match/ArenaZoneMap.cpp
   match/GameManager.cpp
-  match/GameManagerSpots.cpp
+  match/GameManagerPopulation.cpp
   match/Match.cpp
   match/MatchManager.cpp
+  match/MatchManagerBounty.cpp
   match/MatchManagerEnd.cpp
   match/MatchManagerEvents.cpp
   match/MatchManagerMonsterEvents.cpp
@@ -22,4 +24,5 @@ list(APPEND QV_GAME_SOURCES
   match/VolcanoFx.cpp
   match/WorldBorder.cpp
   match/Zone.cpp
+  match/ZoneRingVisual.cpp
 )

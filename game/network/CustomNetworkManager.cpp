@@ -4,12 +4,14 @@
 #include "engine/core/World.hpp"
 #include "engine/log/Log.hpp"
 #include "game/lobby/LobbySpawn.hpp"
+#include "game/match/ArenaCamp.hpp"
 #include "game/network/ClientSession.hpp"
 #include "game/network/GameEncryption.hpp"
 #include "game/network/ILoginView.hpp"
 #include "game/network/JwtAuthenticator.hpp"
 #include "game/network/LoginManager.hpp"
 #include "game/network/SaveThenLogout.hpp"
+#include "game/pets/PetCompanion.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "net/core/NetworkConnection.hpp"
 #include "net/core/NetworkServer.hpp"
@@ -72,6 +74,11 @@ void CustomNetworkManager::OnClientConnect() {
         screen->ShowLobby();
     }
     if (LoginManager* login = GetWorld().FindFirst<LoginManager>()) login->OnConnectedToGame();
+}
+
+void CustomNetworkManager::OnStartClient() {
+    ArenaCamp::RegisterClientSpawner(GetWorld());
+    PetCompanion::RegisterClientSpawner(GetWorld());
 }
 
 void CustomNetworkManager::OnClientDisconnect() {

@@ -21,6 +21,8 @@ public:
     void OnServerDisconnect(net::NetworkConnection& connection) override;
     void OnServerAddPlayer(net::NetworkConnection& connection) override;
     void OnClientConnect() override;
+    /// Registers the spawn handlers of the objects the server builds in code.
+    void OnStartClient() override;
     void OnClientDisconnect() override;
     void OnClientError(const std::string& error, const std::string& reason) override;
 

@@ -9,6 +9,7 @@
 #include "game/lobby/GameMode.hpp"
 #include "game/lobby/MatchEventFx.hpp"
 #include "game/lobby/MatchResult.hpp"
+#include "game/match/ArenaCamp.hpp"
 #include "game/model/ItemTypes.hpp"
 #include "game/network/AuthMessages.hpp"
 #include "game/popups/DamagePopup.hpp"
@@ -39,6 +40,7 @@ void InitReadWriters(net::WireTypes& types) {
     types.Register<DamagePopup::PopupType>("DamagePopup.PopupType");
     types.Register<UISkillPanel::SkillType>("UISkillPanel.SkillType");
     types.Register<UIMessage::MessageType>("UIMessage.MessageType");
+    types.Register<ArenaCamp::Blessing>("ArenaCamp.Blessing");
     types.Register<InventoryItem>("InventoryItem");
     types.Register<std::vector<InventoryItem>>("List<InventoryItem>");
     types.Register<engine::Vec2>("Vector2");

@@ -1,7 +1,14 @@
 #include "game/pets/PetCompanion.hpp"
 
 #include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/log/Log.hpp"
+
+#include "net/core/NetworkClient.hpp"
+#include "net/core/NetworkContext.hpp"
+#include "net/core/NetworkIdentity.hpp"
+#include "net/core/NetworkServer.hpp"
 
 #include <algorithm>
 
@@ -25,6 +32,57 @@ void PetCompanion::OnDestroy() {
     const engine::Handle<PetCompanion> self(this);
     std::erase_if(GetWorld().Service<PetRegistry>().pets,
                   [&self](const engine::Handle<PetCompanion>& pet) { return pet == self || !pet; });
+}
+
+int PetCompanion::RandomKind(engine::World& world, const std::vector<int>& exclude) {
+    const auto excluded = [&exclude](int kindIndex) { return std::ranges::find(exclude, kindIndex) != exclude.end(); };
+    int sum = 0;
+    for (int kindIndex = 0; kindIndex < KindCount; ++kindIndex) {
+        if (!excluded(kindIndex)) sum += Kinds[static_cast<std::size_t>(kindIndex)].weight;
+    }
+    int draw = sum < 2 ? 0 : world.random.RangeInclusive(0, sum - 1);
+    for (int kindIndex = 0; kindIndex < KindCount; ++kindIndex) {
+        if (excluded(kindIndex)) continue;
+        draw -= Kinds[static_cast<std::size_t>(kindIndex)].weight;
+        if (draw < 0) return kindIndex;
+    }
+    return 0;
+}
+
+engine::Object& PetCompanion::CreateObject(engine::World& world, engine::Vec3 position) {
+    engine::Object& object = world.CreateObject("Pet");
+    object.SetActive(false);
+    object.SetPosition(position);
+    object.Add<net::NetworkIdentity>().SetAssetId(AssetId);
+    object.Add<PetCompanion>();
+    object.SetActive(true);
+    return object;
+}
+
+engine::Object* PetCompanion::SpawnWild(engine::World& world, int matchId, engine::Vec3 position, int kindIndex) {
+    net::NetworkServer& server = net::NetworkContext::Of(world).Server();
+    if (!server.IsActive()) return nullptr;
+    engine::Object& object = CreateObject(world, position);
+    auto* pet = object.Get<PetCompanion>();
+    pet->matchId = matchId;
+    const int kindNumber = std::clamp(kindIndex, 0, KindCount - 1);
+    const PetKind& petKind = Kinds[static_cast<std::size_t>(kindNumber)];
+    pet->kind = static_cast<std::uint8_t>(kindNumber);
+    pet->homePos = position.XY();
+    pet->fleesLeft = static_cast<std::uint8_t>(petKind.shyness);
+    server.Spawn(object);
+    engine::log::Info("match", "[Pets] Match {0}: wildes Haustier ({1}) bei {2:.1f}/{3:.1f}", matchId, petKind.sheet,
+                      position.x, position.y);
+    return &object;
+}
+
+void PetCompanion::RegisterClientSpawner(engine::World& world) {
+    net::NetworkContext::Of(world).Client().RegisterSpawnHandler(
+        AssetId,
+        [&world](const net::SpawnMessage& message) -> engine::Object* {
+            return &CreateObject(world, {message.x, message.y, message.z});
+        },
+        [&world](engine::Object& object) { world.Destroy(object); });
 }
 
 std::vector<PetCompanion*> PetCompanion::All(const engine::World& world) {

@@ -4,12 +4,14 @@
 
 #include "net/core/NetworkBehaviour.hpp"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace engine {
+class Object;
 class World;
-}
+}  // namespace engine
 
 namespace net {
 class NetworkIdentity;
@@ -39,6 +41,25 @@ public:
     };
     static constexpr int KindCount = 11;
     static constexpr int NoPet = -1;
+    static constexpr std::uint32_t AssetId = 1585053697;
+
+    /// One kind of pet: its sprite sheet, its chance among the kinds and how often it flees.
+    struct PetKind {
+        const char* sheet;
+        int weight;
+        int shyness;
+    };
+    static constexpr std::array<PetKind, KindCount> Kinds{{{"pet_dragon", 1, 3},
+                                                           {"pet_owl", 3, 2},
+                                                           {"pet_moth", 3, 2},
+                                                           {"pet_spirit", 2, 1},
+                                                           {"pet_flame", 2, 1},
+                                                           {"pet_axolotl", 2, 1},
+                                                           {"pet_octopus", 2, 1},
+                                                           {"pet_racoon", 2, 2},
+                                                           {"pet_racoon_gold", 1, 3},
+                                                           {"pet_slime", 3, 0},
+                                                           {"pet_mouse", 3, 2}}};
 
     // Synchronised, in wire order.
     net::SyncVar<std::uint8_t> kind{this, 0};
@@ -47,8 +68,20 @@ public:
     /// The owner's player object; 0 while wild.
     net::SyncVar<std::uint32_t> ownerNetId{this, 0};
 
+    /// Server: the match the pet was spawned for; clients never learn it.
+    int matchId = -1;
+
     void Awake() override;
     void OnDestroy() override;
+
+    /// A kind drawn by weight among those not excluded; 0 when every kind is.
+    [[nodiscard]] static int RandomKind(engine::World& world, const std::vector<int>& exclude);
+    /// Both sides: the bare pet object at that position.
+    static engine::Object& CreateObject(engine::World& world, engine::Vec3 position);
+    /// Server: a wild pet of that kind at its home spot; none without an active server.
+    static engine::Object* SpawnWild(engine::World& world, int matchId, engine::Vec3 position, int kindIndex);
+    /// Client: pets spawned by the server are built here by the same code.
+    static void RegisterClientSpawner(engine::World& world);
 
     /// Every live pet of the World, in creation order.
     [[nodiscard]] static std::vector<PetCompanion*> All(const engine::World& world);

@@ -18,6 +18,7 @@
 #include "game/input/GameInput.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/model/CosmeticItemSO.hpp"
+#include "game/match/ArenaCamp.hpp"
 #include "game/npcs/Merchant.hpp"
 #include "game/pets/PetCompanion.hpp"
 #include "game/player/PlayerAccount.hpp"
@@ -181,7 +182,7 @@ bool Player::InteractAt(engine::Vec2 point, float touchRadius) {
     }
     const game::Health* own = health.Get();
     if (!own || !own->IsAlive()) return false;
-    return PetCompanion::TryTameAt(GetWorld(), at, point);
+    return PetCompanion::TryTameAt(GetWorld(), at, point) || ArenaCamp::TryActivateShrine(GetWorld(), at, point);
 }
 
 void Player::CmdBuyItem(int itemID) {

@@ -8,6 +8,7 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CircleCollider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
@@ -16,11 +17,13 @@
 #include "game/drop_loot/LootKit.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
 #include "game/drop_loot/NetworkChest.hpp"
+#include "game/match/ArenaTrees.hpp"
 #include "game/match/ArenaZoneMap.hpp"
 #include "game/match/GameManager.hpp"
 #include "game/match/MatchManager.hpp"
 #include "game/match/MatchTemplates.hpp"
 #include "game/match/WorldBorder.hpp"
+#include "game/match/ZoneRingVisual.hpp"
 #include "game/monsters/MonsterTemplates.hpp"
 #include "game/scenes/ArenaArt.hpp"
 #include "game/scenes/ArenaCatalogue.hpp"
@@ -183,6 +186,7 @@ void BuildMatchServer(engine::World& world, std::vector<engine::Handle<engine::O
         games.matchAreas = std::move(arenas);
         games.platformPrefab = MatchTemplates::StartPlatformName;
         games.chestPrefab = LootTemplates::ChestName;
+        games.treePrefabs.assign(ArenaTrees::Names.begin(), ArenaTrees::Names.end());
         games.skeletonPrefab = MonsterTemplates::Skeleton;
         games.ninjaPrefab = MonsterTemplates::Ninja;
         games.batPrefab = MonsterTemplates::Bat;
@@ -191,6 +195,7 @@ void BuildMatchServer(engine::World& world, std::vector<engine::Handle<engine::O
         const engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(object.GetWorld());
         games.monsterBlockMask = physics.MaskOf({"World", LootTemplates::ChestLayer, "Hittable"});
         games.chestBlockMask = physics.MaskOf({"World", LootTemplates::ChestLayer});
+        games.treeBlockMask = games.chestBlockMask;
     });
     world.Build("MatchManager", [](engine::Object& object) {
         object.Add<net::NetworkIdentity>().SetSceneId(ArenaSceneBuilder::MatchManagerSceneId);
@@ -216,6 +221,12 @@ void ArenaSceneBuilder::Build(engine::World& world, const ArenaCatalogue& catalo
     for (const ArenaCatalogue::Arena& arena : catalogue.Arenas())
         arenas.emplace_back(&BuildArena(world, arena, zoneLayer));
     BuildMatchServer(world, std::move(arenas));
+    if (!LootKit::Headless(world) && world.FindService<engine::Renderer>()) {
+        world.Build(std::string(ZoneRingName), [](engine::Object& object) {
+            object.Add<engine::MeshRenderer>();
+            object.Add<ZoneRingVisual>();
+        });
+    }
 }
 
 }  // namespace game

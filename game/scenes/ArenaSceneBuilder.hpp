@@ -24,6 +24,8 @@ public:
     static constexpr std::uint64_t MatchManagerSceneId = 0x41520002;
     /// The child of "MAP" that holds the layout's switched-off chests.
     static constexpr std::string_view SwitchedOffChests = "Switched off";
+    /// The client's one ring of the local player's zone.
+    static constexpr std::string_view ZoneRingName = "ZoneRing";
     /// Sorting order of the ground chunks on "Default", below everything else of the arena.
     static constexpr int GroundSortingOrder = -32100;
 

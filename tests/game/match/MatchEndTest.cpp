@@ -91,6 +91,9 @@ TEST(MatchManager, KillFeedRowsWordTheDeathByItsFirstMatchingCause) {
         game::Match* match = game.Games().CreateMatch(players, GameMode::Deathmatch);
         game.Games().StartMatch(*match);
         game.StepSeconds(5.0);
+        // The human holds the bounty and leads, so no death hands it on with a toast over the feed.
+        game.Record(0).matchKills = 5;
+        game.Record(0).hasBounty = true;
         const int otherLevel = LevelOf(other);
 
         c.kill(game, victim, other);

@@ -1,9 +1,7 @@
-#include "engine/physics/CircleCollider.hpp"
-
 #include "game/match/ArenaCamp.hpp"
 #include "game/match/WorldBorder.hpp"
 
-#include "tests/game/match/MatchGame.hpp"
+#include "tests/game/match/ZoneGame.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +12,7 @@ namespace {
 using game::GameMode;
 using game::WorldBorder;
 using matchtest::MatchGame;
+using matchtest::ZoneGame;
 
 TEST(WorldBorderTimeline, FollowsThePhasesFromTheGo) {
     struct Case {
@@ -54,28 +53,6 @@ TEST(WorldBorderTimeline, HoldsStillBeforeTheGo) {
     EXPECT_EQ(timeline.secondsRemaining, 30.0f);
     EXPECT_EQ(WorldBorder::ShrinkDuration(), 150.0f);
 }
-
-/// A match server whose arenas each carry a zone below them.
-class ZoneGame : public MatchGame {
-public:
-    explicit ZoneGame(int humans) : MatchGame(humans, 2) {
-        // Players stand where a test puts them, not carried down by a start platform.
-        Games().platformPrefab.clear();
-        for (const engine::Handle<engine::Object>& arena : Games().matchAreas) {
-            engine::Object& zone = ServerWorld().CreateObject("Zone", arena.Get());
-            zone.SetLocalPosition({});
-            zone.Add<engine::CircleCollider>().SetTrigger(true);
-            zone.Add<net::NetworkIdentity>();
-            zone.Add<WorldBorder>();
-        }
-    }
-    static WorldBorder& Zone(game::Match& match) { return *match.border.Get(); }
-    /// Puts the player at that distance east of the arena's centre.
-    static void Place(game::LobbyPlayer& player, const game::Match& match, float distance) {
-        player.GetObject().SetPosition(match.centerPosition + engine::Vec3{distance, 0.0f, 0.0f});
-    }
-    static float Hp(game::LobbyPlayer& player) { return player.Health()->CurrentHealth(); }
-};
 
 TEST(WorldBorder, IsSetUpAtTheStartAndGoesLiveAtTheGo) {
     ZoneGame game(1);

@@ -5,7 +5,9 @@
 #include "engine/physics/CircleCollider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/render/SortingGroup.hpp"
 #include "engine/render/SortingLayer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/Texture.hpp"
@@ -14,10 +16,12 @@
 
 #include "game/drop_loot/LootKitSprites.hpp"
 #include "game/drop_loot/NetworkChest.hpp"
+#include "game/match/ArenaTrees.hpp"
 #include "game/match/ArenaZoneMap.hpp"
 #include "game/match/GameManager.hpp"
 #include "game/match/MatchManager.hpp"
 #include "game/match/WorldBorder.hpp"
+#include "game/match/ZoneRingVisual.hpp"
 #include "game/scenes/ArenaCatalogue.hpp"
 #include "game/scenes/ArenaSceneBuilder.hpp"
 
@@ -33,10 +37,10 @@ namespace {
 
 using game::ArenaSceneBuilder;
 
-std::string OutputPath(const std::string& file) {
+std::string OutputPath(const std::string& file, const char* folderName = "test-output") {
     const char* buildDir = std::getenv("QUORVANE_BUILD_DIR");
     const std::filesystem::path folder =
-        (buildDir ? std::filesystem::path(buildDir) : std::filesystem::temp_directory_path()) / "test-output";
+        (buildDir ? std::filesystem::path(buildDir) : std::filesystem::temp_directory_path()) / folderName;
     std::filesystem::create_directories(folder);
     return (folder / file).string();
 }
@@ -240,12 +244,14 @@ protected:
                       ->GetObject();
     }
 
-    const engine::Texture& Shoot(engine::Vec2 at, float orthographicSize, const std::string& file) {
+    /// `folderName`: "screens" for the pictures a player would look at.
+    const engine::Texture& Shoot(engine::Vec2 at, float orthographicSize, const std::string& file,
+                                 const char* folderName = "test-output") {
         camera->SetPosition({at.x, at.y, -10.0f});
         camera->Get<engine::Camera>()->orthographicSize = orthographicSize;
         world.Step(0.02);
         renderer->RenderFrame();
-        const std::string path = OutputPath(file);
+        const std::string path = OutputPath(file, folderName);
         EXPECT_TRUE(renderer->SaveScreenshot(path));
         auto saved = engine::Texture::FromFile(path);
         EXPECT_TRUE(saved.has_value());
@@ -365,6 +371,70 @@ TEST_F(ArenaRender, PlayZoomShowsAPillarAndTheGreatChestBesideThePlaza) {
         const engine::Color32 wood = image.Pixel(Side / 2 + 6 * 64 + dx, Side / 2 + 16);
         EXPECT_GT(wood.r, wood.b + 40) << dx;
     }
+}
+
+// The zone ring over the first arena at radius 20, at the lowest and highest pulse levels: a red
+// line with dark outlines, the glow just outside and the tint over all beyond. The component is
+// stopped after each build, as no local player of a match exists here to show it.
+TEST_F(ArenaRender, ZoneRingDrawsItsLineGlowAndTintOverAnArena) {
+    engine::Object* ringObject = world.FindRoot(std::string(ArenaSceneBuilder::ZoneRingName));
+    ASSERT_NE(ringObject, nullptr);
+    auto* ring = ringObject->Get<game::ZoneRingVisual>();
+    auto* mesh = ringObject->Get<engine::MeshRenderer>();
+    ASSERT_TRUE(ring && mesh);
+    world.Step(0.02);
+    EXPECT_FALSE(mesh->IsEnabled()) << "no local player in a match";
+
+    const game::ArenaCatalogue::Arena& arena = catalogue.Arenas().front();
+    const float radius = 20.0f;
+    const engine::Texture& plain = Shoot(arena.center, 32.0f, "zone_ring_none.png");
+    const auto shootAt = [&](float pulse, const std::string& file) -> const engine::Texture& {
+        ring->SetEnabled(false);
+        ringObject->SetPosition({arena.center.x, arena.center.y, 0.0f});
+        ring->Rebuild(radius, pulse);
+        mesh->SetEnabled(true);
+        return Shoot(arena.center, 32.0f, file, "screens");
+    };
+    const engine::Texture& dim = shootAt(0.0f, "zone_ring_pulse_low.png");
+    EXPECT_EQ(mesh->mesh.vertices.size(), 1728u);
+    EXPECT_EQ(mesh->mesh.colors.size(), 1728u);
+    EXPECT_EQ(mesh->mesh.triangles.size(), 1920u * 3u);
+    const engine::Texture& bright = shootAt(1.0f, "zone_ring_pulse_high.png");
+    EXPECT_EQ(mesh->mesh.vertices.size(), 1728u);
+
+    const auto redness = [](engine::Color32 c) { return static_cast<int>(c.r) - static_cast<int>(c.g); };
+    // Inside the ring nothing changes; on the line it is red; beyond it the tint reddens the ground.
+    EXPECT_EQ(redness(PixelAt(dim, {0.0f, 10.0f})), redness(PixelAt(plain, {0.0f, 10.0f})));
+    const engine::Color32 line = PixelAt(dim, {radius + game::ZoneRingVisual::Pixel, 0.0f});
+    EXPECT_GT(line.r, 200) << "the 2-pixel line";
+    EXPECT_GT(redness(PixelAt(dim, {0.0f, radius + 6.0f})), redness(PixelAt(plain, {0.0f, radius + 6.0f})) + 20);
+    // The glow's alpha rises with the pulse.
+    const engine::Vec2 glow{-(radius + 0.2f), 0.0f};
+    EXPECT_GT(redness(PixelAt(bright, glow)), redness(PixelAt(dim, glow)));
+}
+
+// The three trees as the set-up scatters them, on grass beside the plaza: crown, trunk and shadow,
+// the lower one in front.
+TEST_F(ArenaRender, TreesStandOnTheirFootAndSortByHeight) {
+    game::ArenaTrees::Register(world);
+    const game::ArenaCatalogue::Arena& arena = catalogue.Arenas().front();
+    const engine::Vec2 base{arena.center.x + 9.0f, arena.center.y + 6.0f};
+    std::vector<engine::Object*> trees;
+    for (std::size_t variant = 0; variant < game::ArenaTrees::Names.size(); ++variant) {
+        const float offset = static_cast<float>(variant);
+        trees.push_back(world.Instantiate(game::ArenaTrees::Names[variant],
+                                          {base.x + 1.4f * offset, base.y - 0.5f * offset, 0.0f}));
+        ASSERT_NE(trees.back(), nullptr);
+    }
+    const engine::Texture& image = Shoot({base.x + 1.4f, base.y}, 3.0f, "arena_trees.png", "screens");
+    (void)image;
+    const auto* front = trees.back()->FindChild(game::ArenaTrees::LookName)->Get<engine::SortingGroup>();
+    const auto* back = trees.front()->FindChild(game::ArenaTrees::LookName)->Get<engine::SortingGroup>();
+    ASSERT_TRUE(front && back);
+    EXPECT_GT(front->sortingOrder, back->sortingOrder) << "the lower tree draws in front";
+    const auto* trunk = trees.front()->Get<engine::BoxCollider>();
+    ASSERT_NE(trunk, nullptr);
+    EXPECT_EQ(trees.front()->Layer(), engine::PhysicsWorld::Of(world).LayerIndex("World"));
 }
 
 }  // namespace
