@@ -9,10 +9,13 @@
 #include "game/combat/CombatFX.hpp"
 #include "game/combat/Health.hpp"
 #include "game/match/ArenaCamp.hpp"
+#include "game/match/ArenaCampVisual.hpp"
 
 #include "tests/game/match/ZoneGame.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstddef>
@@ -237,6 +240,13 @@ TEST(ArenaCamp, AShrineBlessesOnlyTheFirstOfTwoPlayersInOneFrame) {
         game.Record(i).GetObject().SetPosition(spot);
         game.Own(i).GetObject().SetPosition(spot);
     }
+    // The stone's own idle sparks would mix with the blessing's: its picture goes, and its last
+    // sparks fade before the clicks.
+    for (int i = 0; i < 2; ++i) {
+        ArenaCamp* copy = ArenaCamp::All(game.ClientWorld(i)).front();
+        if (auto* picture = copy->GetObject().Get<game::ArenaCampVisual>()) game.ClientWorld(i).Destroy(*picture);
+    }
+    game.StepSeconds(2.0);
     const engine::Vec2 stone = shrine.GetObject().Position().XY();
     for (int i = 0; i < 2; ++i) {
         const engine::Vec2 own = game.Own(i).GetObject().Position().XY();
@@ -245,8 +255,11 @@ TEST(ArenaCamp, AShrineBlessesOnlyTheFirstOfTwoPlayersInOneFrame) {
     // 14 coloured and 8 white sparks on every client, once.
     for (int i = 0; i < 2; ++i) {
         const auto& sparks = game::CombatFX::Get(game.ClientWorld(i))->Particles();
-        ASSERT_TRUE(game.StepUntil([&] { return !sparks.empty(); })) << "client " << i;
-        EXPECT_EQ(sparks.size(), 22u) << "client " << i;
+        const auto flying = [&sparks] {
+            return std::count_if(sparks.begin(), sparks.end(), [](const auto& spark) { return spark.age < spark.life; });
+        };
+        ASSERT_TRUE(game.StepUntil([&] { return flying() > 0; })) << "client " << i;
+        EXPECT_EQ(flying(), 22) << "client " << i;
     }
     EXPECT_FALSE(shrine.active.Get());
     game.StepSeconds(0.3);

@@ -51,7 +51,19 @@ public:
     /// Starts a match of the humans given with `bots` bots and steps to just after its go. The
     /// bots' brains stay off: the tests place them by hand.
     game::Match& StartLive(const std::vector<int>& humans, int bots = 0) {
+        // The events are watched in an arena without the start's population: no shelters, shrines,
+        // pets or trees, and its first monsters taken away again.
+        game::GameManager& games = Games();
+        games.shelterCount = 0;
+        games.shrineCount = 0;
+        games.minPetCount = 0;
+        games.maxPetCount = 0;
+        games.treePrefabs.clear();
         game::Match& match = StartWith(humans, game::GameMode::Deathmatch, bots);
+        for (const auto& monster : match.monsters) {
+            if (engine::Object* object = monster.Get()) ServerWorld().Destroy(*object);
+        }
+        match.monsters.clear();
         for (const auto& entry : match.players) {
             if (auto* brain = entry ? entry->GetObject().Get<game::ServerBot>() : nullptr) brain->SetEnabled(false);
         }
