@@ -5,6 +5,7 @@
 #include "net/core/NetworkBehaviour.hpp"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -67,6 +68,8 @@ public:
     /// Client: kind of the pet the local player tamed in the current match; NoPet for none.
     [[nodiscard]] static int LastLocalPetKind(const engine::World& world);
     static void SetLastLocalPetKind(engine::World& world, int kind);
+    /// The kind's short display name; empty outside the table.
+    [[nodiscard]] static std::string ShortName(int kindIndex);
 };
 
 }  // namespace game

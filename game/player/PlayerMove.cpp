@@ -13,7 +13,6 @@
 #include "game/player/PlayerStats.hpp"
 #include "game/player/PlayerTemplate.hpp"
 #include "game/player/SpeedModifier.hpp"
-#include "game/ui/UIChat.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -128,10 +127,7 @@ void PlayerMove::SendMove(engine::Vec2 input) {
     nextMoveResend = now + MoveResendSeconds;
 }
 
-bool PlayerMove::IsChatTyping() const {
-    const UIChat* chat = UIChat::Instance(GetWorld());
-    return chat && chat->IsTyping();
-}
+bool PlayerMove::IsChatTyping() const { return GameInput::IsChatTyping(GetWorld()); }
 
 float PlayerMove::DodgeCooldownLeft01() const {
     const float cooldown = CurrentDodgeCooldown();

@@ -8,6 +8,7 @@ list(APPEND QV_GAME_SOURCES
   ui/KitStyle.cpp
   ui/LoadingScreen.cpp
   ui/LocalCameraBinder.cpp
+  ui/MatchHudBuilder.cpp
   ui/MatchScreensBuilder.cpp
   ui/MouseFollower.cpp
   ui/OnboardingHints.cpp
@@ -18,9 +19,11 @@ list(APPEND QV_GAME_SOURCES
   ui/UICombatIndicators.cpp
   ui/UIEquipmentController.cpp
   ui/UIEquipmentSlot.cpp
+  ui/UIExpBar.cpp
   ui/UIGameOver.cpp
   ui/UIHealthBar.cpp
   ui/UIInventoryController.cpp
+  ui/UIInventoryDrawer.cpp
   ui/UIInventoryDescription.cpp
   ui/UIInventoryPage.cpp
   ui/UIInventorySlot.cpp
@@ -36,4 +39,13 @@ list(APPEND QV_GAME_SOURCES
   ui/UIPlayerVisibility.cpp
   ui/UIRarityFrame.cpp
   ui/UIRoots.cpp
+  ui/UISkillPanel.cpp
+  ui/UISpectatorBar.cpp
+  ui/UIStatsPanel.cpp
+  ui/UITabController.cpp
+  ui/UITabToggle.cpp
+  ui/UIToggleTarget.cpp
+  ui/UIValidDropArea.cpp
+  ui/UIZoneTimer.cpp
+  ui/UIZoneWarning.cpp
 )
