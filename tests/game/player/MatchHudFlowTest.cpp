@@ -15,13 +15,14 @@
 #include "game/ui/LocalCameraBinder.hpp"
 #include "game/ui/MatchScreensBuilder.hpp"
 #include "game/ui/UIGameOver.hpp"
+#include "game/ui/UILobby.hpp"
+#include "game/ui/UIManager.hpp"
 #include "game/ui/UIMatchCountdown.hpp"
 #include "game/ui/UISkillPanel.hpp"
 #include "game/ui/UISpectatorBar.hpp"
 #include "game/ui/UIStatsPanel.hpp"
 
 #include "tests/game/combat/CombatGame.hpp"
-#include "tests/support/MatchSetup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,14 @@ void Kill(CombatGame& game, int player) {
     health.ApplyDamage(static_cast<int>(health.maxHealth.Get()), nullptr, game::DamagePopup::PopupType::Damage, {});
 }
 
-/// The client's match screens and a camera rig on client 0.
+/// The client's match screens, a hub and a lobby screen (a match change on any record checks the
+/// spectator target only where they exist) and a camera rig.
 struct ClientScreens {
     explicit ClientScreens(engine::World& world) : screens(game::MatchScreensBuilder::Build(world)) {
+        world.Build("Hud", [](engine::Object& object) {
+            object.Add<game::UIManager>();
+            object.Add<game::UILobby>();
+        });
         world.Build("Main Camera", [this](engine::Object& object) {
             rig = &object.Add<engine::CameraRig>();
             camera = &object.Add<game::LocalCameraBinder>();
@@ -51,12 +57,15 @@ struct ClientScreens {
     game::LocalCameraBinder* camera = nullptr;
 };
 
+// One frame with Space down, as the client loop begins each frame of input.
 void PressSpace(CombatGame& game, engine::World& world) {
     auto& input = world.Service<engine::input::Input>();
     input.PressKey(engine::input::KeyCode::Space);
     game.Step();
+    input.BeginFrame(0.02f);
     input.ReleaseKey(engine::input::KeyCode::Space);
     game.Step();
+    input.BeginFrame(0.02f);
 }
 
 TEST(MatchHudFlow, TheDefeatedPlayerSeesPlaceholdersThenTheResultAndWatchesTheLivingOnes) {
@@ -73,11 +82,12 @@ TEST(MatchHudFlow, TheDefeatedPlayerSeesPlaceholdersThenTheResultAndWatchesTheLi
         EXPECT_EQ(screen.killsValue->text, "-");
     }
     auto& record = *game.Server(0)->Get<game::LobbyPlayer>();
-    record.TargetShowDefeat(record.ConnectionToClient(), record.BuildMatchResult(false, 10, 3));
+    const game::MatchResult result = record.BuildMatchResult(false, 10, 3);
+    record.TargetShowDefeat(record.ConnectionToClient(), result);
     ASSERT_TRUE(game.StepUntil([&] { return screen.HasDetails(); }));
     EXPECT_EQ(screen.victoryText->text, "GAME OVER");
-    EXPECT_NE(screen.killsValue->text, "-");
-    EXPECT_EQ(screen.goldValue->text, "+10");
+    EXPECT_EQ(screen.killsValue->text, std::to_string(result.kills));
+    EXPECT_EQ(screen.timeValue->text, game::UIGameOver::SurvivedText(result.survivedSeconds));
 
     // Watching the two living players; Space moves between them.
     ASSERT_TRUE(client.camera->IsSpectating());
@@ -89,9 +99,10 @@ TEST(MatchHudFlow, TheDefeatedPlayerSeesPlaceholdersThenTheResultAndWatchesTheLi
     EXPECT_NE(second, first);
     EXPECT_EQ(client.screens.hud.spectatorBar->targetName->text, engine::text::EscapeRichText(game::UISpectatorBar::NameOf(second)));
 
-    // The watched player goes back to the lobby: the camera moves on to the one left.
+    // The watched player goes back to the lobby: the server asks the others to check, and the
+    // camera moves on to the one left.
     const int watched = second == game.Seen(0, 1) ? 1 : 2;
-    testsupport::SeatInLobby(*game.Server(watched));
+    game.Own(watched)->Get<game::LobbyPlayer>()->CmdReturnToLobby();
     ASSERT_TRUE(game.StepUntil([&] { return client.camera->CurrentTarget() != second; }));
     EXPECT_EQ(client.camera->CurrentTarget(), game.Seen(0, 3 - watched));
 
@@ -153,6 +164,7 @@ TEST(MatchHudFlow, ATileClickRaisesTheSkillOnTheServerAndTheTabShowsIt) {
     tile.OnPointerClick(click);
     ASSERT_TRUE(game.StepUntil([&] { return game.ServerStats(0).AttackSkill() == 2; }));
     ASSERT_TRUE(game.StepUntil([&] { return stats.textPoints->text.empty(); }));
+    game.Step(15);  // the tab's own refresh picks up the skill that came after the point
     EXPECT_EQ(stats.textAtk->text, std::to_string(std::stoi(before) + 1));
     EXPECT_FALSE(tile.plusIcon->IsActiveSelf());
     // With no point left a click sends nothing.

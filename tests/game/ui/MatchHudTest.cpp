@@ -331,9 +331,13 @@ TEST_F(MatchHudWorld, SpectatingCyclesThroughTheLivingPlayersOfTheMatchAndFallsB
     camera->SetNextSpectatorTarget(+1);
     EXPECT_EQ(camera->CurrentTarget(), &a);
     // Space while spectating moves on.
-    world.Service<engine::input::Input>().PressKey(engine::input::KeyCode::Space);
+    auto& input = world.Service<engine::input::Input>();
+    input.PressKey(engine::input::KeyCode::Space);
     Step();
-    world.Service<engine::input::Input>().ReleaseKey(engine::input::KeyCode::Space);
+    input.BeginFrame(0.02f);
+    input.ReleaseKey(engine::input::KeyCode::Space);
+    Step();
+    input.BeginFrame(0.02f);
     EXPECT_EQ(camera->CurrentTarget(), &b);
     screens.gameOver->HidePanelForSpectating();
     Step();
@@ -341,16 +345,17 @@ TEST_F(MatchHudWorld, SpectatingCyclesThroughTheLivingPlayersOfTheMatchAndFallsB
     EXPECT_TRUE(bar->resultsButton->GetObject().IsActiveSelf());
     EXPECT_FALSE(SavePng(*renderer, "spectator_bar_x2").empty());
 
-    // The watched player dies: the next one; one who returns to the lobby is left too.
+    // The watched player dies: a target that is no candidate any more starts again at the first
+    // (A); one who returns to the lobby is left too (C is next).
     b.Get<game::Health>()->currentHealth.Set(0.0f);
     b.Get<game::Health>()->IsDead.Set(true);
     camera->ValidateSpectatorTarget();
-    EXPECT_EQ(camera->CurrentTarget(), &c);
-    c.Get<game::LobbyPlayer>()->currentMatchId.Set(-1);
-    camera->ValidateSpectatorTarget();
     EXPECT_EQ(camera->CurrentTarget(), &a);
-    a.Get<game::Health>()->currentHealth.Set(0.0f);
-    a.Get<game::Health>()->IsDead.Set(true);
+    a.Get<game::LobbyPlayer>()->currentMatchId.Set(-1);
+    camera->ValidateSpectatorTarget();
+    EXPECT_EQ(camera->CurrentTarget(), &c);
+    c.Get<game::Health>()->currentHealth.Set(0.0f);
+    c.Get<game::Health>()->IsDead.Set(true);
     camera->ValidateSpectatorTarget();
     Step();
     EXPECT_EQ(camera->CurrentTarget(), nullptr);
@@ -366,8 +371,10 @@ TEST_F(MatchHudWorld, SpaceOutsideSpectatingDoesNothingAndStoppingKeepsTheRigsTa
     engine::Object& a = AddPlayer("A", "Alpha");
     camera->SetTarget(*local);
     Step();
-    world.Service<engine::input::Input>().PressKey(engine::input::KeyCode::Space);
+    auto& input = world.Service<engine::input::Input>();
+    input.PressKey(engine::input::KeyCode::Space);
     Step();
+    input.BeginFrame(0.02f);
     EXPECT_EQ(camera->CurrentTarget(), local);
     camera->StartSpectating();
     EXPECT_EQ(camera->CurrentTarget(), &a);
