@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes the loot sprites (chests, glows, beams, sparks, hints) into assets/LootKit as rows of
-# characters: palette lines "C=#rrggbb[aa]", a line "---", then the rows, first row on top.
+# characters: palette lines "C=#rrggbb[aa]" (and for a sliced sprite "border=L,B,R,T" in pixels), a line
+# "---", then the rows, first row on top.
 set -euo pipefail
 out="$(cd "$(dirname "$0")/.." && pwd)/assets/LootKit"
 mkdir -p "$out"
@@ -213,4 +214,29 @@ OBbBBBBBBbBO
 .ObbbbbbbbO.
 ..OOOOOOOO..
 EOF
+sprite ui_rarity_frame <<'EOF'
+# a white ring tinted by the item's rarity colour; sliced at four pixels
+border=4,4,4,4
+O=#1e1512
+W=#ffffff
+w=#ffffff80
+---
+.OOOOOOOOOOOOOO.
+OWWWWWWWWWWWWWWO
+OWwwwwwwwwwwwwWO
+OWw..........wWO
+OWw..........wWO
+OWw..........wWO
+OWw..........wWO
+OWw..........wWO
+OWw..........wWO
+OWw..........wWO
+OWw..........wWO
+OWw..........wWO
+OWw..........wWO
+OWwwwwwwwwwwwwWO
+OWWWWWWWWWWWWWWO
+.OOOOOOOOOOOOOO.
+EOF
+
 echo "loot sprites written to $out"

@@ -314,7 +314,8 @@ void DrawContext::DrawSprite(const Sprite& sprite, const Rect& destination, cons
 }
 
 void DrawContext::DrawNineSlice(const Texture& texture, const Rect& source, const Border& border,
-                                const Rect& destination, const QuadStyle& style, float borderScale) {
+                                const Rect& destination, const QuadStyle& style, float borderScale, bool fillCenter) {
+    constexpr std::size_t Centre = 4;
     if (impl->IsClippedAway() || style.tint.a <= 0.0f) return;
     const SDL_Rect outer = ToPixels(destination);
     if (outer.w <= 0 || outer.h <= 0) return;
@@ -331,6 +332,7 @@ void DrawContext::DrawNineSlice(const Texture& texture, const Rect& source, cons
             const Rect piece{sourceColumns[column], sourceRows[row], sourceColumns[column + 1] - sourceColumns[column],
                              sourceRows[row + 1] - sourceRows[row]};
             if (piece.width <= 0.0f || piece.height <= 0.0f) continue;
+            if (row * 3 + column == Centre && !fillCenter) continue;
             SDL_Rect target = ToPixels(Rect::FromMinMax({columns[column], rows[row]}, {columns[column + 1], rows[row + 1]}));
             target.x -= outer.x;
             target.y -= outer.y;
@@ -356,13 +358,13 @@ void DrawContext::DrawNineSlice(const Texture& texture, const Rect& source, cons
 }
 
 void DrawContext::DrawSlicedSprite(const Sprite& sprite, const Rect& destination, const QuadStyle& style,
-                                   float borderScale) {
+                                   float borderScale, bool fillCenter) {
     if (!sprite.texture) return;
     if (sprite.border.IsZero()) {
         DrawSprite(sprite, destination, style);
         return;
     }
-    DrawNineSlice(*sprite.texture, sprite.rect, sprite.border, destination, style, borderScale);
+    DrawNineSlice(*sprite.texture, sprite.rect, sprite.border, destination, style, borderScale, fillCenter);
 }
 
 void DrawContext::FillRect(const Rect& rect, Color color) {

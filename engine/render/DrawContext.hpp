@@ -47,13 +47,13 @@ public:
     /// source in texture pixels (origin top-left); an empty source means the whole texture.
     void DrawTexture(const Texture& texture, const Rect& source, const Rect& destination, const QuadStyle& style = {});
     void DrawSprite(const Sprite& sprite, const Rect& destination, const QuadStyle& style = {});
-    /// Corners keep their size times borderScale, edges stretch along one axis, the centre both.
-    /// Borders larger than the destination shrink in proportion.
+    /// Corners keep their size times borderScale, edges stretch along one axis, the centre both
+    /// (or is left out: a frame). Borders larger than the destination shrink in proportion.
     void DrawNineSlice(const Texture& texture, const Rect& source, const Border& border, const Rect& destination,
-                       const QuadStyle& style = {}, float borderScale = 1.0f);
+                       const QuadStyle& style = {}, float borderScale = 1.0f, bool fillCenter = true);
     /// Nine-slice with the sprite's border; a sprite without border draws plain.
     void DrawSlicedSprite(const Sprite& sprite, const Rect& destination, const QuadStyle& style = {},
-                          float borderScale = 1.0f);
+                          float borderScale = 1.0f, bool fillCenter = true);
     void FillRect(const Rect& rect, Color color);
     /// Triangles by index triples; indices out of range drop the mesh with a warning.
     void DrawMesh(std::span<const MeshVertex> vertices, std::span<const int> indices, const Texture* texture = nullptr);

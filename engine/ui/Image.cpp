@@ -114,7 +114,7 @@ void Image::Draw(UiPainter& painter) const {
     if (type == Type::Sliced && !drawn.border.IsZero()) {
         const float borderScale =
             painter.PixelsPerUnit(Rect()) * UnitsPerPixel() / std::max(0.01f, pixelsPerUnitMultiplier);
-        painter.Context().DrawSlicedSprite(drawn, quad.destination, style, borderScale);
+        painter.Context().DrawSlicedSprite(drawn, quad.destination, style, borderScale, fillCenter);
         return;
     }
     if (drawn.texture) painter.Context().DrawTexture(*drawn.texture, source, quad.destination, style);

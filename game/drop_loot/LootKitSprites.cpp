@@ -6,8 +6,11 @@
 
 #include "game/drop_loot/LootKit.hpp"
 
+#include <array>
+#include <charconv>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,22 @@ engine::Assets& AssetsOf(engine::World& world) {
     return world.SetService(std::make_unique<engine::Assets>(engine::Assets::DefaultRoot()));
 }
 
+/// "L,B,R,T": four whole numbers of pixels, none negative.
+std::optional<engine::Border> ParseBorder(std::string_view text) {
+    std::array<float, 4> sides{};
+    for (std::size_t side = 0; side < sides.size(); ++side) {
+        const std::size_t end = text.find(',');
+        const std::string_view number = text.substr(0, end);
+        int value = -1;
+        const auto [rest, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error != std::errc{} || rest != number.data() + number.size() || value < 0) return std::nullopt;
+        sides[side] = static_cast<float>(value);
+        if ((end == std::string_view::npos) != (side + 1 == sides.size())) return std::nullopt;
+        if (end != std::string_view::npos) text.remove_prefix(end + 1);
+    }
+    return engine::Border{sides[0], sides[1], sides[2], sides[3]};
+}
+
 }  // namespace
 
 void LootKitSprites::Boot(engine::World& world) {
@@ -44,7 +63,9 @@ void LootKitSprites::Boot(engine::World& world) {
 }
 
 engine::SpritePtr LootKitSprites::Parse(std::string_view text, std::string name) {
+    constexpr std::string_view BorderKey = "border=";
     std::map<char, engine::Color32> palette;
+    engine::Border border;
     std::vector<std::string_view> rows;
     bool isInRows = false;
     for (std::string_view line : Lines(text)) {
@@ -57,13 +78,19 @@ engine::SpritePtr LootKitSprites::Parse(std::string_view text, std::string name)
             continue;
         }
         if (line.empty() || line.front() == '#') continue;
+        if (line.starts_with(BorderKey)) {
+            const auto sides = ParseBorder(line.substr(BorderKey.size()));
+            if (!sides) return nullptr;
+            border = *sides;
+            continue;
+        }
         if (line.size() < 3 || line[1] != '=') return nullptr;
         const auto color = engine::Color::FromHex(line.substr(2));
         if (!color) return nullptr;
         palette[line[0]] = engine::Color32::FromColor(*color);
     }
     if (rows.empty()) return nullptr;
-    return engine::SpriteFromRows(rows, palette, std::move(name), PixelsPerUnit);
+    return engine::SpriteFromRows(rows, palette, std::move(name), PixelsPerUnit, {0.5f, 0.5f}, border);
 }
 
 }  // namespace game

@@ -11,14 +11,15 @@ class World;
 namespace game {
 
 /// Reads the loot sprites from assets/LootKit: one text file a sprite, palette lines
-/// ("Y=#f2c45a"), a line "---", then the rows, first row on top, one character a pixel.
+/// ("Y=#f2c45a"), for a sliced sprite a line "border=L,B,R,T" (pixels), a line "---", then the
+/// rows, first row on top, one character a pixel.
 class LootKitSprites {
 public:
     static constexpr float PixelsPerUnit = 32.0f;
 
     /// Gives the World's LootKit its loader (clients with graphics).
     static void Boot(engine::World& world);
-    /// Nothing when the text has no rows or a palette line cannot be read.
+    /// Nothing when the text has no rows or a palette or border line cannot be read.
     [[nodiscard]] static engine::SpritePtr Parse(std::string_view text, std::string name);
 };
 

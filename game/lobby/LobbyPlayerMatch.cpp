@@ -22,6 +22,7 @@
 #include "game/player/Player.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerStats.hpp"
+#include "game/quick_weapons/QuickWeaponController.hpp"
 #include "game/ui/LoadingScreen.hpp"
 #include "game/ui/LocalCameraBinder.hpp"
 #include "game/ui/PerfDebug.hpp"
@@ -135,8 +136,8 @@ void LobbyPlayer::TargetValidateSpectator(net::NetworkConnection* target) {
 }
 
 void LobbyPlayer::TargetClearQuickSlots(net::NetworkConnection* target) {
-    // The player object carries no quick weapon bar yet: there are no slots to clear.
-    (void)ForwardTarget<&LobbyPlayer::TargetClearQuickSlots>(target);
+    if (ForwardTarget<&LobbyPlayer::TargetClearQuickSlots>(target)) return;
+    if (auto* quick = GetObject().Get<QuickWeaponController>()) quick->ClearSlots();
 }
 
 void LobbyPlayer::TargetKillFeed(net::NetworkConnection* target, std::string message) {

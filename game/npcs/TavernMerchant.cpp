@@ -11,6 +11,7 @@
 
 #include "game/data/ItemDatabase.hpp"
 #include "game/npcs/Merchant.hpp"
+#include "game/ui/UIMerchant.hpp"
 
 #include <map>
 #include <memory>
@@ -91,6 +92,7 @@ void TavernMerchant::Build(engine::World& world) {
                     fred.Add<engine::BoxCollider>(engine::Vec2{0.5f, 0.6f}, engine::Vec2{0.0f, 0.3f});
                     world.CreateObject("Name", &fred).Add<engine::ui::Text>().text = "Fred";
                     fred.Add<Merchant>().inventoryData = LoadStock(world);
+                    fred.Add<UIMerchant>();
                 },
                 {Position.x, Position.y, 0.0f});
 }

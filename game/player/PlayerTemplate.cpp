@@ -54,14 +54,14 @@ void PlayerTemplate::Build(engine::Object& player) {
     player.Add<PlayerAccount>();
     player.Add<LobbyPlayer>();
     player.Add<PlayerInventory>();
-    player.Add<NetworkEquipment>();
+    auto& equipment = player.Add<NetworkEquipment>();
     player.Add<NetworkItemDropper>().itemPrefab = LootTemplates::WorldItemName;
     player.Add<PickUpSystem>();
     player.Add<Health>();
     player.Add<TeamIdentity>();
     player.Add<PlayerStats>();
     auto& move = player.Add<PlayerMove>();
-    player.Add<QuickWeaponController>();
+    player.Add<QuickWeaponController>().equipment = equipment;
     player.Add<LocalPlayerInitializer>();
     player.Add<PlayerCombat>();
     player.Add<PlayerDebugCommands>();

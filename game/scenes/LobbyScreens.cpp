@@ -22,6 +22,7 @@
 #include "game/lobby/UIReadyButton.hpp"
 #include "game/network/LoginManager.hpp"
 #include "game/player/Player.hpp"
+#include "game/quick_weapons/QuickWeaponBarBuilder.hpp"
 #include "game/ui/BagScreenBuilder.hpp"
 #include "game/ui/HudBuilder.hpp"
 #include "game/ui/KitAssets.hpp"
@@ -29,6 +30,7 @@
 #include "game/ui/MatchScreensBuilder.hpp"
 #include "game/ui/UILobby.hpp"
 #include "game/ui/UIManager.hpp"
+#include "game/ui/UIMerchant.hpp"
 
 #include <map>
 #include <string>
@@ -338,7 +340,13 @@ engine::Object& BuildLobbyPanel(engine::World& world, engine::Object& canvas, UI
 void WireHud(engine::World& world, UILobby& lobby, LoginManager& manager) {
     const HudObjects hud = HudBuilder::Build(world);
     if (hud.hub && hud.canvas) BagScreenBuilder::Build(world, *hud.canvas, *hud.hub);
+    if (hud.canvas) QuickWeaponBarBuilder::Build(world, *hud.canvas);
     if (hud.hub) hud.hub->SetBinder(UIManager::BindStep::Lobby, [&lobby](Player& player) { lobby.BindPlayer(player); });
+    if (hud.hub) {
+        hud.hub->SetBinder(UIManager::BindStep::Merchant, [&world](Player& player) {
+            if (UIMerchant* shop = UIMerchant::Instance(world)) shop->BindPlayer(&player);
+        });
+    }
     if (hud.logoutButton) hud.logoutButton->onClick.AddListener([&manager] { manager.OnLogoutButtonClicked(); });
 }
 

@@ -78,6 +78,7 @@ engine::ui::Image& Border(engine::World& world, engine::Object& slot) {
     engine::ui::RectOf(object).Stretch();
     auto& image = Picture(world, object, "ui_slot_selected", BorderFallback);
     image.raycastTarget = false;
+    image.fillCenter = false;  // a frame over the icon, which stays visible
     return image;
 }
 

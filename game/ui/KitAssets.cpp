@@ -3,6 +3,7 @@
 #include "engine/core/World.hpp"
 #include "engine/text/FontLibrary.hpp"
 
+#include "game/data/ItemArt.hpp"
 #include "game/ui/KitArt.hpp"
 
 namespace game {
@@ -25,6 +26,7 @@ KitAssets& KitAssets::Of(engine::World& world) {
     KitAssets& kit = world.SetService(std::make_unique<KitAssets>(world));
     if (world.app.IsHeadless()) return kit;
     kit.AddSpriteSource([&world] { return world.Service<KitArt>().Sprites(); });
+    kit.AddSpriteSource([&world] { return ItemArt::Of(world).Sprites(); });
     kit.AddFontSource([&world] {
         const auto& library = world.Service<engine::text::FontLibrary>();
         std::vector<const engine::text::Font*> found;

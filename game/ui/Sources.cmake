@@ -39,6 +39,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIPlayerVisibility.cpp
   ui/UIRarityFrame.cpp
   ui/UIRoots.cpp
+  ui/UIShopWindow.cpp
   ui/UISkillPanel.cpp
   ui/UISpectatorBar.cpp
   ui/UIStatsPanel.cpp

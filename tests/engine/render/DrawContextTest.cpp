@@ -172,4 +172,22 @@ TEST(DrawContext, AComposedPanelFollowsItsTexturesChanges) {
     }
 }
 
+// A frame drawn over a picture leaves the picture showing through its middle.
+TEST(DrawContext, ANineSliceWithoutItsCentreDrawsOnlyTheFrame) {
+    const engine::Border border{2, 2, 2, 2};
+    const auto texture = engine::Texture::Filled(6, 6, {200, 0, 0, 255});
+    for (const bool isBlendedOnTheCpu : {true, false}) {
+        SCOPED_TRACE(isBlendedOnTheCpu);
+        Target target(isBlendedOnTheCpu);
+        target.Frame([&](engine::DrawContext& context) {
+            context.DrawNineSlice(*texture, {}, border, {10, 10, 40, 30}, {}, 1.0f, false);
+        });
+        EXPECT_EQ(target.At(30, 25), Background);
+        EXPECT_EQ(target.At(10, 10), (Color32{200, 0, 0, 255}));
+        EXPECT_EQ(target.At(11, 25), (Color32{200, 0, 0, 255}));
+        EXPECT_EQ(target.At(30, 38), (Color32{200, 0, 0, 255}));
+        EXPECT_EQ(target.At(12, 25), Background);
+    }
+}
+
 }  // namespace

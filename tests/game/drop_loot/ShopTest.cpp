@@ -4,11 +4,14 @@
 
 #include "game/data/ItemDatabase.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
+#include "game/npcs/Merchant.hpp"
 #include "game/npcs/TavernMerchant.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerInventory.hpp"
+#include "game/ui/UIMerchant.hpp"
 #include "game/ui/UIMessage.hpp"
+#include "game/ui/UIShopWindow.hpp"
 
 #include "tests/game/player/ItemsFixture.hpp"
 #include "tests/support/MatchSetup.hpp"
@@ -144,6 +147,45 @@ TEST(PlayerShop, ACosmeticIsBoughtThroughTheBackendAnywhereInTheLobby) {
     shop.fixture.game->SettleWeb();
     EXPECT_NE(shop.StoredStats().find("\"gold\":50"), std::string::npos) << shop.StoredStats();
     EXPECT_EQ(shop.Buy(BlondLook), game::Player::NotEnoughGoldText);
+}
+
+// The window asks the server and follows what comes back: the gold of a gear purchase without
+// reopening, and a bought cosmetic turning OWNED on its next ownership check.
+TEST(PlayerShop, TheWindowFollowsTheGoldOfAPurchaseAndMarksABoughtCosmeticOwned) {
+    ShopGame shop(400);
+    ASSERT_TRUE(shop.isReady);
+    ASSERT_TRUE(shop.fixture.StepUntil([&] { return shop.ServerGold() == 400; }));
+    engine::World& client = shop.fixture.game->Client(0);
+    game::UIMerchant* merchant = game::UIMerchant::Instance(client);
+    ASSERT_NE(merchant, nullptr);
+    game::UIShopWindow* window = merchant->Shop();
+    ASSERT_NE(window, nullptr);
+    merchant->BindPlayer(shop.fixture.ClientPlayer(0)->Get<game::Player>());
+    const auto stock = client.FindFirst<game::Merchant>()->inventoryData;
+    ASSERT_TRUE(shop.fixture.StepUntil([&] {
+        merchant->Open(stock);
+        return merchant->IsOpen();
+    }, 100)) << "opens once the client sees its player next to the merchant";
+    const auto cellOf = [&](int itemID) {
+        for (int index = 0; index < game::UIShopWindow::Columns * game::UIShopWindow::Rows; ++index) {
+            if (window->CellAt(index).item && window->CellAt(index).item->ItemID == itemID) return index;
+        }
+        return -1;
+    };
+    ASSERT_GE(cellOf(IronSword), 0);
+    window->ClickCell(cellOf(IronSword));
+    window->PressBuy();
+    EXPECT_TRUE(shop.fixture.StepUntil([&] { return window->GoldText().text == "355"; }, 200));
+    EXPECT_TRUE(window->IsOpen());
+
+    window->StyleTab().onClick.Invoke();
+    ASSERT_GE(cellOf(BlondLook), 0);
+    window->ClickCell(cellOf(BlondLook));
+    window->PressBuy();
+    EXPECT_TRUE(shop.fixture.StepUntil([&] { return window->CellAt(cellOf(BlondLook)).price->text == "OWNED"; }, 300));
+    EXPECT_EQ(window->BuyLabel().text, "OWNED");
+    EXPECT_FALSE(window->BuyButton().interactable);
+    EXPECT_EQ(window->GoldText().text, "205");
 }
 
 }  // namespace

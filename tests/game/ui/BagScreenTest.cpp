@@ -10,7 +10,11 @@
 #include "engine/ui/UiRenderer.hpp"
 
 #include "game/data/ItemDatabase.hpp"
+#include "game/drop_loot/LootKitSprites.hpp"
 #include "game/model/EquippableItemSO.hpp"
+#include "game/quick_weapons/QuickWeaponBarBuilder.hpp"
+#include "game/quick_weapons/UIQuickWeaponBar.hpp"
+#include "game/quick_weapons/UIQuickWeaponSlot.hpp"
 #include "game/ui/BagScreenBuilder.hpp"
 #include "game/ui/HudBuilder.hpp"
 #include "game/ui/UIEquipmentController.hpp"
@@ -39,8 +43,9 @@ protected:
         renderer = screentest::OpenScreen(world, Scale);
         ASSERT_NE(renderer, nullptr);
         ASSERT_TRUE(engine::ui::UiRenderer::Attach(world));
+        game::LootKitSprites::Boot(world);
         world.CreateObject("Database").Add<game::ItemDatabase>();
-        const game::HudObjects hud = game::HudBuilder::Build(world);
+        hud = game::HudBuilder::Build(world);
         ASSERT_NE(hud.hub, nullptr);
         bag = game::BagScreenBuilder::Build(world, *hud.canvas, *hud.hub);
         ASSERT_NE(bag.page, nullptr);
@@ -68,6 +73,7 @@ protected:
     std::filesystem::path prefsFile;
     engine::World world;
     engine::Renderer* renderer = nullptr;
+    game::HudObjects hud;
     game::BagScreenObjects bag;
 };
 
@@ -235,3 +241,22 @@ TEST_F(BagScreenTest, AWornItemDroppedOnTheWrongSlotIsSwallowedWithALogLine) {
 }
 
 }  // namespace
+
+TEST_F(BagScreenTest, TheQuickBarShowsItsWeaponsAndTheChosenSlot) {
+    game::UIQuickWeaponBar* bar = game::QuickWeaponBarBuilder::Build(world, *hud.canvas);
+    ASSERT_NE(bar, nullptr);
+    bar->Initialize(3);
+    const auto* database = game::ItemDatabase::Instance(world);
+    const auto sword = std::dynamic_pointer_cast<const game::EquippableItemSO>(database->GetItem(2002));
+    const auto bow = std::dynamic_pointer_cast<const game::EquippableItemSO>(database->GetItem(8101));
+    bar->UpdateSlot(0, sword.get());
+    bar->UpdateSlot(2, bow.get());
+    bar->SelectSlot(2);
+    Step();
+    EXPECT_TRUE(bar->SlotAt(0)->icon->IsEnabled());
+    EXPECT_FALSE(bar->SlotAt(1)->icon->IsEnabled());
+    EXPECT_TRUE(bar->SlotAt(2)->icon->IsEnabled());
+    EXPECT_TRUE(bar->SlotAt(2)->IsSelected());
+    EXPECT_FALSE(bar->SlotAt(0)->IsSelected());
+    EXPECT_FALSE(screentest::SaveScreen(*renderer, "quick_bar").empty());
+}

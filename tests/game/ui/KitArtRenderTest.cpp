@@ -9,12 +9,12 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiRenderer.hpp"
 
+#include "game/drop_loot/LootKitSprites.hpp"
 #include "game/model/ItemSO.hpp"
 #include "game/ui/KitArt.hpp"
 #include "game/ui/KitAssets.hpp"
 #include "game/ui/UIRarityFrame.hpp"
 
-#include "tests/game/ui/KitTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
         ASSERT_NE(renderer, nullptr);
         renderer->clearColor = Background.ToColor();
         ASSERT_TRUE(engine::ui::UiRenderer::Attach(world));
-        kittest::ServeRarityFrame(world);
+        game::LootKitSprites::Boot(world);
         canvasObject = &world.CreateObject("KitCanvas");
         canvas = &canvasObject->Add<engine::ui::Canvas>();
         canvas->isPixelPerfect = true;

@@ -5,11 +5,11 @@
 #include "engine/ui/LayoutElement.hpp"
 #include "engine/ui/RectTransform.hpp"
 
+#include "game/drop_loot/LootKitSprites.hpp"
 #include "game/model/ItemSO.hpp"
 #include "game/model/RarityStyle.hpp"
 #include "game/ui/UIRarityFrame.hpp"
 
-#include "tests/game/ui/KitTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ game::ItemSO ItemOf(ItemRarity rarity) {
 class UIRarityFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        kittest::ServeRarityFrame(world);
+        game::LootKitSprites::Boot(world);
         slot = &world.CreateObject("Slot");
         engine::ui::RectOf(*slot).SetSizeDelta({24.0f, 24.0f});
         world.CreateObject("Background", slot).Add<engine::ui::Image>();
@@ -60,7 +60,8 @@ TEST_F(UIRarityFrameTest, AnUncommonItemGetsAStretchedSlicedFrameJustBehindTheIc
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->type, engine::ui::Image::Type::Sliced);
     ASSERT_NE(image->sprite, nullptr);
-    EXPECT_EQ(image->sprite->name, "ui_rarity_frame");
+    EXPECT_EQ(image->sprite->name, "LootKit/ui_rarity_frame");
+    EXPECT_EQ(image->sprite->border, (engine::Border{4.0f, 4.0f, 4.0f, 4.0f}));
     EXPECT_FALSE(image->raycastTarget);
     ASSERT_NE(frame->Get<engine::ui::LayoutElement>(), nullptr);
     EXPECT_TRUE(frame->Get<engine::ui::LayoutElement>()->ignoreLayout);

@@ -1,0 +1,61 @@
+#include "game/data/ItemArt.hpp"
+
+#include "engine/assets/Assets.hpp"
+#include "engine/core/World.hpp"
+#include "engine/log/Log.hpp"
+
+#include "game/data/ItemDatabase.hpp"
+#include "game/drop_loot/LootKitSprites.hpp"
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace game {
+namespace {
+
+constexpr const char* LogTag = "Items";
+
+engine::Assets& AssetsOf(engine::World& world) {
+    if (auto* assets = world.FindService<engine::Assets>()) return *assets;
+    return world.SetService(std::make_unique<engine::Assets>(engine::Assets::DefaultRoot()));
+}
+
+}  // namespace
+
+ItemArt& ItemArt::Of(engine::World& world) {
+    if (ItemArt* existing = world.FindService<ItemArt>()) return *existing;
+    return world.SetService(std::make_unique<ItemArt>(world));
+}
+
+const std::vector<engine::SpritePtr>& ItemArt::Sprites() {
+    if (!isLoaded) Load();
+    return sprites;
+}
+
+void ItemArt::Load() {
+    const ItemDatabase* database = ItemDatabase::Instance(world);
+    if (!database || database->AllItems().empty()) return;
+    isLoaded = true;
+    std::set<std::string, std::less<>> named;
+    for (const ItemPtr& item : database->AllItems()) {
+        for (const std::string& name : {item->SlotSprite, item->DropSprite}) {
+            if (name.empty() || !named.insert(name).second) continue;
+            AddPicture(name, item->SlotSprite);
+        }
+    }
+}
+
+void ItemArt::AddPicture(const std::string& name, const std::string& fallback) {
+    engine::Assets& assets = AssetsOf(world);
+    auto text = assets.LoadText(name, {".txt"});
+    if (!text && name != fallback) text = assets.LoadText(fallback, {".txt"});
+    engine::SpritePtr sprite = text ? LootKitSprites::Parse(*text, name) : nullptr;
+    if (!sprite) {
+        engine::log::Warn(LogTag, "item picture missing or unreadable: {}", name);
+        return;
+    }
+    sprites.push_back(std::move(sprite));
+}
+
+}  // namespace game

@@ -1,0 +1,83 @@
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+#include "engine/log/Log.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/render/Texture.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/UiRenderer.hpp"
+
+#include "game/data/ItemDatabase.hpp"
+#include "game/ui/HudBuilder.hpp"
+#include "game/ui/KitAssets.hpp"
+
+#include "tests/game/lobby/screens/ScreenSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+int OpaquePixels(const engine::Sprite& sprite) {
+    const auto& pixels = sprite.texture->Pixels();
+    return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](engine::Color32 pixel) { return pixel.a > 0; }));
+}
+
+}  // namespace
+
+// Every picture an item names is drawn: its icon in the bag, shop and quick slots, and the sprite
+// of the item lying in the world.
+TEST(ItemArt, EveryItemsIconAndDropSpriteResolvesToADrawnPicture) {
+    engine::log::CaptureSink log;
+    engine::World world;
+    world.CreateObject("Database").Add<game::ItemDatabase>();
+    const auto& items = game::ItemDatabase::Instance(world)->AllItems();
+    ASSERT_FALSE(items.empty());
+    for (const game::ItemPtr& item : items) {
+        SCOPED_TRACE(item->ItemID);
+        for (const std::string& name : {item->SlotSprite, item->DropSprite}) {
+            const engine::SpritePtr sprite = game::KitAssets::Sprite(world, name);
+            ASSERT_NE(sprite, nullptr) << name;
+            EXPECT_EQ(sprite->name, name);
+            EXPECT_EQ(sprite->rect.width, 16);
+            EXPECT_EQ(sprite->rect.height, 16);
+            EXPECT_GT(OpaquePixels(*sprite), 40) << name;
+        }
+    }
+    EXPECT_FALSE(log.Contains("item picture missing"));
+}
+
+TEST(ItemArt, AHeadlessWorldDrawsNoItemPictures) {
+    engine::World world;
+    world.app.isBatchMode = true;
+    world.CreateObject("Database").Add<game::ItemDatabase>();
+    const game::ItemPtr first = game::ItemDatabase::Instance(world)->AllItems().front();
+    EXPECT_EQ(game::KitAssets::Sprite(world, first->SlotSprite), nullptr);
+}
+
+// Every icon on one sheet, eleven to a row, to look at.
+TEST(ItemArt, TheSheetOfEveryIcon) {
+    engine::World world;
+    engine::Renderer* renderer = screentest::OpenScreen(world, 2);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(engine::ui::UiRenderer::Attach(world));
+    world.CreateObject("Database").Add<game::ItemDatabase>();
+    const game::HudObjects hud = game::HudBuilder::Build(world);
+    ASSERT_NE(hud.canvas, nullptr);
+    constexpr int Columns = 11;
+    constexpr float Cell = 34.0f;
+    int index = 0;
+    for (const game::ItemPtr& item : game::ItemDatabase::Instance(world)->AllItems()) {
+        engine::Object& icon = world.CreateObject(item->SlotSprite, hud.canvas);
+        icon.SetLayer(hud.canvas->Layer());
+        const engine::Vec2 place{24.0f + Cell * static_cast<float>(index % Columns),
+                                 -24.0f - Cell * static_cast<float>(index / Columns)};
+        engine::ui::RectOf(icon).Place({0.0f, 1.0f}, place, {32.0f, 32.0f});
+        icon.Add<engine::ui::Image>().sprite = game::KitAssets::Sprite(world, item->SlotSprite);
+        ++index;
+    }
+    world.Step(0.02);
+    EXPECT_FALSE(screentest::SaveScreen(*renderer, "item_icons").empty());
+}
