@@ -11,6 +11,7 @@
 #include "engine/ui/PointerEventData.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/Toggle.hpp"
 #include "engine/ui/UiRenderer.hpp"
 
 #include "game/combat/Health.hpp"
@@ -21,6 +22,7 @@
 #include "game/player/PlayerStats.hpp"
 #include "game/ui/BagScreenBuilder.hpp"
 #include "game/ui/HudBuilder.hpp"
+#include "game/ui/IDraggableUIItem.hpp"
 #include "game/ui/LocalCameraBinder.hpp"
 #include "game/ui/MatchScreensBuilder.hpp"
 #include "game/ui/UIGameOver.hpp"
@@ -31,7 +33,9 @@
 #include "game/ui/UISkillPanel.hpp"
 #include "game/ui/UIStatsPanel.hpp"
 #include "game/ui/UITabController.hpp"
+#include "game/ui/UITabToggle.hpp"
 #include "game/ui/UIToggleTarget.hpp"
+#include "game/ui/UIValidDropArea.hpp"
 #include "game/ui/UIZoneTimer.hpp"
 #include "game/ui/UIZoneWarning.hpp"
 
@@ -531,6 +535,40 @@ TEST_F(BagPageWorld, TheStatsTabShowsOnlyInAMatchAndATileSpendsAPointOnItsSkill)
     EXPECT_FALSE(stats.GetObject().IsActiveSelf());
     tabs.SetMatchState();
     EXPECT_EQ(tabs.CurrentPanel(), tabs.backpackPanel.Get());
+}
+
+/// A drag source that only records being dropped on a valid target.
+class DraggedSlot final : public engine::Component, public game::IDraggableUIItem {
+public:
+    [[nodiscard]] const game::ItemSO* GetItem() const override { return nullptr; }
+    [[nodiscard]] int GetQuantity() const override { return 1; }
+    void NotifyDroppedOnValidTarget() override { ++validDrops; }
+    int validDrops = 0;
+};
+
+TEST(StatsTab, ADropOnAValidAreaTellsTheDraggedSlotAndTabTogglesColourTheirLabels) {
+    engine::World world;
+    game::UIManager* hub = nullptr;
+    world.Build("Hub", [&hub](engine::Object& object) { hub = &object.Add<game::UIManager>(); });
+    auto& area = world.CreateObject("Area").Add<game::UIValidDropArea>();
+    engine::ui::PointerEventData drop;
+    area.OnDrop(drop);  // nothing dragged: nothing to tell
+    auto& dragged = world.CreateObject("Slot").Add<DraggedSlot>();
+    hub->CurrentDraggedItem = dragged;
+    area.OnDrop(drop);
+    EXPECT_EQ(dragged.validDrops, 1);
+
+    game::UITabToggle* tab = nullptr;
+    engine::ui::Toggle* toggle = nullptr;
+    world.Build("Tab", [&](engine::Object& object) {
+        toggle = &object.Add<engine::ui::Toggle>();
+        tab = &object.Add<game::UITabToggle>();
+        tab->label = world.CreateObject("Label", &object).Add<engine::ui::Text>();
+    });
+    world.Step(0.02);
+    EXPECT_EQ(tab->label->color, tab->onColor);
+    toggle->SetIsOn(false);
+    EXPECT_EQ(tab->label->color, tab->offColor);
 }
 
 TEST(StatsTab, ToggleTargetsCountAFadedGroupAsHidden) {
