@@ -6,7 +6,8 @@
 //                            [--fingerprint HEX] [--seconds S] [--log-file PATH]
 //                            [--commands PATH]
 // With --commands it also runs the lobby commands appended to that file (ScriptedSession),
-// developer console lines ("console gold 500") and the way back from a match ("return").
+// developer console lines ("console gold 500"), the way back from a match ("return") and chat
+// ("say TEXT", "emote INDEX", "typing 1"), reporting the lines, emotes and typing flags it sees.
 #include "app/scripted_client/ScriptedSession.hpp"
 #include "engine/core/World.hpp"
 #include "engine/json/Json.hpp"

@@ -14,6 +14,7 @@
 #include "net/core/NetworkIdentity.hpp"
 
 #include "game/audio/MatchAtmosphere.hpp"
+#include "game/chat/LocalPlayerChat.hpp"
 #include "game/lobby/GameMode.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/network/ILoginView.hpp"
@@ -32,6 +33,7 @@
 #include "game/ui/UIPartyInvite.hpp"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -129,6 +131,9 @@ public:
 
     ~Session() {
         Client().onDisconnected.Unsubscribe(this);
+        for (auto& [netId, watched] : chats) {
+            if (game::LocalPlayerChat* chat = watched.chat.Get()) UnwatchChat(*chat);
+        }
         if (game::PlayerAccount* current = account.Get()) current->onAccountInitialized.Unsubscribe(this);
     }
 
@@ -146,6 +151,7 @@ public:
         ReportInvite();
         ReportItems();
         ReportMatch();
+        WatchChats();
         return true;
     }
 
@@ -214,6 +220,8 @@ private:
             ReportWhere(name);
         } else if (command == "return") {
             ReturnToLobby(*own);
+        } else if (command == "say" || command == "emote" || command == "typing") {
+            RunChatCommand(command, line);
         } else {
             RunItemCommand(command, words, own->GetObject());
         }
@@ -330,6 +338,64 @@ private:
                             {"killedBy", result.killedBy.value_or("")}});
         }
         wasResultShown = resultShown;
+    }
+
+    // Chat: "say TEXT" (the rest of the line as typed), "emote INDEX", "typing 1" or "typing 0".
+    void RunChatCommand(const std::string& command, const std::string& line) {
+        game::LocalPlayerChat* chat = game::LocalPlayerChat::LocalInstance(world);
+        if (!chat) {
+            engine::log::Warn(Tag, "chat command without a chat component command={}", command);
+            return;
+        }
+        const std::string rest = line.size() > command.size() ? line.substr(command.size() + 1) : std::string();
+        if (command == "say") {
+            chat->CmdSendChatMessage(rest);
+        } else if (command == "emote") {
+            int index = 0;
+            std::istringstream(rest) >> index;
+            chat->CmdEmote(static_cast<std::uint8_t>(index));
+        } else {
+            chat->CmdSetTyping(rest == "1");
+        }
+    }
+
+    /// Every player's chat as this client shows it: lines, system lines and emotes as they come,
+    /// and the typing flag on change. Players are watched from the frame they appear.
+    void WatchChats() {
+        std::erase_if(chats, [](const auto& entry) { return !entry.second.chat; });
+        for (game::LocalPlayerChat* chat : world.FindAll<game::LocalPlayerChat>()) {
+            auto [entry, isNew] = chats.try_emplace(chat->NetId(), WatchedChat{chat, chat->isTyping.Get()});
+            if (isNew) {
+                WatchChat(*chat);
+            } else if (entry->second.isTyping != chat->isTyping.Get()) {
+                entry->second.isTyping = chat->isTyping.Get();
+                options.report({{"event", "typing"}, {"name", SpeakerName(*chat)}, {"typing", entry->second.isTyping}});
+            }
+        }
+    }
+
+    void WatchChat(game::LocalPlayerChat& chat) {
+        game::LocalPlayerChat* watched = &chat;
+        chat.OnLineShown.Subscribe(this, [this](const std::string& speaker, const std::string& text) {
+            options.report({{"event", "chat"}, {"name", speaker}, {"text", text}});
+        });
+        chat.OnSystemLineShown.Subscribe(this, [this](const std::string& text) {
+            options.report({{"event", "system"}, {"text", text}});
+        });
+        chat.OnEmoteShown.Subscribe(this, [this, watched](std::uint8_t index) {
+            options.report({{"event", "emote"}, {"name", SpeakerName(*watched)}, {"index", index}});
+        });
+    }
+
+    void UnwatchChat(game::LocalPlayerChat& chat) {
+        chat.OnLineShown.Unsubscribe(this);
+        chat.OnSystemLineShown.Unsubscribe(this);
+        chat.OnEmoteShown.Unsubscribe(this);
+    }
+
+    static std::string SpeakerName(const game::LocalPlayerChat& chat) {
+        const auto* speaker = chat.GetObject().Get<game::PlayerAccount>();
+        return speaker ? speaker->playerName.Get() : std::string();
     }
 
     // Bag and equipment: "swap A B", "equip ITEM", "unequip TYPE".
@@ -467,6 +533,11 @@ private:
     double lastGoTime = game::UIMatchCountdown::NoCountdown;
     std::string lastAlive;
     bool wasResultShown = false;
+    struct WatchedChat {
+        engine::Handle<game::LocalPlayerChat> chat;
+        bool isTyping = false;
+    };
+    std::map<std::uint32_t, WatchedChat> chats;
 };
 
 }  // namespace

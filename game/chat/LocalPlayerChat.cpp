@@ -174,17 +174,20 @@ void LocalPlayerChat::RpcReceiveMessage(std::string senderName, std::string msg)
     if (!IsLocalPlayer()) ChatModeration::Of(GetWorld()).Remember(senderName, msg);
     if (UIChat* overlay = UIChat::Instance(GetWorld())) overlay->AddMessage(OverlayLine(senderName, msg));
     if (chatBubbleUI) chatBubbleUI->Show(msg);
+    OnLineShown.Invoke(senderName, msg);
 }
 
 void LocalPlayerChat::RpcEmote(std::uint8_t index) {
     if (ForwardRpc<&LocalPlayerChat::RpcEmote>(index)) return;
     if (playerAccount && IsBlockedHere(playerAccount->playerName.Get())) return;
     Emotes::Show(GetObject(), index);
+    OnEmoteShown.Invoke(index);
 }
 
 void LocalPlayerChat::TargetSystemMessage(net::NetworkConnection* target, std::string text) {
     if (ForwardTarget<&LocalPlayerChat::TargetSystemMessage>(target, text)) return;
     if (UIChat* overlay = UIChat::Instance(GetWorld())) overlay->AddMessage(SystemLine(text));
+    OnSystemLineShown.Invoke(text);
 }
 
 // ---- Typing indicator and bubble ----

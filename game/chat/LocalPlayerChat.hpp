@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Event.hpp"
 #include "engine/core/Handle.hpp"
 
 #include "net/core/NetworkBehaviour.hpp"
@@ -59,6 +60,11 @@ public:
     void RpcEmote(std::uint8_t index);
     /// One system line to one connection, shown in gold.
     void TargetSystemMessage(net::NetworkConnection* target, std::string text);
+
+    // What this client showed of the player: a line (speaker, text), an emote, a system line.
+    engine::Event<std::string, std::string> OnLineShown;
+    engine::Event<std::uint8_t> OnEmoteShown;
+    engine::Event<std::string> OnSystemLineShown;
 
     /// Server: a system line to every connection that has a player object.
     static void BroadcastSystem(engine::World& world, const std::string& text);

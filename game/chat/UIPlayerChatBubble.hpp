@@ -4,11 +4,15 @@
 #include "engine/core/Handle.hpp"
 #include "engine/math/Color.hpp"
 
+#include "engine/math/Rect.hpp"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace engine {
 class Object;
+class World;
 namespace ui {
 class Text;
 }
@@ -35,6 +39,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
 
     /// Shows a line over the character (turning the carrying object on first).
     void Show(std::string_view message);
@@ -42,14 +47,23 @@ public:
     void Hide();
 
     [[nodiscard]] engine::Object* Backing() const { return backing.Get(); }
+    [[nodiscard]] bool IsStyled() const { return isStyled; }
+    /// The plate's rectangle in world units; none while no plate shows.
+    [[nodiscard]] std::optional<engine::Rect> PlateRect() const;
 
 private:
+    /// Once a frame for the World: plates that would cover each other are stacked, the one of the
+    /// lower character staying in its place and the higher moving up just clear of it.
+    static void StackPlates(engine::World& world);
+    /// Once: the message takes the font, outline and on-screen size of the character's name tag.
+    void ApplyNameplateStyle();
     void FitBacking();
     [[nodiscard]] double Now() const;
 
     engine::Handle<engine::Object> backing;
     double textHideAt = -1.0;
     double bubbleHideAt = -1.0;
+    bool isStyled = false;
 };
 
 }  // namespace game

@@ -109,6 +109,10 @@ void BuildMatchMenu(engine::World& world, engine::Object& canvas, UIManager& hub
 
 constexpr const char* ChatLineTemplate = "UIK_ChatLine";
 constexpr engine::Vec2 ChatPanelSize{200.0f, 120.0f};
+/// The panel's margin once the overlay style has set it (the input's place).
+constexpr float ChatStyledMargin = 2.0f;
+constexpr float ChatInputHeight = 14.0f;
+constexpr float ChatClickBarAlpha = 0.6f;
 constexpr engine::Color InputFallback{20.0f / 255.0f, 15.0f / 255.0f, 13.0f / 255.0f, 0.9f};
 
 void RegisterChatLineTemplate(engine::World& world) {
@@ -153,8 +157,8 @@ engine::ui::InputField& BuildChatInput(engine::World& world, engine::Object& pan
     engine::Object& object = world.CreateObject("ChatInput", &panel);
     engine::ui::RectOf(object);
     auto& sizes = object.Add<engine::ui::LayoutElement>();
-    sizes.preferredHeight = 14.0f;
-    sizes.minHeight = 14.0f;
+    sizes.preferredHeight = ChatInputHeight;
+    sizes.minHeight = ChatInputHeight;
     KitStyle::ApplyPicture(object.Add<engine::ui::Image>(), KitAssets::Sprite(world, "ui_panel_inset"), InputFallback);
     auto& field = object.Add<engine::ui::InputField>();
     engine::Object& shown = world.CreateObject("Text", &object);
@@ -165,6 +169,23 @@ engine::ui::InputField& BuildChatInput(engine::World& world, engine::Object& pan
     text.richText = false;  // typed text is shown as typed
     field.textComponent = text;
     return field;
+}
+
+/// A dim bar where the input opens: the overlay style leaves the panel without a picture and its
+/// lines let clicks through, so this is what a click on the idle chat lands on. The open and emote
+/// buttons sit over its left end; while typing, the input covers it.
+void BuildChatClickBar(engine::World& world, engine::Object& panel) {
+    engine::Object& bar = world.CreateObject("ChatClickBar", &panel);
+    bar.Add<engine::ui::LayoutElement>().ignoreLayout = true;
+    auto& rect = engine::ui::RectOf(bar);
+    rect.SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+    rect.SetPivot({0.5f, 0.0f});
+    rect.SetSizeDelta({-2.0f * ChatStyledMargin, ChatInputHeight});
+    rect.SetAnchoredPosition({0.0f, ChatStyledMargin});
+    auto& image = bar.Add<engine::ui::Image>();
+    KitStyle::ApplyPicture(image, KitAssets::Sprite(world, "ui_panel_inset"), InputFallback);
+    image.color.a *= ChatClickBarAlpha;
+    bar.Add<ChatPanelClick>();
 }
 
 /// The chat panel in the lower left corner: header, line list and input. Built as one piece, so
@@ -182,13 +203,13 @@ UIChat& BuildChat(engine::World& world, engine::Object& canvas) {
             layout.padding = {.left = 6, .right = 6, .top = 6, .bottom = 6};
             layout.spacing = 2.0f;
             layout.childForceExpandHeight = false;
-            panel.Add<ChatPanelClick>();
             engine::Object& header = world.CreateObject("UIK_Header", &panel);
             engine::ui::RectOf(header);
             header.Add<engine::ui::LayoutElement>().preferredHeight = 10.0f;
             Label(world, header, engine::text::FontLibrary::Bold8).text = "CHAT";
             chat = &panel.Add<UIChat>();
             BuildChatScrollView(world, panel, *chat);
+            BuildChatClickBar(world, panel);
             chat->inputField = BuildChatInput(world, panel);
             chat->lineTemplate = ChatLineTemplate;
         },

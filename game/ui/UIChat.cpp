@@ -256,17 +256,30 @@ void UIChat::BuildEmoteButton(engine::Object& row, float buttonWidth, float butt
     }
     menu.SetActive(false);
     emoteMenu = menu;
+    emoteMenuLift = static_cast<int>(sizes.cellSize + sizes.gap);
 }
 
 void UIChat::ToggleEmoteMenu() {
-    if (emoteMenu) emoteMenu->SetActive(!emoteMenu->IsActiveSelf());
+    if (emoteMenu) ShowEmoteMenu(!emoteMenu->IsActiveSelf());
+}
+
+// The menu opens over the bottom of the line list, so the lines move up by its height meanwhile
+// and the newest stay readable.
+void UIChat::ShowEmoteMenu(bool isShown) {
+    if (!emoteMenu || emoteMenu->IsActiveSelf() == isShown) return;
+    emoteMenu->SetActive(isShown);
+    auto* lines = messageParent ? messageParent->Get<ui::VerticalLayoutGroup>() : nullptr;
+    if (!lines) return;
+    lines->padding.bottom += isShown ? emoteMenuLift : -emoteMenuLift;
+    ui::LayoutRebuilder::ForceRebuildLayoutImmediate(ui::RectOf(*messageParent.Get()));
+    if (scrollRect) scrollRect->SetVerticalNormalizedPosition(0.0f);
 }
 
 void UIChat::SendEmote(int index) {
     if (LocalPlayerChat* chat = LocalPlayerChat::LocalInstance(GetWorld())) {
         chat->CmdEmote(static_cast<std::uint8_t>(index));
     }
-    if (emoteMenu) emoteMenu->SetActive(false);
+    ShowEmoteMenu(false);
 }
 
 void UIChat::BindPlayer(Player& bound) {
@@ -293,6 +306,7 @@ void UIChat::Update() {
 
 void UIChat::StartTyping() {
     if (!player) return;
+    ShowEmoteMenu(false);
     isTyping = true;
     typingSince = Now();
     player->CmdSetTyping(true);

@@ -92,6 +92,7 @@ private:
     void SendMessage();
     void SendEmote(int index);
     void ToggleEmoteMenu();
+    void ShowEmoteMenu(bool isShown);
     void ReleaseInput();
     [[nodiscard]] double Now() const;
 
@@ -100,6 +101,8 @@ private:
     engine::Handle<engine::Object> emoteMenu;
     bool isTyping = false;
     double typingSince = 0.0;
+    /// Canvas units the lines move up while the emote menu is open.
+    int emoteMenuLift = 0;
 };
 
 }  // namespace game

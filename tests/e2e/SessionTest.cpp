@@ -2,17 +2,14 @@
 // dies, a chosen logout, a server that is down at login, and two players forming a duo.
 #include "engine/json/Json.hpp"
 
-#include "tests/e2e/LoopbackStack.hpp"
-#include "tests/e2e/Process.hpp"
+#include "tests/e2e/SessionClient.hpp"
+#include "tests/e2e/SessionStack.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,142 +18,13 @@
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::Process;
+using e2e::IsListedAs;
+using e2e::LobbyWhere;
+using e2e::RowOf;
+using e2e::SessionClient;
+using e2e::SessionStack;
 using Event = engine::json::Value;
 using Clock = std::chrono::steady_clock;
-
-constexpr const char* Password = "e2e session password";
-
-/// One scripted client in session mode: its events as they arrive, and its command file.
-class SessionClient {
-public:
-    SessionClient(const std::string& folder, const std::string& name, const std::vector<std::string>& common)
-        : commandsPath(folder + "/commands-" + name + ".txt") {
-        std::ofstream(commandsPath).flush();
-        std::vector<std::string> arguments{"--name",     name,         "--commands",
-                                           commandsPath, "--log-file", folder + "/client-" + name + ".log"};
-        arguments.insert(arguments.end(), common.begin(), common.end());
-        process = std::make_unique<Process>(e2e::BinDir() + "/quorvane-scripted-client", arguments,
-                                            Process::Environment{{"QUORVANE_PASSWORD", Password}},
-                                            folder + "/client-" + name + ".err");
-    }
-
-    void Send(const std::string& command) { std::ofstream(commandsPath, std::ios::app) << command << '\n'; }
-
-    /// From now on, waits look only at events that arrive later.
-    void Mark() { mark = events.size(); }
-
-    /// The first event since the mark that satisfies `matches`, reading more until the deadline.
-    std::optional<Event> WaitFor(const std::function<bool(const Event&)>& matches, std::chrono::seconds timeout) {
-        for (std::size_t i = mark; i < events.size(); ++i) {
-            if (matches(events[i])) return events[i];
-        }
-        const auto deadline = Clock::now() + timeout;
-        while (Clock::now() < deadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            const auto line = process->ReadLine(std::max(left, 1ms));
-            if (!line) continue;
-            engine::json::ParsedText parsed = engine::json::Parse(*line);
-            if (!parsed.error.empty() || !parsed.value.is_object()) continue;
-            events.push_back(parsed.value);
-            if (matches(parsed.value)) return parsed.value;
-        }
-        return std::nullopt;
-    }
-
-    std::optional<Event> WaitForEvent(const std::string& kind, std::chrono::seconds timeout = 20s) {
-        return WaitFor([&](const Event& event) { return event.value("event", "") == kind; }, timeout);
-    }
-
-    std::optional<Event> WaitForText(const std::string& kind, const std::string& text,
-                                     std::chrono::seconds timeout = 20s) {
-        return WaitFor(
-            [&](const Event& event) { return event.value("event", "") == kind && event.value("text", "") == text; },
-            timeout);
-    }
-
-    /// The messages shown on the login screen so far, in order.
-    [[nodiscard]] std::vector<std::string> Messages() const {
-        std::vector<std::string> texts;
-        for (const Event& event : events) {
-            if (event.value("event", "") == "message") texts.push_back(event.value("text", ""));
-        }
-        return texts;
-    }
-
-    /// Every event so far, one a line (for failure output).
-    [[nodiscard]] std::string Dump() const {
-        std::string text;
-        for (const Event& event : events) text += engine::json::Dump(event) + "\n";
-        return text;
-    }
-
-    /// Asks for the session state and waits for the answer.
-    std::optional<Event> State() {
-        Send("state");
-        return WaitForEvent("state", 10s);
-    }
-
-    int Quit() {
-        Send("quit");
-        WaitForEvent("exit", 10s);
-        return process->Terminate();
-    }
-
-    std::vector<Event> events;
-
-private:
-    std::size_t mark = 0;
-    std::string commandsPath;
-    std::unique_ptr<Process> process;
-};
-
-/// The backend (with its session expiry), a key file, the headless server and session clients.
-class SessionStack {
-public:
-    SessionStack(const std::vector<std::string>& names, int sessionExpirySeconds)
-        : stack(names, Password, {.sessionExpirySeconds = sessionExpirySeconds}),
-          port(e2e::FreeUdpPort()),
-          hasKeyFile(stack.MakeKeyFile()) {}
-
-    [[nodiscard]] bool IsReady() const { return stack.IsBackendUp() && hasKeyFile; }
-    [[nodiscard]] std::string AllServerLogs() const { return stack.AllServerLogs(); }
-
-    /// Starts the headless server (again) on the stack's port; waits until it runs.
-    bool StartServer() { return stack.StartServer(stack.KeyFile(), port); }
-
-    /// SIGTERM: the server quits its own way.
-    int StopServer() { return stack.Server()->Terminate(); }
-
-    /// SIGKILL: nothing of the server's own shutdown runs.
-    void KillServer() {
-        ::kill(stack.Server()->Pid(), SIGKILL);
-        while (!stack.Server()->HasExited()) stack.Server()->ReadLine(100ms);
-    }
-
-    std::unique_ptr<SessionClient> StartClient(const std::string& name) {
-        return std::make_unique<SessionClient>(
-            stack.Folder(), name,
-            std::vector<std::string>{"--server", "127.0.0.1", "--port", std::to_string(port), "--backend",
-                                     stack.BackendUrl(), "--fingerprint", stack.Fingerprint()});
-    }
-
-private:
-    e2e::LoopbackStack stack;
-    int port;
-    bool hasKeyFile;
-};
-
-/// A lobby list in which the client's own account name has arrived.
-std::function<bool(const Event&)> IsListedAs(const std::string& name) {
-    return [name](const Event& event) {
-        if (event.value("event", "") != "lobby") return false;
-        for (const Event& row : event["players"]) {
-            if (row.value("name", "") == name) return true;
-        }
-        return false;
-    };
-}
 
 bool IsReconnectCount(const std::string& text) { return text.rfind("Connection lost. Reconnecting... (", 0) == 0; }
 
@@ -254,22 +122,6 @@ TEST(Session, ServerDownAtLoginIsReportedOnceForTheTransportErrorAndTheDisconnec
     EXPECT_EQ(client->Quit(), 0);
 }
 
-/// The row of `name` in the client's latest lobby list, if it is there.
-std::optional<Event> RowOf(const Event& lobby, const std::string& name) {
-    for (const Event& row : lobby["players"]) {
-        if (row.value("name", "") == name) return row;
-    }
-    return std::nullopt;
-}
-
-std::function<bool(const Event&)> LobbyWhere(const std::string& name, const std::function<bool(const Event&)>& test) {
-    return [name, test](const Event& event) {
-        if (event.value("event", "") != "lobby") return false;
-        const auto row = RowOf(event, name);
-        return row && test(*row);
-    };
-}
-
 TEST(Session, TwoPlayersSeeEachOtherReadyAndModeAndFormAndLeaveADuo) {
     SessionStack stack({"mia", "bob"}, 90);
     ASSERT_TRUE(stack.IsReady());
@@ -329,7 +181,8 @@ std::optional<Event> SettledWhere(SessionClient& viewer, const std::string& name
         viewer.Send("where " + name);
         const auto answer = viewer.WaitForEvent("where", 10s);
         if (!answer || (*answer)["found"] != true) return std::nullopt;
-        const bool isSame = previous && std::abs((*answer)["x"].get<double>() - (*previous)["x"].get<double>()) < 1e-4 &&
+        const bool isSame = previous &&
+                            std::abs((*answer)["x"].get<double>() - (*previous)["x"].get<double>()) < 1e-4 &&
                             std::abs((*answer)["y"].get<double>() - (*previous)["y"].get<double>()) < 1e-4;
         if (!isSame) standingSince = Clock::now();
         if (isSame && Clock::now() - standingSince > LongerThanAKeyframeInterval) return answer;

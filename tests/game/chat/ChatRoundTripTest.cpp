@@ -68,6 +68,8 @@ protected:
                     folder / ("prefs-" + std::to_string(worldCount++) + ".json")));
                 if (!world.app.IsHeadless()) {
                     ASSERT_NE(screentest::OpenScreen(world, Scale), nullptr);
+                    // Carol plays with touch controls.
+                    if (clientWorldCount++ == Carol) world.Service<engine::input::Input>().SetMouseEmulatesTouch(true);
                 }
             }});
         ASSERT_TRUE(fixture->StartServer());
@@ -179,8 +181,20 @@ protected:
         return screentest::SaveScreen(*fixture->Client(i).FindService<engine::Renderer>(), name);
     }
 
+    /// Where an object's rect lies on the screen.
+    static engine::Rect ScreenRectOf(engine::Object& object) {
+        const auto corners = engine::ui::RectOf(object).WorldCorners();
+        return engine::Rect::FromMinMax({corners[0].x, corners[0].y}, {corners[2].x, corners[2].y});
+    }
+    /// The overlay's newest line, or none.
+    engine::Object* NewestLine(std::size_t i) {
+        const auto lines = Overlay(i).messageParent->GetAllInChildren<game::UIChat::ChatLine>();
+        return lines.empty() ? nullptr : &lines.back()->GetObject();
+    }
+
     std::filesystem::path folder;
     int worldCount = 0;
+    std::size_t clientWorldCount = 0;
     test::BackendFixture backend;
     std::unique_ptr<testsupport::GameFixture> fixture;
 };
@@ -443,9 +457,15 @@ TEST_F(ChatRoundTrip, TheOverlayIdleFadingAndTypingWithTheEmoteMenuAndBubblesOve
     ASSERT_TRUE(overlay.EmoteMenu()->IsActiveInHierarchy());
     EXPECT_EQ(engine::ui::RectOf(*overlay.EmoteMenu()).Size(), (engine::Vec2{118.0f, 18.0f}));
     EXPECT_EQ(overlay.EmoteMenu()->ChildCount(), 6u);
+    fixture->Step(2);
+    // The lines move up over the open menu: the newest stays readable.
+    const engine::Rect newestOverMenu = ScreenRectOf(*NewestLine(Alice));
+    EXPECT_FALSE(newestOverMenu.Overlaps(ScreenRectOf(*overlay.EmoteMenu())));
     EXPECT_FALSE(Save(Alice, "chat_overlay_emote_menu_x2").empty());
     Click(Alice, *overlay.EmoteMenu()->FindChild("Emote_love"));
     EXPECT_FALSE(overlay.EmoteMenu()->IsActiveSelf());
+    fixture->Step(2);
+    EXPECT_LT(ScreenRectOf(*NewestLine(Alice)).y, newestOverMenu.y) << "and back down once it closes";
     Chat(Bob)->CmdEmote(3);
     ASSERT_TRUE(StepUntil([&] {
         return game::EmoteBubble::Of(Copy(Alice, Alice)->GetObject()) &&
@@ -458,6 +478,38 @@ TEST_F(ChatRoundTrip, TheOverlayIdleFadingAndTypingWithTheEmoteMenuAndBubblesOve
 }  // namespace
 
 namespace {
+
+TEST_F(ChatRoundTrip, TheIdleChatsBarOpensTheInputWhileItsLinesLetClicksThrough) {
+    Chat(Bob)->CmdSendChatMessage("click through me");
+    ASSERT_TRUE(StepUntil([&] { return NewestLine(Alice) != nullptr; }));
+    game::UIChat& overlay = Overlay(Alice);
+    engine::Object* bar = overlay.GetObject().FindChild("ChatClickBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsActiveInHierarchy());
+    Click(Alice, *NewestLine(Alice));
+    EXPECT_FALSE(overlay.IsTyping()) << "a click on a line reaches the game";
+    // The bar's right end: the open and emote buttons cover its left end.
+    const engine::Rect barRect = ScreenRectOf(*bar);
+    screentest::ClickAt(fixture->Client(Alice), {barRect.x + barRect.width - 4.0f, barRect.y + barRect.height / 2.0f});
+    fixture->Step();
+    EXPECT_TRUE(overlay.IsTyping());
+    // While typing the input lies over the bar.
+    EXPECT_EQ(ScreenRectOf(overlay.inputField->GetObject()), barRect);
+}
+
+TEST_F(ChatRoundTrip, TheTouchOverlayHasLargerButtonsAndEmoteMenu) {
+    Chat(Bob)->CmdSendChatMessage("touch me");
+    ASSERT_TRUE(StepUntil([&] { return NewestLine(Carol) != nullptr; }));
+    game::UIChat& overlay = Overlay(Carol);
+    EXPECT_EQ(engine::ui::RectOf(*overlay.OpenButton()->FindChild("Button")).Size(), (engine::Vec2{32.0f, 24.0f}));
+    EXPECT_FALSE(Save(Carol, "chat_overlay_touch_x2").empty());
+    Click(Carol, *overlay.OpenButton()->FindChild("EmoteButton"));
+    ASSERT_TRUE(overlay.EmoteMenu()->IsActiveInHierarchy());
+    EXPECT_EQ(engine::ui::RectOf(*overlay.EmoteMenu()).Size(), (engine::Vec2{183.0f, 28.0f}));
+    fixture->Step(2);
+    EXPECT_FALSE(ScreenRectOf(*NewestLine(Carol)).Overlaps(ScreenRectOf(*overlay.EmoteMenu())));
+    EXPECT_FALSE(Save(Carol, "chat_overlay_touch_emote_menu_x2").empty());
+}
 
 TEST_F(ChatRoundTrip, EnterOpensAndSendsEscapeAndLostFocusCloseWithoutSending) {
     game::UIChat& overlay = Overlay(Alice);

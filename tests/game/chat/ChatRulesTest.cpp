@@ -1,13 +1,16 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Sprite.hpp"
+#include "engine/text/FontLibrary.hpp"
 #include "engine/text/RichText.hpp"
+#include "engine/ui/Text.hpp"
 
 #include "game/chat/EmoteBubble.hpp"
 #include "game/chat/Emotes.hpp"
 #include "game/chat/LocalPlayerChat.hpp"
 #include "game/chat/UIPlayerChatBubble.hpp"
 #include "game/ui/UIChat.hpp"
+#include "game/ui/UIPlayerName.hpp"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,72 @@ TEST(ChatMarkup, TypedTextAndNamesNeverActAsMarkup) {
 TEST(ChatBubbleText, PutsAZeroWidthSpaceAfterEveryOpeningBracket) {
     EXPECT_EQ(game::UIPlayerChatBubble::Literal("<b>hi</b> <3"), "<\u200Bb>hi<\u200B/b> <\u200B3");
     EXPECT_EQ(game::UIPlayerChatBubble::Literal("plain"), "plain");
+}
+
+TEST(ChatBubbleLook, TakesTheNameTagsFontAndOnScreenSizeOnceTheTagHasAFont) {
+    engine::World world;
+    engine::Object& player = world.CreateObject("Player");
+    game::UIPlayerChatBubble& bubble = game::UIPlayerChatBubble::BuildBelow(player);
+    // The tag sits in its own branch at twice the bubble's scale, bold and outlined.
+    engine::Object& tag = world.CreateObject("NameTag", &player);
+    tag.SetLocalScale({1.0f / 16.0f, 1.0f / 16.0f, 1.0f});
+    auto& name = world.CreateObject("Name", &tag).Add<engine::ui::Text>();
+    name.isBold = true;
+    name.hasOutline = true;
+    name.outlineWidth = 2;
+    tag.Add<game::UIPlayerName>().nameText = name;
+    engine::ui::Text& message = *bubble.messageText.Get();
+    const int ownSize = message.fontSize;
+
+    bubble.Show("first");
+    EXPECT_FALSE(bubble.IsStyled()) << "the tag has no font yet";
+    EXPECT_EQ(message.font, nullptr);
+    EXPECT_EQ(message.fontSize, ownSize);
+
+    ASSERT_TRUE(name.SetFontName(engine::text::FontLibrary::Bold8));
+    bubble.Show("second");
+    EXPECT_TRUE(bubble.IsStyled());
+    EXPECT_EQ(message.font, name.font);
+    EXPECT_FALSE(message.isBold);
+    EXPECT_TRUE(message.hasOutline);
+    EXPECT_EQ(message.outlineWidth, 2);
+    EXPECT_EQ(message.color, (engine::Color{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f}));
+    // 8 at 1/16 reads as 16 at the bubble's 1/32.
+    EXPECT_EQ(message.fontSize, 16);
+    EXPECT_EQ(message.text, "second");
+
+    name.fontSize = 4;
+    bubble.Show("third");
+    EXPECT_EQ(message.fontSize, 16) << "the look is taken once";
+}
+
+TEST(ChatBubbleLook, PlatesOfCloseCharactersStackAndALoneOneKeepsItsPlace) {
+    engine::World world;
+    const auto speaker = [&world](engine::Vec2 at) -> game::UIPlayerChatBubble& {
+        engine::Object& player = world.CreateObject("Player");
+        player.SetPosition({at.x, at.y, 0.0f});
+        return game::UIPlayerChatBubble::BuildBelow(player);
+    };
+    game::UIPlayerChatBubble& lower = speaker({0.0f, 0.0f});
+    game::UIPlayerChatBubble& higher = speaker({0.5f, 0.1f});
+    game::UIPlayerChatBubble& apart = speaker({12.0f, 0.0f});
+    world.Step(0.02);
+    for (game::UIPlayerChatBubble* bubble : {&higher, &lower, &apart}) bubble->Show("you are all lovely");
+    world.Step(0.02);
+    const auto base = [](game::UIPlayerChatBubble& bubble) {
+        return bubble.GetObject().Position().y - bubble.GetObject().Parent()->Position().y;
+    };
+    ASSERT_TRUE(lower.PlateRect() && higher.PlateRect() && apart.PlateRect());
+    EXPECT_FALSE(lower.PlateRect()->Overlaps(*higher.PlateRect()));
+    EXPECT_FLOAT_EQ(base(lower), base(apart)) << "the lower character's plate keeps its place";
+    EXPECT_GT(base(higher), base(lower));
+    // Just clear of the one below, not further.
+    EXPECT_NEAR(higher.PlateRect()->y, lower.PlateRect()->y + lower.PlateRect()->height + 1.0f / 32.0f, 1e-4f);
+
+    // Once the lines are gone the plates go back to their places.
+    for (int frame = 0; frame < 550; ++frame) world.Step(0.02);
+    EXPECT_FALSE(higher.PlateRect());
+    EXPECT_FLOAT_EQ(base(higher), base(lower));
 }
 
 TEST(EmoteCommands, NamesAndAliasesInAnyCaseAfterASlash) {

@@ -1,9 +1,13 @@
 #include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
 
 #include "net/core/NetworkIdentity.hpp"
 
 #include "game/combat/Health.hpp"
 #include "game/drop_loot/ChestFX.hpp"
+#include "game/input/GameInput.hpp"
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerInventory.hpp"
@@ -231,6 +235,51 @@ TEST(NetworkChest, AClickOpensOnceForTheSenderInReachAndNeverForTheDead) {
     // Visuals live on the clients, which draw (their Worlds are not headless).
     EXPECT_TRUE(opening.ClientChest(0)->GetObject().Get<game::ChestFX>());
     EXPECT_FALSE(opening.chest->GetObject().Get<game::ChestFX>());
+}
+
+/// A main camera on a client World (the fixture's clients draw nothing, so they have none), off
+/// the origin so that a point taken without it lands elsewhere.
+engine::Camera& AddMainCamera(engine::World& world, engine::Vec2 at) {
+    engine::Object& object = world.CreateObject("Main Camera");
+    object.SetTag("MainCamera");
+    object.SetPosition({at.x, at.y, -10.0f});
+    return object.Add<engine::Camera>();
+}
+
+/// One frame with the right mouse button pressed at a screen point.
+void RightClickAt(engine::World& world, engine::Vec3 screen) {
+    auto& input = world.Service<engine::input::Input>();
+    input.MoveMouse({screen.x, screen.y});
+    input.PressMouse(engine::input::MouseButton::Right);
+}
+
+TEST(NetworkChest, TheOwnersRightClickOpensTheChestUnderTheMouseThroughTheMainCamera) {
+    OpeningGame opening;
+    ASSERT_TRUE(opening.game.isConnected);
+    opening.game.StepUntil([&] { return std::fabs(opening.game.Own(0)->Position().y - 1.0f) < 0.01f; });
+    engine::World& world = opening.game.ClientWorld(0);
+    const engine::Camera& camera = AddMainCamera(world, {3.0f, -2.0f});
+    const engine::Vec3 overChest = camera.WorldToScreenPoint({0.1f, 0.1f, 0.0f});
+    const engine::Vec3 besideChest = camera.WorldToScreenPoint({1.5f, 1.5f, 0.0f});
+    struct Click {
+        const char* what;
+        engine::Vec3 screen;
+        bool isTouch;
+        bool opens;
+    };
+    // The misses first: the chest stays shut until the last click.
+    for (const Click& click : {Click{"beside the chest", besideChest, false, false},
+                               Click{"over the chest in touch mode", overChest, true, false},
+                               Click{"over the chest", overChest, false, true}}) {
+        SCOPED_TRACE(click.what);
+        if (click.isTouch != game::GameInput::TouchMode(world)) game::GameInput::ToggleForceTouch(world);
+        RightClickAt(world, click.screen);
+        opening.game.Step();
+        world.Service<engine::input::Input>().ReleaseMouse(engine::input::MouseButton::Right);
+        opening.game.Step(10);
+        EXPECT_EQ(opening.chest->IsOpened(), click.opens);
+    }
+    EXPECT_EQ(ItemsIn(opening.game.ServerWorld()).size(), 3u);
 }
 
 TEST(ChestFX, AnOpeningBurstsOnceOnWatchingClientsAndNotForLateJoiners) {
