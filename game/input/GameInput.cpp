@@ -7,6 +7,10 @@
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/PointerEventData.hpp"
 
+#include "net/core/NetworkClient.hpp"
+#include "net/core/NetworkContext.hpp"
+#include "net/core/NetworkIdentity.hpp"
+
 #include "game/combat/Health.hpp"
 #include "game/combat/TeamIdentity.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
@@ -163,6 +167,9 @@ engine::Object* GameInput::AutoAimTarget(engine::World& world, engine::Vec2 orig
 }
 
 LobbyPlayer* GameInput::LocalLobbyPlayer(engine::World& world) {
+    if (auto* context = world.FindService<net::NetworkContext>()) {
+        if (const net::NetworkIdentity* local = context->Client().LocalPlayer()) return local->GetObject().Get<LobbyPlayer>();
+    }
     const Player* local = Player::LocalPlayer(world);
     return local ? local->GetObject().Get<LobbyPlayer>() : nullptr;
 }

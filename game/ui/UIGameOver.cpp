@@ -199,7 +199,7 @@ engine::Task UIGameOver::ReturnToLobby() {
     if (LoginManager* login = world.FindFirst<LoginManager>()) {
         // The refresh has its own limit; the way back never waits longer than this one.
         auto isDone = std::make_shared<bool>(false);
-        login->StartCoroutine(RefreshAndMark(login, isDone));
+        StartCoroutine(RefreshAndMark(login, isDone));
         const double giveUpAt = world.GetTime().unscaledTime + StatsRefreshLimitSeconds;
         co_await engine::WaitUntil([&world, isDone, giveUpAt] { return *isDone || world.GetTime().unscaledTime >= giveUpAt; });
     }
