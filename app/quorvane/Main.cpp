@@ -1,4 +1,5 @@
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/log/Log.hpp"
 #include "engine/render/ClientLoop.hpp"
 #include "game/scenes/Bootstrap.hpp"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     engine::World world;
     world.app.isBatchMode = options.isBatchMode;
     world.app.isNoGraphics = options.isNoGraphics;
+    world.app.platform = engine::input::Input::SystemPlatform();
     engine::ClientOptions client;
     client.isOffscreen = options.isOffscreen;
     client.screenshotPath = options.screenshotPath;

@@ -278,8 +278,8 @@ private:
 
     /// "return": the end screen's lobby button, or the bare command when no end screen is shown.
     void ReturnToLobby(game::LobbyPlayer& own) {
-        if (gameOver && gameOver->IsShown()) {
-            gameOver->OnLobbyClicked();
+        if (gameOver && gameOver->IsShowing()) {
+            gameOver->LeaveToLobby();
         } else {
             own.CmdReturnToLobby();
         }
@@ -326,7 +326,7 @@ private:
             lastAlive = alive;
             if (!alive.empty()) options.report({{"event", "alive"}, {"text", alive}});
         }
-        const bool resultShown = gameOver && gameOver->IsShown();
+        const bool resultShown = gameOver && gameOver->HasResult();
         if (resultShown && !wasResultShown) {
             const game::MatchResult& result = gameOver->Result();
             options.report({{"event", "result"},
@@ -530,7 +530,7 @@ private:
     engine::Handle<engine::ui::Text> aliveText;
     engine::Handle<game::UIGameOver> gameOver;
     bool wasInMatch = false;
-    double lastGoTime = 0.0;
+    double lastGoTime = game::UIMatchCountdown::NoCountdown;
     std::string lastAlive;
     bool wasResultShown = false;
     struct WatchedChat {

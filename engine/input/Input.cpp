@@ -58,12 +58,6 @@ std::optional<MouseButton> ButtonFromSdl(Uint8 button) {
     }
 }
 
-Platform PlatformFromName(std::string_view name) {
-    if (name == "Android") return Platform::Android;
-    if (name == "iOS") return Platform::Ios;
-    return Platform::Desktop;
-}
-
 std::optional<Axis> AxisFromName(std::string_view name) {
     if (name == "Horizontal") return Axis::Horizontal;
     if (name == "Vertical") return Axis::Vertical;
@@ -109,7 +103,14 @@ bool OpenWithSystem(const std::string& url) { return SDL_OpenURL(url.c_str()) ==
 
 }  // namespace
 
-Input::Input() : platform(PlatformFromName(SDL_GetPlatform())), urlOpener(&OpenWithSystem) {}
+Input::Input() : urlOpener(&OpenWithSystem) {}
+
+Platform Input::SystemPlatform() {
+    const std::string_view name = SDL_GetPlatform();
+    if (name == "Android") return Platform::Android;
+    if (name == "iOS") return Platform::IOS;
+    return Platform::Desktop;
+}
 
 void Input::BeginFrame(float unscaledDeltaSeconds) {
     // The smoothed axes of the frame that ends become the start of the next one.

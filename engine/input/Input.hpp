@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/AppInfo.hpp"
 #include "engine/input/KeyCode.hpp"
 #include "engine/input/Touch.hpp"
 #include "engine/math/Vector.hpp"
@@ -18,6 +19,8 @@ struct SDL_Window;
 
 namespace engine::input {
 
+using engine::Platform;
+
 /// Pixels, origin bottom-left, like every screen position the game reads.
 struct ScreenRect {
     float x = 0.0f;
@@ -32,8 +35,6 @@ struct Resolution {
     int height = 0;
     int refreshRate = 0;  // Hz, 0 = unknown
 };
-
-enum class Platform { Desktop, Android, Ios };
 
 enum class Axis { Horizontal, Vertical, MouseScrollWheel };
 
@@ -50,7 +51,6 @@ public:
     static constexpr float ScrollPerNotch = 0.1f;
     static constexpr std::size_t MaxUrlLength = 2048;
 
-    /// The platform starts as the build's own (SDL's platform name).
     Input();
 
     // Frame and events
@@ -126,13 +126,8 @@ public:
     void SetResolution(Resolution resolution) { currentResolution = resolution; }
     [[nodiscard]] Resolution CurrentResolution() const { return currentResolution; }
 
-    // Platform
-    void SetPlatform(Platform value) { platform = value; }
-    [[nodiscard]] Platform GetPlatform() const { return platform; }
-    [[nodiscard]] bool IsDesktop() const { return platform == Platform::Desktop; }
-    [[nodiscard]] bool IsAndroid() const { return platform == Platform::Android; }
-    [[nodiscard]] bool IsIos() const { return platform == Platform::Ios; }
-    [[nodiscard]] bool IsMobile() const { return !IsDesktop(); }
+    /// The platform this process runs on, for the World's AppInfo (which holds it for the game).
+    [[nodiscard]] static Platform SystemPlatform();
 
     // System
     /// Opens an http or https address in the system browser; anything else is refused (false).
@@ -187,7 +182,6 @@ private:
     int windowWidth = 0;
     int windowHeight = 0;
     Resolution currentResolution;
-    Platform platform = Platform::Desktop;
 
     std::function<bool(const std::string&)> urlOpener;
     std::string localClipboard;

@@ -29,6 +29,7 @@
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIMessage.hpp"
 #include "game/ui/UIRoots.hpp"
+#include "game/ui/UITabController.hpp"
 
 #include <algorithm>
 
@@ -256,6 +257,13 @@ void LobbyPlayer::OnMatchChanged(std::int32_t, std::int32_t newId) {
     }
     engine::World& world = GetWorld();
     if (!UIManager::Instance(world)) return;
+    if (UITabController* tabs = UITabController::Find(world); tabs && IsLocalPlayer()) {
+        if (inMatch) {
+            tabs->SetMatchState();
+        } else {
+            tabs->SetLobbyState();
+        }
+    }
     if (!inMatch) ShowLobbyAgain();
     UILobby* lobby = UILobby::Instance(world);
     if (!lobby) return;

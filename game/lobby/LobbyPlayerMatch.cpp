@@ -119,7 +119,7 @@ engine::Task LobbyPlayer::MatchTransition(bool inMatch) {
 
 void LobbyPlayer::TargetMatchCountdown(net::NetworkConnection* target, double goTime) {
     if (ForwardTarget<&LobbyPlayer::TargetMatchCountdown>(target, goTime)) return;
-    UIMatchCountdown::SetGoTime(GetWorld(), goTime);
+    UIMatchCountdown::Begin(GetWorld(), goTime);
     PetCompanion::SetLastLocalPetKind(GetWorld(), PetCompanion::NoPet);
     OnMatchCountdown.Invoke(goTime);
 }

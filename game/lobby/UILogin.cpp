@@ -14,6 +14,7 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/VerticalLayoutGroup.hpp"
 
+#include "game/input/GameInput.hpp"
 #include "game/lobby/LegalLinks.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/LoginManager.hpp"
@@ -106,10 +107,6 @@ void UILogin::OnDestroy() {
 }
 
 bool UILogin::IsHostShown() const { return engine::AppInfo::IsDevelopmentEnvironment; }
-
-bool UILogin::IsTouchMode() {
-    return GetWorld().app.IsMobile() || GetWorld().Service<engine::input::Input>().MouseEmulatesTouch();
-}
 
 UILogin::Focus UILogin::Selected() const {
     const engine::Object* selected = engine::ui::EventSystem::For(GetWorld()).CurrentSelectedGameObject();
@@ -274,7 +271,7 @@ void UILogin::FitLoginWindow() {
     RefreshCompact();
     const engine::ui::Canvas* canvas = window->GetObject().GetInParent<engine::ui::Canvas>();
     const float canvasScale = canvas ? canvas->RootCanvas().ScaleFactor() : 1.0f;
-    const float scale = BoxScale(canvasScale, window->Size().y, IsTouchMode());
+    const float scale = BoxScale(canvasScale, window->Size().y, GameInput::TouchMode(GetWorld()));
     if (std::fabs(scale - appliedLoginScale) <= ScaleEpsilon) return;
     window->GetObject().SetLocalScale({scale, scale, 1.0f});
     appliedLoginScale = scale;

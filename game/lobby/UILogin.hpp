@@ -88,7 +88,6 @@ public:
 
 private:
     [[nodiscard]] bool IsHostShown() const;
-    [[nodiscard]] bool IsTouchMode();
     [[nodiscard]] Focus Selected() const;
     void MoveFocus(bool isBackwards);
     void FocusOn(Focus target);

@@ -11,6 +11,8 @@
 #include "net/core/NetworkServer.hpp"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace game {
 namespace {
@@ -122,5 +124,13 @@ int PetCompanion::LastLocalPetKind(const engine::World& world) {
 }
 
 void PetCompanion::SetLastLocalPetKind(engine::World& world, int kind) { world.Service<LocalPetMemory>().lastKind = kind; }
+
+std::string PetCompanion::ShortName(int kindIndex) {
+    static constexpr std::array<std::string_view, KindCount> Titles{
+        "Little Dragon", "Owl",    "Fire Moth",      "Ghost", "Little Flame", "Axolotl",
+        "Octopus",       "Raccoon", "Golden Raccoon", "Slime", "Mouse"};
+    if (kindIndex < 0 || kindIndex >= KindCount) return {};
+    return std::string(Titles[static_cast<std::size_t>(kindIndex)]);
+}
 
 }  // namespace game

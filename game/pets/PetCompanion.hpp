@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -100,6 +101,8 @@ public:
     /// Client: kind of the pet the local player tamed in the current match; NoPet for none.
     [[nodiscard]] static int LastLocalPetKind(const engine::World& world);
     static void SetLastLocalPetKind(engine::World& world, int kind);
+    /// The kind's short display name; empty outside the table.
+    [[nodiscard]] static std::string ShortName(int kindIndex);
 };
 
 }  // namespace game

@@ -201,10 +201,7 @@ void PlayerMove::SendMove(engine::Vec2 input) {
     nextMoveResend = now + MoveResendSeconds;
 }
 
-bool PlayerMove::IsChatTyping() const {
-    const UIChat* chat = UIChat::Instance(GetWorld());
-    return chat && chat->IsTyping();
-}
+bool PlayerMove::IsChatTyping() const { return GameInput::IsChatTyping(GetWorld()); }
 
 float PlayerMove::DodgeCooldownLeft01() const {
     const float cooldown = CurrentDodgeCooldown();

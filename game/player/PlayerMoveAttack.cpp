@@ -113,7 +113,7 @@ void PlayerMove::TryLocalAttack() {
                                   : facingRight.Get()             ? engine::Vec2{1.0f, 0.0f}
                                                                   : engine::Vec2{-1.0f, 0.0f};
     const engine::Vec2 position = GetObject().Position().XY();
-    engine::Vec2 dir = GameInput::AimPoint(GetWorld(), position, fallback) - position;
+    engine::Vec2 dir = GameInput::AimPoint(GetWorld(), position, GetObject().Get<LobbyPlayer>(), fallback) - position;
     // Aiming at oneself spends the cooldown and sends nothing.
     if (dir.SqrLength() < MinAimSqrLength) return;
     dir = dir.Normalized();
@@ -137,7 +137,7 @@ void PlayerMove::RangedAim(engine::Vec2 position) {
     if (!weapon) return;
     const engine::Object* point = FirePointFor(*weapon);
     const engine::Vec2 from = point ? point->Position().XY() : position;
-    const engine::Vec2 toAim = GameInput::AimPoint(GetWorld(), from, currentAttackDirection) - from;
+    const engine::Vec2 toAim = GameInput::AimPoint(GetWorld(), from, GetObject().Get<LobbyPlayer>(), currentAttackDirection) - from;
     CmdShoot(toAim.Normalized());
 }
 

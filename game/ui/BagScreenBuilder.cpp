@@ -21,6 +21,7 @@
 #include "game/ui/UIEquipmentSlot.hpp"
 #include "game/ui/UIInventoryController.hpp"
 #include "game/ui/UIInventoryDescription.hpp"
+#include "game/ui/UIInventoryDrawer.hpp"
 #include "game/ui/UIInventoryPage.hpp"
 #include "game/ui/UIInventorySlot.hpp"
 #include "game/ui/UIManager.hpp"
@@ -168,8 +169,9 @@ UIEquipmentSlot& BuildEquipmentSlot(engine::World& world, engine::Object& window
 }
 
 UIEquipmentController& BuildEquipment(engine::World& world, engine::Object& panel) {
-    engine::Object& window = Placed(world, "Equipment", panel, {0.0f, 1.0f}, {-EquipmentSize.x - 4.0f, 0.0f},
-                                    EquipmentSize);
+    // Left of where the drawer moves the bag page in.
+    engine::Object& window = Placed(world, "Equipment", panel, {0.0f, 1.0f},
+                                    {-EquipmentSize.x - 4.0f + UIInventoryDrawer::PageX, 0.0f}, EquipmentSize);
     Picture(world, window, "ui_panel", PanelFallback);
     auto& equipment = window.Add<UIEquipmentController>();
     struct Row {
@@ -196,7 +198,8 @@ UIEquipmentController& BuildEquipment(engine::World& world, engine::Object& pane
 }
 
 UIInventoryPage& BuildPage(engine::World& world, engine::Object& panel) {
-    engine::Object& window = Placed(world, "Bag", panel, {0.5f, 1.0f}, {}, BagSize);
+    // At the parent's right edge, growing leftwards when a phone scales it up.
+    engine::Object& window = Placed(world, "Bag", panel, {1.0f, 1.0f}, {}, BagSize);
     Picture(world, window, "ui_panel", PanelFallback);
     engine::Object& grid = Placed(world, "Slots", window, {0.5f, 0.5f}, {}, {BagSize.x - 8.0f, BagSize.y - 8.0f});
     auto& layout = grid.Add<engine::ui::GridLayoutGroup>();

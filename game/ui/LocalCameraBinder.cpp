@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/render/CameraRig.hpp"
 
 #include "game/combat/Health.hpp"
@@ -9,7 +10,6 @@
 #include "game/player/Player.hpp"
 
 #include <algorithm>
-#include <vector>
 
 namespace game {
 
@@ -41,43 +41,73 @@ void LocalCameraBinder::UnfreezeCamera(const engine::Object& newTarget) {
 
 void LocalCameraBinder::StartSpectating() {
     isSpectating = true;
-    target.Reset();
+    if (SetNextSpectatorTarget(+1)) return;
     if (engine::CameraRig* driven = Rig()) driven->SetTarget(nullptr);
 }
 
 void LocalCameraBinder::StopSpectating() {
     target.Reset();
     isSpectating = false;
-    if (engine::CameraRig* driven = Rig()) driven->SetTarget(nullptr);
 }
 
-namespace {
-
-bool IsWatchable(const engine::Object& player, int matchId) {
-    const auto* record = player.Get<LobbyPlayer>();
-    const auto* health = player.Get<Health>();
-    return player.IsActiveInHierarchy() && record && record->currentMatchId.Get() >= 0 &&
-           record->currentMatchId.Get() == matchId && health && health->IsAlive();
-}
-
-}  // namespace
-
-void LocalCameraBinder::ValidateSpectatorTarget() {
-    if (!isSpectating) return;
+std::vector<Player*> LocalCameraBinder::SpectatorCandidates() const {
+    std::vector<Player*> candidates;
     const Player* local = Player::LocalPlayer(GetWorld());
     const auto* localRecord = local ? local->GetObject().Get<LobbyPlayer>() : nullptr;
-    const int matchId = localRecord ? localRecord->currentMatchId.Get() : -1;
-    const engine::Object* watched = target.Get();
-    if (watched && IsWatchable(*watched, matchId)) return;
-    const std::vector<Player*> players = Player::ActivePlayers(GetWorld());
-    const auto current = std::ranges::find_if(players, [watched](const Player* player) { return &player->GetObject() == watched; });
-    const std::size_t start = current == players.end() ? 0 : static_cast<std::size_t>(current - players.begin()) + 1;
-    for (std::size_t step = 0; step < players.size(); ++step) {
-        const Player* candidate = players[(start + step) % players.size()];
-        if (candidate == local || !IsWatchable(candidate->GetObject(), matchId)) continue;
-        SetTarget(candidate->GetObject());
-        return;
+    if (!localRecord) return candidates;
+    for (Player* player : Player::ActivePlayers(GetWorld())) {
+        if (player == local || !player->IsActiveAndEnabled()) continue;
+        const engine::Object& object = player->GetObject();
+        const auto* health = object.Get<Health>();
+        const auto* record = object.Get<LobbyPlayer>();
+        if (!health || !health->IsAlive() || !record) continue;
+        if (record->currentMatchId.Get() == localRecord->currentMatchId.Get()) candidates.push_back(player);
     }
+    return candidates;
+}
+
+bool LocalCameraBinder::SetNextSpectatorTarget(int direction) {
+    const Player* local = Player::LocalPlayer(GetWorld());
+    const auto* localRecord = local ? local->GetObject().Get<LobbyPlayer>() : nullptr;
+    if (!localRecord) return false;
+    const std::vector<Player*> candidates = SpectatorCandidates();
+    if (candidates.empty()) {
+        LookAtMatchCenter(localRecord->currentMatchCenter.Get());
+        return false;
+    }
+    const engine::Object* watched = target.Get();
+    const auto current = std::ranges::find_if(candidates, [watched](const Player* player) { return &player->GetObject() == watched; });
+    const int count = static_cast<int>(candidates.size());
+    int index = 0;
+    if (current != candidates.end()) {
+        index = (static_cast<int>(current - candidates.begin()) + direction) % count;
+        if (index < 0) index += count;
+    }
+    SetTarget(candidates[static_cast<std::size_t>(index)]->GetObject());
+    return true;
+}
+
+void LocalCameraBinder::LookAtMatchCenter(engine::Vec3 center) {
+    target.Reset();
+    engine::CameraRig* driven = Rig();
+    if (!driven) return;
+    driven->SetTarget(nullptr);
+    engine::Object& rigObject = driven->GetObject();
+    rigObject.SetPosition({center.x, center.y, rigObject.Position().z});
+}
+
+void LocalCameraBinder::ValidateSpectatorTarget() {
+    const engine::Object* watched = target.Get();
+    if (!isSpectating || !watched) return;
+    const auto* record = watched->Get<LobbyPlayer>();
+    const auto* health = watched->Get<Health>();
+    if (!record || record->currentMatchId.Get() == -1 || !health || health->IsDead.Get()) SetNextSpectatorTarget(+1);
+}
+
+void LocalCameraBinder::Update() {
+    if (!isSpectating) return;
+    const auto* input = GetWorld().FindService<engine::input::Input>();
+    if (input && input->GetKeyDown(engine::input::KeyCode::Space)) SetNextSpectatorTarget(+1);
 }
 
 void LocalCameraBinder::SetCamOffset(float offsetX) {

@@ -2,6 +2,9 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
+#include "engine/math/Vector.hpp"
+
+#include <vector>
 
 namespace engine {
 class CameraRig;
@@ -11,8 +14,12 @@ class World;
 
 namespace game {
 
-/// The client's camera binder: points the scene's camera rig at the local player (or, while
-/// spectating, at another player). Callers find it by a scene search and test for none.
+class Player;
+
+/// The client's camera binder: points the scene's camera rig at the local player, at nothing
+/// while the client moves between lobby and arena, and, after the local player's defeat, at
+/// another living player of the same match (spectating) or the match centre when no one is left.
+/// Callers find it by a scene search and test for none.
 class LocalCameraBinder final : public engine::Component {
 public:
     [[nodiscard]] static LocalCameraBinder* Find(engine::World& world);
@@ -24,24 +31,33 @@ public:
     /// Restarts the camera, follows the target and snaps to it.
     void UnfreezeCamera(const engine::Object& target);
     [[nodiscard]] bool IsSpectating() const { return isSpectating; }
-    /// After the local player's defeat: follows other players instead; with no one to watch
-    /// the camera follows nothing.
+    /// After the local player's defeat: watches the next candidate, the match centre when there is
+    /// none.
     void StartSpectating();
+    /// Forgets the watched player; the rig keeps following where it was.
     void StopSpectating();
-    /// While spectating: when the watched player left the match, has no hit points or is dead,
-    /// moves on to the next living player of the local player's match.
+    /// Moves by `direction` through the living players of the local player's match (wrapping
+    /// round); false, watching the match centre, when there is none.
+    bool SetNextSpectatorTarget(int direction);
+    /// While spectating: when the watched player left the match, has no health or is dead, moves
+    /// on to the next one.
     void ValidateSpectatorTarget();
     /// The horizontal screen position of the framing (a fraction of the view from its centre).
     void SetCamOffset(float offsetX);
     /// Drops the camera's previous state, so that it jumps to the target.
     void ForceSnap();
 
-    [[nodiscard]] engine::Object* Target() const { return target.Get(); }
+    /// The players that may be watched, in creation order.
+    [[nodiscard]] std::vector<Player*> SpectatorCandidates() const;
+    [[nodiscard]] engine::Object* CurrentTarget() const { return target.Get(); }
     /// The rig driven; found on this object when not set.
     engine::Handle<engine::CameraRig> rig;
 
+    void Update() override;
+
 private:
     [[nodiscard]] engine::CameraRig* Rig();
+    void LookAtMatchCenter(engine::Vec3 center);
 
     engine::Handle<engine::Object> target;
     bool isSpectating = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/ui/MatchHudBuilder.hpp"
+
 namespace engine {
 class World;
 }
@@ -15,6 +17,7 @@ struct MatchScreenObjects {
     ScreenFader* fader = nullptr;
     LoadingScreen* loading = nullptr;
     UIGameOver* gameOver = nullptr;
+    MatchHudObjects hud;
 };
 
 /// Builds on a client the screens the match calls drive: the full-screen fader above every screen,

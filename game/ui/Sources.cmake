@@ -8,6 +8,7 @@ list(APPEND QV_GAME_SOURCES
   ui/KitStyle.cpp
   ui/LoadingScreen.cpp
   ui/LocalCameraBinder.cpp
+  ui/MatchHudBuilder.cpp
   ui/MatchScreensBuilder.cpp
   ui/MouseFollower.cpp
   ui/OnboardingHints.cpp
@@ -18,10 +19,12 @@ list(APPEND QV_GAME_SOURCES
   ui/UICombatIndicators.cpp
   ui/UIEquipmentController.cpp
   ui/UIEquipmentSlot.cpp
+  ui/UIExpBar.cpp
   ui/UIGameOver.cpp
   ui/UIHealthBar.cpp
   ui/UIInventoryController.cpp
   ui/UIInventoryDescription.cpp
+  ui/UIInventoryDrawer.cpp
   ui/UIInventoryPage.cpp
   ui/UIInventorySlot.cpp
   ui/UILobby.cpp
@@ -38,4 +41,13 @@ list(APPEND QV_GAME_SOURCES
   ui/UIRoots.cpp
   ui/UIShopWindow.cpp
   ui/UISkillBar.cpp
+  ui/UISkillPanel.cpp
+  ui/UISpectatorBar.cpp
+  ui/UIStatsPanel.cpp
+  ui/UITabController.cpp
+  ui/UITabToggle.cpp
+  ui/UIToggleTarget.cpp
+  ui/UIValidDropArea.cpp
+  ui/UIZoneTimer.cpp
+  ui/UIZoneWarning.cpp
 )

@@ -238,15 +238,8 @@ TEST(Input, SafeAreaIsTheWholeScreenUntilSet) {
     EXPECT_EQ(input.Dpi(), 0.0f);
 }
 
-TEST(Input, PlatformFlagsAreSettable) {
-    Input input;
-    EXPECT_TRUE(input.IsDesktop());
-    input.SetPlatform(Platform::Android);
-    EXPECT_TRUE(input.IsAndroid());
-    EXPECT_TRUE(input.IsMobile());
-    input.SetPlatform(Platform::Ios);
-    EXPECT_TRUE(input.IsIos());
-    EXPECT_FALSE(input.IsDesktop());
+TEST(Input, TheSystemPlatformOfThisDesktopBuildIsTheDesktop) {
+    EXPECT_EQ(Input::SystemPlatform(), engine::Platform::Desktop);
 }
 
 TEST(Input, OpenUrlPassesOnlyWebAddressesToTheBrowser) {

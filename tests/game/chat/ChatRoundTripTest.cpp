@@ -19,6 +19,7 @@
 #include "game/chat/LocalPlayerChat.hpp"
 #include "game/chat/UIPlayerChatBubble.hpp"
 #include "game/chat/UISpeechBubble.hpp"
+#include "game/input/GameInput.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/lobby/UIPlayerListRow.hpp"
 #include "game/player/Player.hpp"
@@ -69,7 +70,7 @@ protected:
                 if (!world.app.IsHeadless()) {
                     ASSERT_NE(screentest::OpenScreen(world, Scale), nullptr);
                     // Carol plays with touch controls.
-                    if (clientWorldCount++ == Carol) world.Service<engine::input::Input>().SetMouseEmulatesTouch(true);
+                    if (clientWorldCount++ == Carol) game::GameInput::SetForceTouch(world, true, false);
                 }
             }});
         ASSERT_TRUE(fixture->StartServer());

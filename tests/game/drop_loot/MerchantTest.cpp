@@ -4,6 +4,7 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/ui/EventSystem.hpp"
 
+#include "game/input/GameInput.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/npcs/Merchant.hpp"
 #include "game/npcs/TavernMerchant.hpp"
@@ -112,7 +113,7 @@ TEST(Merchant, AMousePressOnHimOpensTheShopNearbyButNotInTouchMode) {
     EXPECT_FALSE(tavern.shop->IsOpen());
 
     tavern.Stand({Fred.x - 1.0f, Fred.y});
-    tavern.game.ClientWorld(0).Service<engine::input::Input>().SetMouseEmulatesTouch(true);
+    game::GameInput::SetForceTouch(tavern.game.ClientWorld(0), true, false);
     tavern.Events().PointerDown(engine::ui::EventSystem::MouseLeftId, onFred);
     tavern.Events().PointerUp(engine::ui::EventSystem::MouseLeftId, onFred);
     tavern.game.Step(2);

@@ -93,7 +93,7 @@ TEST_F(MatchMessages, PrepareMatchStartFreezesTheLobbyAndFadesOutOnlyWithAFaderI
         record.TargetPrepareMatchStart(record.ConnectionToClient());
         local.Step(3);
         EXPECT_FALSE(local.Lobby(0).IsReadyInteractable());
-        EXPECT_EQ(shown.camera->Target(), nullptr);
+        EXPECT_EQ(shown.camera->CurrentTarget(), nullptr);
         if (testCase.error) {
             EXPECT_TRUE(log.Contains(Level::Error, testCase.error));
         }
@@ -113,7 +113,7 @@ TEST_F(MatchMessages, TransitionIntoTheMatchSwitchesMenusPutsTheCameraOnThePlaye
     EXPECT_FALSE(screens.logoutButton->IsActiveSelf());
     EXPECT_FALSE(screens.lobbyMenu->IsActiveSelf());
     game.Step(2);
-    EXPECT_EQ(screens.camera->Target(), &OwnObject());
+    EXPECT_EQ(screens.camera->CurrentTarget(), &OwnObject());
     game.Step(60);
     EXPECT_FLOAT_EQ(screens.fader->Alpha(), 0.0f);
 }
@@ -125,7 +125,7 @@ TEST_F(MatchMessages, ASpectatingCameraIsLeftOnItsTargetAndTheScreenStillFadesIn
     Server().TargetMatchTransition(Owner(), {}, true);
     game.Step(60);
     EXPECT_TRUE(screens.camera->IsSpectating());
-    EXPECT_EQ(screens.camera->Target(), nullptr);
+    EXPECT_EQ(screens.camera->CurrentTarget(), nullptr);
     EXPECT_FLOAT_EQ(screens.fader->Alpha(), 0.0f);
 }
 
@@ -135,9 +135,9 @@ TEST_F(MatchMessages, TransitionToTheLobbyHidesTheEndScreenAndStopsSpectating) {
     screens.camera->StartSpectating();
     Server().TargetMatchTransition(Owner(), {}, false);
     game.Step(5);
-    EXPECT_FALSE(screens.gameOver->IsShown());
+    EXPECT_FALSE(screens.gameOver->IsShowing());
     EXPECT_FALSE(screens.camera->IsSpectating());
-    EXPECT_EQ(screens.camera->Target(), &OwnObject());
+    EXPECT_EQ(screens.camera->CurrentTarget(), &OwnObject());
     EXPECT_TRUE(screens.lobbyMenu->IsActiveSelf());
     EXPECT_FALSE(screens.matchMenu->IsActiveSelf());
 }
@@ -295,7 +295,7 @@ TEST_F(MatchMessages, ResultsPlayTheirEndingAndShowTheEndScreen) {
         }
         game.Step(3);
         EXPECT_EQ(screens.atmosphere->Playing(), testCase.ending);
-        EXPECT_TRUE(screens.gameOver->IsShown());
+        EXPECT_TRUE(screens.gameOver->IsShowing());
         EXPECT_EQ(screens.gameOver->Result().placement, 2);
         EXPECT_EQ(screens.gameOver->Result().killedBy, "Bob");
     }

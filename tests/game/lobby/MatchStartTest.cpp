@@ -129,11 +129,11 @@ TEST(MatchStart, OneRoundFromTheHandOffBackToTheLobby) {
     game.StepSeconds(4.5);  // past the countdown
 
     ASSERT_TRUE(MatchGame::Kill(game.Record(0)));
-    ASSERT_TRUE(game.StepUntil([&] { return screens.gameOver->IsShown(); }, 100));
+    ASSERT_TRUE(game.StepUntil([&] { return screens.gameOver->HasResult(); }, 100));
     EXPECT_FALSE(screens.gameOver->Result().won);
     EXPECT_EQ(screens.gameOver->Result().placement, 2);
 
-    screens.gameOver->OnLobbyClicked();
+    screens.gameOver->LeaveToLobby();
     ASSERT_TRUE(game.StepUntil([&] { return !game.Record(0).IsInMatch(); }, 200));
     ASSERT_TRUE(game.StepUntil([&] { return screens.fader->Alpha() == 1.0f; }, 100));
     ASSERT_TRUE(game.StepUntil([&] { return screens.fader->Alpha() == 0.0f; }, 200));

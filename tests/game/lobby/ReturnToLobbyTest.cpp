@@ -129,11 +129,11 @@ TEST_F(ReturnToLobby, TheEndScreenButtonBringsThePlayerBackStrippedToTheLobby) {
     Alice().isReady = true;
     Alice().GetObject().SetPosition({300.0f, 0.0f, 0.0f});
     Alice().TargetShowDefeat(Alice().ConnectionToClient(), Alice().BuildMatchResult(false, 10, 3));
-    ASSERT_TRUE(game.StepUntil([&] { return screens.gameOver->IsShown(); }));
+    ASSERT_TRUE(game.StepUntil([&] { return screens.gameOver->IsShowing(); }));
 
     const auto* seenByBob = game.SeenBy(1, 0)->GetObject().Get<game::PlayerDeathVisual>();
     ASSERT_NE(seenByBob, nullptr);
-    screens.gameOver->OnLobbyClicked();
+    screens.gameOver->LeaveToLobby();
     ASSERT_TRUE(game.StepUntil([&] { return seenByBob->IsHiddenForTransition(); }));
     EXPECT_FALSE(Alice().IsInMatch());
     // Shown again only once alice's screen has gone opaque and shows the lobby: the finish is sent
@@ -156,10 +156,10 @@ TEST_F(ReturnToLobby, TheEndScreenButtonBringsThePlayerBackStrippedToTheLobby) {
 
     // The client hides the end screen, shows the lobby menu and fades back in.
     ASSERT_TRUE(game.StepUntil([&] { return screens.fader->Alpha() == 0.0f; }, 200));
-    EXPECT_FALSE(screens.gameOver->IsShown());
+    EXPECT_FALSE(screens.gameOver->IsShowing());
     EXPECT_TRUE(screens.lobbyMenu->IsActiveSelf());
     EXPECT_FALSE(screens.matchMenu->IsActiveSelf());
-    EXPECT_EQ(screens.camera->Target(), &game.Own(0).GetObject());
+    EXPECT_EQ(screens.camera->CurrentTarget(), &game.Own(0).GetObject());
     EXPECT_FALSE(game.Own(0).IsInMatch());
 }
 

@@ -144,17 +144,19 @@ TEST(DeathHandling, ASpectatorOfTheDeadMovesOnOneFrameLater) {
     game.Seen(0, 1)->Get<Health>()->OnDied.Subscribe(&hasDied, [&hasDied] { hasDied = true; });
     Kill(game, 1);
     ASSERT_TRUE(game.StepUntil([&] { return hasDied; }));
-    EXPECT_EQ(camera->Target(), game.Seen(0, 1));
+    EXPECT_EQ(camera->CurrentTarget(), game.Seen(0, 1));
     game.Step();
-    EXPECT_EQ(camera->Target(), game.Seen(0, 2));
+    EXPECT_EQ(camera->CurrentTarget(), game.Seen(0, 2));
 
-    // With nobody else alive in the match the camera stays where it is.
+    // With nobody else alive in the match the rig watches the match centre.
     bool hasSecondDied = false;
     game.Seen(0, 2)->Get<Health>()->OnDied.Subscribe(&hasSecondDied, [&] { hasSecondDied = true; });
     Kill(game, 2);
     ASSERT_TRUE(game.StepUntil([&] { return hasSecondDied; }));
     game.Step(2);
-    EXPECT_EQ(camera->Target(), game.Seen(0, 2));
+    EXPECT_EQ(camera->CurrentTarget(), nullptr);
+    EXPECT_EQ(cameraObject.Get<engine::CameraRig>()->follow.Get(), nullptr);
+    EXPECT_TRUE(camera->IsSpectating());
 }
 
 TEST(DeathHandling, TheCharacterFadesOutOverTheFadeDurationFromTheBarsAlpha) {

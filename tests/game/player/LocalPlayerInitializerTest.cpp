@@ -50,11 +50,11 @@ TEST(LocalPlayerInitializer, BindsTheCameraToTheLocalPlayerOnceTheHubExists) {
     ASSERT_NE(local, nullptr);
     EXPECT_TRUE(local->IsInitialized());
     ASSERT_NE(game::LocalCameraBinder::Find(fixture.Client(0)), nullptr);
-    EXPECT_EQ(game::LocalCameraBinder::Find(fixture.Client(0))->Target(), &local->GetObject());
+    EXPECT_EQ(game::LocalCameraBinder::Find(fixture.Client(0))->CurrentTarget(), &local->GetObject());
     EXPECT_FALSE(OnClient(fixture, 1, first)->IsInitialized()) << "another client's copy is not its local player";
     auto* otherRig = fixture.Client(1).FindFirst<engine::CameraRig>();
     EXPECT_NE(otherRig->follow.Get(), &OnClient(fixture, 1, first)->GetObject());
-    EXPECT_EQ(otherRig->follow.Get(), game::LocalCameraBinder::Find(fixture.Client(1))->Target());
+    EXPECT_EQ(otherRig->follow.Get(), game::LocalCameraBinder::Find(fixture.Client(1))->CurrentTarget());
 }
 
 TEST(LocalPlayerInitializer, LeavesASpectatingCameraAloneButStillBindsTheScreens) {
@@ -67,6 +67,6 @@ TEST(LocalPlayerInitializer, LeavesASpectatingCameraAloneButStillBindsTheScreens
     fixture.Client(0).CreateObject("UIManager").Add<game::UIManager>();
     fixture.Step(3);
     EXPECT_TRUE(OnClient(fixture, 0, local)->IsInitialized());
-    EXPECT_EQ(binder->Target(), nullptr);
+    EXPECT_EQ(binder->CurrentTarget(), nullptr);
     EXPECT_EQ(fixture.Client(0).FindFirst<engine::CameraRig>()->follow.Get(), nullptr);
 }

@@ -65,7 +65,7 @@ TEST_F(MatchScreensTest, EveryScreenIsFoundAndTheFaderStartsClear) {
     EXPECT_EQ(game::UIGameOver::Find(world), screens.gameOver);
     EXPECT_NE(game::MatchAtmosphere::Instance(world), nullptr);
     EXPECT_FLOAT_EQ(screens.fader->Alpha(), 0.0f);
-    EXPECT_FALSE(screens.gameOver->IsShown());
+    EXPECT_FALSE(screens.gameOver->IsShowing());
     EXPECT_FALSE(screens.gameOver->lobbyButton->interactable);
 }
 
@@ -85,7 +85,7 @@ TEST_F(MatchScreensTest, TheEndScreenShowsItsButtonThroughTheFadersImage) {
     events.PointerDown(engine::ui::EventSystem::MouseLeftId, point);
     events.PointerUp(engine::ui::EventSystem::MouseLeftId, point);
     Step(2);
-    EXPECT_FALSE(screens.gameOver->IsShown());
+    EXPECT_FALSE(screens.gameOver->IsShowing());
     EXPECT_FALSE(screens.gameOver->panel->IsActiveSelf());
 }
 

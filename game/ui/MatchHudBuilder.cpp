@@ -1,0 +1,321 @@
+#include "game/ui/MatchHudBuilder.hpp"
+
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/text/FontLibrary.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/CanvasScaler.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/LayoutElement.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
+
+#include "game/ui/KitAssets.hpp"
+#include "game/lobby/LobbyPlayer.hpp"
+#include "game/player/Player.hpp"
+#include "game/player/PlayerStats.hpp"
+#include "game/ui/KitStyle.hpp"
+#include "game/ui/UIExpBar.hpp"
+#include "game/ui/UIInventoryPage.hpp"
+#include "game/ui/UIManager.hpp"
+#include "game/ui/UIMatchCountdown.hpp"
+#include "game/ui/UISkillPanel.hpp"
+#include "game/ui/UISpectatorBar.hpp"
+#include "game/ui/UIStatsPanel.hpp"
+#include "game/ui/UITabController.hpp"
+#include "game/ui/UIZoneTimer.hpp"
+#include "game/ui/UIZoneWarning.hpp"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace game {
+namespace {
+
+namespace ui = engine::ui;
+
+constexpr engine::Color LightText{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f};
+constexpr engine::Color ShadowColor{30.0f / 255.0f, 21.0f / 255.0f, 18.0f / 255.0f, 0.85f};
+constexpr engine::Color ErrorRed{224.0f / 255.0f, 90.0f / 255.0f, 72.0f / 255.0f, 1.0f};
+constexpr engine::Color PanelFallback{38.0f / 255.0f, 28.0f / 255.0f, 25.0f / 255.0f, 0.9f};
+constexpr engine::Color DarkFallback{0.12f, 0.1f, 0.14f, 0.95f};
+constexpr engine::Vec2 BarButtonSize{40.0f, 16.0f};
+constexpr engine::Vec2 ArrowButtonSize{16.0f, 16.0f};
+
+engine::Object& Canvas(engine::World& world, const std::string& name, int order) {
+    engine::Object& object = world.CreateObject(name);
+    auto& canvas = object.Add<ui::Canvas>();
+    canvas.sortingOrder = order;
+    canvas.isPixelPerfect = true;
+    object.Add<ui::CanvasScaler>();  // 640 × 360, matching the width
+    return object;
+}
+
+ui::Text& TextIn(engine::World& world, engine::Object& parent, const std::string& name, std::string_view font) {
+    engine::Object& object = world.CreateObject(name, &parent);
+    ui::RectOf(object).Stretch();
+    auto& text = object.Add<ui::Text>();
+    text.font = KitAssets::Font(world, font);
+    text.color = LightText;
+    text.horizontalAlignment = engine::text::HorizontalAlignment::Center;
+    text.verticalAlignment = engine::text::VerticalAlignment::Middle;
+    text.raycastTarget = false;
+    return text;
+}
+
+ui::Button& BarButton(engine::World& world, engine::Object& parent, const std::string& name, const std::string& label,
+                      engine::Vec2 position, engine::Vec2 size) {
+    engine::Object& object = world.CreateObject(name, &parent);
+    ui::RectOf(object).Place({0.5f, 0.5f}, position, size);
+    auto& image = object.Add<ui::Image>();
+    auto& button = object.Add<ui::Button>();
+    KitStyle::ApplyButton(world, button, image, "ui_btn_dark", DarkFallback);
+    TextIn(world, object, "Label", engine::text::FontLibrary::Bold8).text = label;
+    return button;
+}
+
+UIZoneWarning& BuildZoneWarning(engine::World& world) {
+    UIZoneWarning* built = nullptr;
+    // Built before it wakes: the warning takes its rim and banner when it wakes.
+    world.Build("ZoneWarning", [&world, &built](engine::Object& object) {
+        auto& canvas = object.Add<ui::Canvas>();
+        canvas.sortingOrder = MatchHudBuilder::VignetteSortingOrder;
+        canvas.isPixelPerfect = true;
+        object.Add<ui::CanvasScaler>();
+        engine::Object& rim = world.CreateObject("Vignette", &object);
+        ui::RectOf(rim).Stretch();
+        auto& image = rim.Add<ui::Image>();
+        engine::Object& banner = world.CreateObject("Banner", &object);
+        ui::RectOf(banner).Place({0.5f, 1.0f}, {0.0f, -58.0f}, {168.0f, 20.0f});
+        KitStyle::ApplyPicture(banner.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+        ui::Text& text = TextIn(world, banner, "Text", engine::text::FontLibrary::Bold8);
+        text.text = "OUTSIDE THE ZONE!";
+        text.color = ErrorRed;
+        built = &object.Add<UIZoneWarning>();
+        built->vignette = image;
+        built->banner = banner;
+        built->bannerText = text;
+    });
+    return *built;
+}
+
+// Under the hub's match menu when there is one, so that it shows only in a match.
+UIZoneTimer& BuildZoneTimer(engine::World& world, engine::Object& hud) {
+    const UIManager* hub = UIManager::Instance(world);
+    engine::Object* menu = hub ? hub->matchMenu.Get() : nullptr;
+    engine::Object& box = world.CreateObject("ZoneTimer", menu ? menu : &hud);
+    if (menu) {
+        ui::RectOf(box).Place({0.5f, 0.0f}, {0.0f, -9.0f}, {44.0f, 14.0f});
+    } else {
+        ui::RectOf(box).Place({0.5f, 1.0f}, {0.0f, -36.0f}, {44.0f, 14.0f});
+    }
+    KitStyle::ApplyPicture(box.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+    auto& timer = box.Add<UIZoneTimer>();
+    timer.timerText = TextIn(world, box, "Text", engine::text::FontLibrary::Bold8);
+    timer.timerText->text = UIZoneTimer::NoZoneText;
+    return timer;
+}
+
+UIMatchCountdown& BuildCountdown(engine::World& world, engine::Object& hud) {
+    engine::Object& holder = world.CreateObject("Countdown", &hud);
+    ui::RectOf(holder).Place({0.5f, 0.5f}, {0.0f, 40.0f}, {0.0f, 0.0f});
+    auto& countdown = holder.Add<UIMatchCountdown>();
+    engine::Object& visual = world.CreateObject("Visual", &holder);
+    ui::RectOf(visual).Place({0.5f, 0.5f}, {0.0f, 0.0f}, {64.0f, 20.0f});
+    engine::Object& shadowHolder = world.CreateObject("Shadow", &visual);
+    ui::RectOf(shadowHolder).Stretch({1.0f, -1.0f}, {1.0f, -1.0f});
+    ui::Text& shadow = TextIn(world, shadowHolder, "Text", engine::text::FontLibrary::Heading16);
+    shadow.color = ShadowColor;
+    ui::Text& text = TextIn(world, visual, "Label", engine::text::FontLibrary::Heading16);
+    countdown.visual = visual;
+    countdown.text = text;
+    countdown.shadow = shadow;
+    visual.SetActive(false);
+    return countdown;
+}
+
+UISpectatorBar& BuildSpectatorBar(engine::World& world) {
+    engine::Object& canvas = Canvas(world, "SpectatorBar", MatchHudBuilder::SpectatorSortingOrder);
+    auto& bar = canvas.Add<UISpectatorBar>();
+    engine::Object& visual = world.CreateObject("Bar", &canvas);
+    ui::RectOf(visual).Place({0.5f, 0.0f}, {0.0f, 18.0f}, {272.0f, 24.0f});
+    KitStyle::ApplyPicture(visual.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+    bar.visual = visual;
+    bar.prevButton = BarButton(world, visual, "Prev", "<", {-62.0f, 0.0f}, ArrowButtonSize);
+    engine::Object& name = world.CreateObject("TargetName", &visual);
+    ui::RectOf(name).Place({0.5f, 0.5f}, {0.0f, 0.0f}, {UISpectatorBar::NameMinWidth - 20.0f, 16.0f});
+    name.Add<ui::LayoutElement>();
+    ui::Text& nameText = TextIn(world, name, "Text", engine::text::FontLibrary::Bold8);
+    bar.targetName = nameText;
+    bar.nextButton = BarButton(world, visual, "Next", ">", {62.0f, 0.0f}, ArrowButtonSize);
+    bar.resultsButton = BarButton(world, visual, "Results", "RESULTS", {-108.0f, 0.0f}, BarButtonSize + engine::Vec2{8.0f, 0.0f});
+    bar.lobbyButton = BarButton(world, visual, "Lobby", "LOBBY", {108.0f, 0.0f}, BarButtonSize + engine::Vec2{8.0f, 0.0f});
+    return bar;
+}
+
+// ---- Experience bar, stats tab and the bag page's tabs ----
+
+constexpr engine::Color Gold{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
+constexpr engine::Color MutedText{154.0f / 255.0f, 144.0f / 255.0f, 128.0f / 255.0f, 1.0f};
+constexpr engine::Color SuccessGreen{124.0f / 255.0f, 208.0f / 255.0f, 90.0f / 255.0f, 1.0f};
+constexpr engine::Color BarBack{20.0f / 255.0f, 15.0f / 255.0f, 13.0f / 255.0f, 0.9f};
+constexpr float StatRowHeight = 12.0f;
+constexpr float TileSize = 11.0f;
+
+engine::SpritePtr PlusSprite(const char* name, engine::Color32 colour) {
+    return engine::SpriteFromRows({"..O..", "..O..", "OOOOO", "..O..", "..O.."}, {{'O', colour}}, name);
+}
+
+UIExpBar& BuildExpBar(engine::World& world, engine::Object& parent) {
+    engine::Object& bar = world.CreateObject("ExpBar", &parent);
+    ui::RectOf(bar).Place({0.5f, 0.0f}, {0.0f, -26.0f}, {80.0f, 9.0f});
+    bar.Add<ui::Image>().color = BarBack;
+    engine::Object& fill = world.CreateObject("Fill", &bar);
+    ui::RectOf(fill).Stretch({1.0f, 1.0f}, {-1.0f, -1.0f});
+    auto& fillImage = fill.Add<ui::Image>();
+    fillImage.type = ui::Image::Type::Filled;
+    fillImage.color = SuccessGreen;
+    fillImage.fillAmount = 0.0f;
+    fillImage.raycastTarget = false;
+    auto& expBar = bar.Add<UIExpBar>();
+    expBar.fillImage = fillImage;
+    expBar.expText = TextIn(world, bar, "Text", engine::text::FontLibrary::Regular8);
+    expBar.expText->text = "Lv 1";
+    return expBar;
+}
+
+UISkillPanel& BuildTile(engine::World& world, engine::Object& row, UISkillPanel::SkillType skill) {
+    engine::Object& tile = world.CreateObject("Tile", &row);
+    ui::RectOf(tile).Place({1.0f, 0.5f}, {-1.0f, 0.0f}, {TileSize, TileSize});
+    auto& background = tile.Add<ui::Image>();
+    auto& panel = tile.Add<UISkillPanel>();
+    panel.skillType = skill;
+    panel.background = background;
+    panel.normalSprite = KitAssets::Sprite(world, "ui_btn_dark_normal");
+    panel.hoverSprite = KitAssets::Sprite(world, "ui_btn_dark_hover");
+    engine::Object& plus = world.CreateObject("Plus", &tile);
+    ui::RectOf(plus).Place({0.5f, 0.5f}, {0.0f, 0.0f}, {5.0f, 5.0f});
+    auto& plusImage = plus.Add<ui::Image>();
+    plusImage.raycastTarget = false;
+    panel.plusIcon = plus;
+    panel.plusImage = plusImage;
+    panel.plusNormal = PlusSprite("skill_plus", {124, 208, 90, 255});
+    panel.plusHover = PlusSprite("skill_plus_hover", {242, 196, 90, 255});
+    plusImage.sprite = panel.plusNormal;
+    return panel;
+}
+
+engine::Handle<ui::Text> StatLine(engine::World& world, engine::Object& panel, const std::string& caption, int index,
+                                  engine::Handle<UISkillPanel>* tile, UISkillPanel::SkillType skill) {
+    engine::Object& row = world.CreateObject(caption, &panel);
+    ui::RectOf(row).Place({0.5f, 1.0f}, {0.0f, -4.0f - StatRowHeight * static_cast<float>(index)}, {96.0f, StatRowHeight});
+    engine::Object& name = world.CreateObject("Caption", &row);
+    ui::RectOf(name).Place({0.0f, 0.5f}, {0.0f, 0.0f}, {48.0f, StatRowHeight});
+    ui::Text& nameText = TextIn(world, name, "Text", engine::text::FontLibrary::Regular8);
+    nameText.enableWordWrapping = false;
+    nameText.text = caption;
+    nameText.color = MutedText;
+    nameText.horizontalAlignment = engine::text::HorizontalAlignment::Left;
+    engine::Object& value = world.CreateObject("Value", &row);
+    ui::RectOf(value).Place({0.0f, 0.5f}, {44.0f, 0.0f}, {36.0f, StatRowHeight});
+    ui::Text& valueText = TextIn(world, value, "Text", engine::text::FontLibrary::Bold8);
+    valueText.horizontalAlignment = engine::text::HorizontalAlignment::Right;
+    if (tile) *tile = BuildTile(world, row, skill);
+    return valueText;
+}
+
+UIStatsPanel& BuildStatsPanel(engine::World& world, engine::Object& window) {
+    engine::Object& object = world.CreateObject("Stats", &window);
+    ui::RectOf(object).Stretch({4.0f, 4.0f}, {-4.0f, -4.0f});
+    auto& stats = object.Add<UIStatsPanel>();
+    using Skill = UISkillPanel::SkillType;
+    stats.textLevel = StatLine(world, object, "LEVEL", 0, nullptr, Skill::Attack);
+    stats.textAtk = StatLine(world, object, "ATTACK", 1, &stats.attackPanel, Skill::Attack);
+    stats.textDef = StatLine(world, object, "DEFENSE", 2, &stats.defensePanel, Skill::Defense);
+    stats.textSpeed = StatLine(world, object, "SPEED", 3, &stats.speedPanel, Skill::Speed);
+    stats.textCrit = StatLine(world, object, "CRIT", 4, &stats.critPanel, Skill::Crit);
+    stats.textTech = StatLine(world, object, "TECH", 5, &stats.techPanel, Skill::Tech);
+    stats.textPoints = StatLine(world, object, "POINTS", 6, nullptr, Skill::Attack);
+    stats.textPoints->color = Gold;
+    object.SetActive(false);
+    return stats;
+}
+
+ui::Image& TabButton(engine::World& world, engine::Object& window, const std::string& name, const std::string& label,
+                     float x, std::function<void()> onClick) {
+    engine::Object& object = world.CreateObject(name, &window);
+    ui::RectOf(object).Place({0.5f, 1.0f}, {x, 12.0f}, {50.0f, 12.0f});
+    auto& image = object.Add<ui::Image>();
+    auto& button = object.Add<ui::Button>();
+    KitStyle::ApplyButton(world, button, image, "ui_btn_dark", DarkFallback);
+    button.onClick.AddListener(std::move(onClick));
+    TextIn(world, object, "Label", engine::text::FontLibrary::Bold8).text = label;
+    return image;
+}
+
+// The hub binds the tab, the tiles and the bar to the local player; the tabs start in the lobby.
+void BuildBagTabs(engine::World& world, UIManager& hub, MatchHudObjects& hud) {
+    engine::Object* window = hub.inventoryUI.Get();
+    const auto* page = window ? window->Get<UIInventoryPage>() : nullptr;
+    if (!page || !page->BPPanel) return;
+    UIStatsPanel& stats = BuildStatsPanel(world, *window);
+    auto& tabs = window->Add<UITabController>();
+    tabs.backpackPanel = page->BPPanel;
+    tabs.statsPanel = stats;
+    const engine::Handle<UITabController> handle = tabs;
+    tabs.backpackButtonImage = TabButton(world, *window, "BackpackTab", "BAG", -28.0f, [handle] {
+        if (UITabController* bound = handle.Get()) bound->ShowBackpack();
+    });
+    tabs.statsButtonImage = TabButton(world, *window, "StatsTab", "STATS", 28.0f, [handle] {
+        if (UITabController* bound = handle.Get()) bound->ShowStats();
+    });
+    tabs.statsButtonImage->GetObject().SetActive(false);
+    hud.stats = &stats;
+    hud.tabs = &tabs;
+    const engine::Handle<UIStatsPanel> statsHandle = stats;
+    hub.SetBinder(UIManager::BindStep::Stats, [statsHandle](Player& player) {
+        if (UIStatsPanel* bound = statsHandle.Get()) bound->Initialize(player.GetObject().Get<PlayerStats>());
+    });
+    hub.SetBinder(UIManager::BindStep::Tabs, [handle](Player& player) {
+        UITabController* bound = handle.Get();
+        const auto* record = player.GetObject().Get<LobbyPlayer>();
+        if (!bound) return;
+        if (record && record->IsInMatch()) {
+            bound->SetMatchState();
+        } else {
+            bound->SetLobbyState();
+        }
+    });
+}
+
+void BindExpBar(UIManager& hub, UIExpBar& bar) {
+    const engine::Handle<UIExpBar> handle = bar;
+    hub.SetBinder(UIManager::BindStep::ExpBar, [handle](Player& player) {
+        if (UIExpBar* bound = handle.Get()) bound->Bind(player.GetObject().Get<PlayerStats>());
+    });
+}
+
+}  // namespace
+
+MatchHudObjects MatchHudBuilder::Build(engine::World& world) {
+    if (world.app.IsHeadless()) return {};
+    MatchHudObjects hud;
+    hud.zoneWarning = &BuildZoneWarning(world);
+    engine::Object& canvas = Canvas(world, "MatchHud", HudSortingOrder);
+    hud.zoneTimer = &BuildZoneTimer(world, canvas);
+    hud.countdown = &BuildCountdown(world, canvas);
+    hud.spectatorBar = &BuildSpectatorBar(world);
+    UIManager* hub = UIManager::Instance(world);
+    engine::Object* menu = hub ? hub->matchMenu.Get() : nullptr;
+    hud.expBar = &BuildExpBar(world, menu ? *menu : canvas);
+    if (hub) {
+        BindExpBar(*hub, *hud.expBar);
+        BuildBagTabs(world, *hub, hud);
+    }
+    return hud;
+}
+
+}  // namespace game
