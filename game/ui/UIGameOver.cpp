@@ -36,11 +36,6 @@ std::string CountOrDash(std::int32_t value, bool isPlaceholder) {
     return isPlaceholder ? "-" : std::to_string(value);
 }
 
-engine::Task RefreshAndMark(LoginManager* login, std::shared_ptr<bool> isDone) {
-    co_await login->RefreshStatsCoroutine();
-    *isDone = true;
-}
-
 }  // namespace
 
 UIGameOver* UIGameOver::Find(engine::World& world) { return world.FindFirst<UIGameOver>(true); }
@@ -198,15 +193,20 @@ engine::Task UIGameOver::ReturnToLobby() {
     if (panel) panel->SetActive(false);
     if (LoginManager* login = world.FindFirst<LoginManager>()) {
         // The refresh has its own limit; the way back never waits longer than this one.
-        auto isDone = std::make_shared<bool>(false);
-        StartCoroutine(RefreshAndMark(login, isDone));
+        isStatsRefreshed = false;
+        StartCoroutine(RefreshStats(login));
         const double giveUpAt = world.GetTime().unscaledTime + StatsRefreshLimitSeconds;
-        co_await engine::WaitUntil([&world, isDone, giveUpAt] { return *isDone || world.GetTime().unscaledTime >= giveUpAt; });
+        co_await engine::WaitUntil([this, giveUpAt] { return isStatsRefreshed || GetWorld().GetTime().unscaledTime >= giveUpAt; });
     }
     LobbyPlayer* record = GameInput::LocalLobbyPlayer(world);
     if (!record) co_return;
     if (auto* stats = record->GetObject().Get<PlayerStats>()) stats->SuppressNextLevelPopup();
     record->CmdReturnToLobby();
+}
+
+engine::Task UIGameOver::RefreshStats(LoginManager* login) {
+    co_await login->RefreshStatsCoroutine();
+    isStatsRefreshed = true;
 }
 
 }  // namespace game

@@ -21,6 +21,8 @@ class Text;
 
 namespace game {
 
+class LoginManager;
+
 class Health;
 
 /// The end screen of a match. It comes up with placeholders when the local player dies, is filled
@@ -84,6 +86,7 @@ public:
 private:
     engine::Task WatchForLocalDeath();
     engine::Task ReturnToLobby();
+    engine::Task RefreshStats(LoginManager* login);
     void FillDetails(const MatchResult& result, bool isPlaceholder);
     void FillSummary(const MatchResult& result, bool isPlaceholder, bool isFirstShow);
     void FillCompanion();
@@ -92,6 +95,7 @@ private:
     bool gameOverShown = false;
     bool leaving = false;
     bool hasDetails = false;
+    bool isStatsRefreshed = false;
     bool hiddenByUs = false;
     bool hasResult = false;
     MatchResult result;
