@@ -156,17 +156,6 @@ void MonsterAI::TryHit() {
     if (!health->IsAlive()) StopAttack();
 }
 
-void MonsterAI::SetTarget(Player* newTarget) {
-    if (newTarget == targetPlayer.Get()) return;
-    UnsubscribeTarget();
-    targetPlayer = newTarget;
-    if (Health* health = newTarget ? newTarget->Health() : nullptr) {
-        health->OnDiedServer.Subscribe(this, [this] {
-            if (IsServerActive()) StopAttack();
-        });
-    }
-}
-
 void MonsterAI::StopAttack() {
     if (!ServerGuard("MonsterAI.StopAttack")) return;
     hasDealtDamage = false;
@@ -176,11 +165,5 @@ void MonsterAI::StopAttack() {
     targetPlayer.Reset();
     currentState = State::RandomMove;
 }
-
-void MonsterAI::UnsubscribeTarget() {
-    if (Player* old = targetPlayer.Get(); old && old->Health()) old->Health()->OnDiedServer.Unsubscribe(this);
-}
-
-void MonsterAI::OnDestroy() { UnsubscribeTarget(); }
 
 }  // namespace game

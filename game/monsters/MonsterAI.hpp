@@ -40,17 +40,15 @@ public:
     void Awake() override;
     void Update() override;
     void FixedUpdate() override;
-    void OnDestroy() override;
 
-    void SetTarget(Player* newTarget);
     /// Server: drops the target and the swing, back to wandering.
     void StopAttack();
 
-    [[nodiscard]] Player* Target() const { return targetPlayer.Get(); }
     [[nodiscard]] State CurrentState() const { return currentState; }
     [[nodiscard]] bool HasDealtDamage() const { return hasDealtDamage; }
 
 private:
+    void OnTargetDied() override { StopAttack(); }
     void SetBool(const char* name, bool value);
     void Face(engine::Vec2 direction);
     void Wander(float dt);
@@ -58,9 +56,7 @@ private:
     void HitCheck();
     void RunSwingMarks(double from, double to);
     void TryHit();
-    void UnsubscribeTarget();
 
-    engine::Handle<Player> targetPlayer;
     engine::Handle<engine::Animator> animator;
     float randomTimer = 0.0f;
     engine::Vec2 randomDirection{1.0f, 0.0f};

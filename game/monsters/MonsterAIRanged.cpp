@@ -132,28 +132,11 @@ void MonsterAIRanged::ThrowWeapon() {
     if (!throwSound.empty()) GameAudio::PlayAt(GetWorld(), throwSound, point->Position(), 1.0f, 0.0f);
 }
 
-void MonsterAIRanged::SetTarget(Player* newTarget) {
-    if (newTarget == targetPlayer.Get()) return;
-    UnsubscribeTarget();
-    targetPlayer = newTarget;
-    if (Health* health = newTarget ? newTarget->Health() : nullptr) {
-        health->OnDiedServer.Subscribe(this, [this] {
-            if (IsServerActive()) StopAttack();
-        });
-    }
-}
-
 void MonsterAIRanged::StopAttack() {
     if (!ServerGuard("MonsterAIRanged.StopAttack")) return;
     UnsubscribeTarget();
     targetPlayer.Reset();
     currentState = State::RandomMove;
 }
-
-void MonsterAIRanged::UnsubscribeTarget() {
-    if (Player* old = targetPlayer.Get(); old && old->Health()) old->Health()->OnDiedServer.Unsubscribe(this);
-}
-
-void MonsterAIRanged::OnDestroy() { UnsubscribeTarget(); }
 
 }  // namespace game

@@ -47,25 +47,21 @@ public:
     void OnStartServer() override;
     void Update() override;
     void FixedUpdate() override;
-    void OnDestroy() override;
 
-    void SetTarget(Player* newTarget);
     /// Server: drops the target, back to wandering.
     void StopAttack();
     /// One throw at the current target.
     void ThrowWeapon();
 
-    [[nodiscard]] Player* Target() const { return targetPlayer.Get(); }
     [[nodiscard]] State CurrentState() const { return currentState; }
 
 private:
+    void OnTargetDied() override { StopAttack(); }
     void Face(float directionX);
     void Wander(float dt);
     void Approach(float dt);
     engine::Task ThrowLoop();
-    void UnsubscribeTarget();
 
-    engine::Handle<Player> targetPlayer;
     engine::Handle<engine::SpriteRenderer> sprite;
     float randomTimer = 0.0f;
     engine::Vec2 randomDirection{1.0f, 0.0f};

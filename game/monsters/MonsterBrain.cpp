@@ -8,6 +8,7 @@
 
 #include "game/combat/Health.hpp"
 #include "game/monsters/Monster.hpp"
+#include "game/player/Player.hpp"
 
 namespace game {
 namespace {
@@ -56,6 +57,23 @@ int MonsterBrain::Hurt(Health& target, int damage) {
 
 void MonsterBrain::Alert() {
     if (monster) monster->Alert();
+}
+
+void MonsterBrain::OnDestroy() { UnsubscribeTarget(); }
+
+void MonsterBrain::SetTarget(Player* newTarget) {
+    if (newTarget == targetPlayer.Get()) return;
+    UnsubscribeTarget();
+    targetPlayer = newTarget;
+    if (Health* health = newTarget ? newTarget->Health() : nullptr) {
+        health->OnDiedServer.Subscribe(this, [this] {
+            if (IsServerActive()) OnTargetDied();
+        });
+    }
+}
+
+void MonsterBrain::UnsubscribeTarget() {
+    if (Player* old = targetPlayer.Get(); old && old->Health()) old->Health()->OnDiedServer.Unsubscribe(this);
 }
 
 }  // namespace game

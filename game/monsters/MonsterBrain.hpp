@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Handle.hpp"
 #include "engine/math/Vector.hpp"
 
 #include "net/core/NetworkBehaviour.hpp"
@@ -10,14 +11,19 @@ namespace game {
 
 class Health;
 class Monster;
+class Player;
 
 /// What every monster behaviour shares on the server: the core and hit points of its own object,
 /// the tests that stop it (dead, rising), its speed factor, its steering and the way it hurts.
 class MonsterBrain : public net::NetworkBehaviour {
 public:
     void Awake() override;
+    void OnDestroy() override;
 
     [[nodiscard]] MonsterSteering& Steering() { return steering; }
+    /// Follows a new target; its death (on the server) reaches OnTargetDied.
+    void SetTarget(Player* newTarget);
+    [[nodiscard]] Player* Target() const { return targetPlayer.Get(); }
 
 protected:
     [[nodiscard]] bool IsDead() const;
@@ -39,10 +45,14 @@ protected:
     int Hurt(Health& target, int damage);
     /// Tells the core that a player was noticed.
     void Alert();
+    /// The followed target died (server).
+    virtual void OnTargetDied() {}
+    void UnsubscribeTarget();
 
     Monster* monster = nullptr;
     Health* ownHealth = nullptr;
     MonsterSteering steering;
+    engine::Handle<Player> targetPlayer;
 };
 
 }  // namespace game
