@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/ComponentCast.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/math/Vector.hpp"
 
@@ -148,7 +149,7 @@ template <class T>
 T* Object::Get() const {
     for (const auto& component : components) {
         if (component->IsDestroyed()) continue;
-        if (auto* typed = dynamic_cast<T*>(component.get())) return typed;
+        if (auto* typed = ComponentCast<T>(component.get())) return typed;
     }
     return nullptr;
 }
@@ -158,7 +159,7 @@ std::vector<T*> Object::GetAll() const {
     std::vector<T*> found;
     for (const auto& component : components) {
         if (component->IsDestroyed()) continue;
-        if (auto* typed = dynamic_cast<T*>(component.get())) found.push_back(typed);
+        if (auto* typed = ComponentCast<T>(component.get())) found.push_back(typed);
     }
     return found;
 }
@@ -177,7 +178,7 @@ void Object::CollectInChildren(std::vector<T*>& found, bool includeInactive, boo
     if (!includeInactive && !isActiveInHierarchy) return;
     for (const auto& component : components) {
         if (component->IsDestroyed()) continue;
-        if (auto* typed = dynamic_cast<T*>(component.get())) {
+        if (auto* typed = ComponentCast<T>(component.get())) {
             found.push_back(typed);
             if (firstOnly) return;
         }

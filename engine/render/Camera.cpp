@@ -3,18 +3,37 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine {
 
+namespace {
+
+/// The World's enabled cameras in the order they were enabled: the main camera is asked for many
+/// times a frame, and a search of every object each time cost more than the rest of a frame.
+struct EnabledCameras {
+    std::vector<Camera*> cameras;
+};
+
+}  // namespace
+
 Camera* Camera::Main(const World& world) {
+    const EnabledCameras* enabled = world.FindService<EnabledCameras>();
+    if (!enabled) return nullptr;
     Camera* first = nullptr;
-    for (Camera* camera : world.FindAll<Camera>()) {
-        if (!camera->IsActiveAndEnabled()) continue;
+    for (Camera* camera : enabled->cameras) {
         if (camera->GetObject().Tag() == "MainCamera") return camera;
         if (!first) first = camera;
     }
     return first;
+}
+
+void Camera::OnEnable() { GetWorld().Service<EnabledCameras>().cameras.push_back(this); }
+
+void Camera::OnDisable() {
+    if (EnabledCameras* enabled = GetWorld().FindService<EnabledCameras>()) std::erase(enabled->cameras, this);
 }
 
 void Camera::SetTargetSize(Vec2 pixels) {

@@ -21,8 +21,11 @@ public:
     float orthographicSize = 5.625f;
     Color backgroundColor = Color::Black;
 
-    /// The first active camera whose object is tagged "MainCamera", else the first active camera.
+    /// The first active camera whose object is tagged "MainCamera", else the first one enabled.
     [[nodiscard]] static Camera* Main(const World& world);
+
+    void OnEnable() override;
+    void OnDisable() override;
 
     /// The Renderer sets this each frame; 640×360 until then (and in a headless World). While the
     /// world is drawn at art size, world drawables see that size.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using coretest::Journal;
 using coretest::Recorder;
 using engine::Object;
@@ -336,4 +338,44 @@ TEST(World, ServicesArePerWorld) {
     first.Service<Registry>().count = 3;
     EXPECT_EQ(second.Service<Registry>().count, 0);
     EXPECT_EQ(first.FindService<Registry>()->count, 3);
+}
+
+namespace {
+
+struct Marker {
+    virtual ~Marker() = default;
+    int mark = 7;
+};
+struct Plain : engine::Component {};
+struct Base : engine::Component {};
+struct Derived : Base {};
+// The interface comes first, so its part does not start where the Component part does.
+struct Marked : Marker, engine::Component {};
+
+}  // namespace
+
+// Lookups by a base class or an interface find the right part of every component, also once the
+// answer for a type has been remembered, and never a component of an unrelated type.
+TEST(World, LookupsByBaseOrInterfaceFindTheRightPart) {
+    World world;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Object& object = world.CreateObject("o" + std::to_string(round));
+        auto& plain = object.Add<Plain>();
+        auto& derived = object.Add<Derived>();
+        auto& marked = object.Add<Marked>();
+        EXPECT_EQ(object.Get<Base>(), &derived);
+        EXPECT_EQ(object.Get<Derived>(), &derived);
+        EXPECT_EQ(object.Get<Plain>(), &plain);
+        EXPECT_EQ(object.Get<const Plain>(), &plain);
+        Marker* marker = object.Get<Marker>();
+        ASSERT_EQ(marker, static_cast<Marker*>(&marked));
+        EXPECT_EQ(marker->mark, 7);
+        EXPECT_EQ(object.GetAll<engine::Component>().size(), 3u);
+        EXPECT_EQ(world.CreateObject("empty").Get<Base>(), nullptr);
+        Object& onlyPlain = world.CreateObject("plain");
+        onlyPlain.Add<Plain>();
+        EXPECT_EQ(onlyPlain.Get<Marker>(), nullptr);
+        EXPECT_EQ(onlyPlain.Get<Base>(), nullptr);
+    }
 }

@@ -73,6 +73,16 @@ TEST(Camera, MainPrefersTheTaggedActiveCamera) {
     EXPECT_EQ(engine::Camera::Main(world), &main);
     main.SetEnabled(false);
     EXPECT_EQ(engine::Camera::Main(world), &first);
+    main.SetEnabled(true);
+    tagged.SetActive(false);
+    EXPECT_EQ(engine::Camera::Main(world), &first) << "a camera on an inactive object is not the main one";
+    tagged.SetActive(true);
+    EXPECT_EQ(engine::Camera::Main(world), &main);
+    world.Destroy(tagged);
+    world.Step(0.02);
+    EXPECT_EQ(engine::Camera::Main(world), &first) << "a destroyed camera is forgotten";
+    first.GetObject().SetActive(false);
+    EXPECT_EQ(engine::Camera::Main(world), nullptr);
 }
 
 class CameraRigTest : public ::testing::Test {
