@@ -12,6 +12,7 @@
 #include "game/combat/CombatFX.hpp"
 #include "game/combat/Health.hpp"
 #include "game/combat/TeamIdentity.hpp"
+#include "game/crafting/Crafting.hpp"
 #include "game/drop_loot/LootKit.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/ArenaCamp.hpp"
@@ -217,6 +218,11 @@ void Monster::RpcAlert() {
 
 void Monster::HandleDiedServer() {
     if (!ServerGuard("Monster.HandleDiedServer")) return;
+    LeaveBonusChests();
+    Crafting::DropMaterials(*this);
+}
+
+void Monster::LeaveBonusChests() {
     GameManager* manager = GameManager::Instance(GetWorld());
     if (!manager) return;
     const engine::Vec3 at = GetObject().Position();

@@ -108,7 +108,8 @@ public:
     void Alert();
     void RpcAlert();
 
-    /// Server, at death: the bonus chests of an elite and of the guardian, with its announcement.
+    /// Server, at death: the bonus chests of an elite and of the guardian, with its announcement,
+    /// then the crafting materials.
     void HandleDiedServer();
 
     /// Client: the elite monsters and guardians of that World (the minimap reads them).
@@ -124,6 +125,7 @@ public:
 private:
     void OnEliteChanged(bool oldValue, bool newValue);
     void ListAsClientElite();
+    void LeaveBonusChests();
     [[nodiscard]] double NetworkNow() const;
     [[nodiscard]] bool SetsOwnHealth() const;
 };
