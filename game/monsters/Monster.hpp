@@ -79,6 +79,8 @@ public:
     [[nodiscard]] game::Health* Health() const override;
     [[nodiscard]] TeamIdentity* Team() const override;
 
+    /// The server's time on the server, the client's estimate of it on a client.
+    [[nodiscard]] double NetworkNow() const;
     /// Still coming out of the ground or the sky: frozen and unhurt.
     [[nodiscard]] bool IsRising() const;
     [[nodiscard]] bool IsBoss() const;
@@ -126,7 +128,6 @@ private:
     void OnEliteChanged(bool oldValue, bool newValue);
     void ListAsClientElite();
     void LeaveBonusChests();
-    [[nodiscard]] double NetworkNow() const;
     [[nodiscard]] bool SetsOwnHealth() const;
 };
 

@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""Writes the monster sheets into assets/Monsters and the slime's sheet into assets/Pets: each
+as rows of characters (palette lines "C=#rrggbb[aa]", a line "---", then the rows, first row on
+top) and as the PNG drawn from them. Cells are 16 x 16 pixels; the characters' bodies stand on
+the bottom row of their cell. Every shape gets a dark outline ('o') where it meets the clear.
+  bat.png      one row of three flaps: wings up, level, down
+  cyclops.png  4 x 4 cells: columns facing down, up, left, right; rows the walk cycle
+  pet_slime.png 4 x 4 cells: columns facing down, up, left, right; rows a squash cycle"""
+import pathlib
+import struct
+import zlib
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent / "assets"
+CELL = 16
+
+BAT_PALETTE = {"o": "#1c1426", "W": "#5a4274", "w": "#7a5c9a", "B": "#3a2a4c", "E": "#ec4040", "F": "#e8e0f0"}
+BAT_BODY = [
+    "......B..B......",
+    "......BBBB......",
+    "......BEEB......",
+    "......BFFB......",
+    ".......BB.......",
+]
+BAT_WINGS = {
+    "up": [
+        ".W............W.",
+        ".WW..........WW.",
+        "..WWw......wWW..",
+        "...WWw....wWW...",
+        "....WWw..wWW....",
+    ],
+    "level": [
+        "................",
+        "................",
+        "WWWwww....wwwWWW",
+        ".WWWWw....wWWWW.",
+        "..W..W....W..W..",
+    ],
+    "down": [
+        "................",
+        "................",
+        "....wWW..WWw....",
+        "...wWWW..WWWw...",
+        "..WWW.W..W.WWW..",
+        ".WW..........WW.",
+    ],
+}
+
+CYCLOPS_PALETTE = {"o": "#2a1c14", "H": "#9a7a5e", "h": "#b8987a", "S": "#76583e", "W": "#f0ecdc",
+                   "E": "#2860a0", "M": "#5a3c2c", "L": "#6a4a30", "B": "#4a3424"}
+CYCLOPS_TOP = {
+    "down": [
+        "................",
+        "......hhhh......",
+        ".....hHHHHh.....",
+        "....hHWWWWHh....",
+        "....HWWEEWWH....",
+        "....HWWEEWWH....",
+        "....HHWWWWHH....",
+        ".....HMMMMH.....",
+        "...hHHHHHHHHh...",
+        "..hHHHHHHHHHHh..",
+        "..HH.HHBBHH.HH..",
+        "..SS.HHHHHH.SS..",
+        ".....LLLLLL.....",
+    ],
+    "up": [
+        "................",
+        "......hhhh......",
+        ".....hHHHHh.....",
+        "....hHHHHHHh....",
+        "....HHHHHHHH....",
+        "....HHHHHHHH....",
+        "....HHHHHHHH....",
+        ".....SHHHHS.....",
+        "...hHHHHHHHHh...",
+        "..hHHHHSSHHHHh..",
+        "..HH.HHSSHH.HH..",
+        "..SS.HHHHHH.SS..",
+        ".....LLLLLL.....",
+    ],
+    "left": [
+        "................",
+        "......hhhh......",
+        ".....hHHHHh.....",
+        "....hWWWHHHh....",
+        "....WEEWWHHH....",
+        "....WEEWWHHH....",
+        "....HWWWHHHH....",
+        ".....MMHHHH.....",
+        ".....hHHHHHh....",
+        "....hHHHHHHHh...",
+        "....HSHHHHHHH...",
+        "....SS.HHHHH....",
+        ".....LLLLLL.....",
+    ],
+}
+CYCLOPS_LEGS = [
+    [".....HHH.HHH....", ".....HHH.HHH....", "....BBBB.BBBB..."],
+    [".....HHH..HHH...", "....HHH...HHH...", "....BBB....BBB.."],
+    [".....HHH.HHH....", ".....HHH.HHH....", "....BBBB.BBBB..."],
+    ["....HHH..HHH....", "...HHH...HHH....", "..BBB....BBB...."],
+]
+
+SLIME_PALETTE = {"o": "#1e3a24", "G": "#8fe0a0", "g": "#6cc080", "L": "#e4fff0", "E": "#18301e", "D": "#4e9a62"}
+SLIME_FACES = {
+    "down": ["...LGGGGGG...", "..LGGGGGGGG..", ".GGEGGGGEGGG.", ".GGEGGGGEGGG.", "GGGGGGGGGGGGG",
+             "GGGGGGGGGGGGG", "gGGGGGGGGGGGg", ".gggggggggggg", "..DDDDDDDDD.."],
+    "up": ["...LGGGGGG...", "..LGGGGGGGG..", ".GGGGGGGGGGG.", ".GGGGGGGGGGG.", "GGGGGGGGGGGGG",
+           "GGGGGGGGGGGGG", "gGGGGGGGGGGGg", ".gggggggggggg", "..DDDDDDDDD.."],
+    "left": ["...LGGGGGG...", "..LGGGGGGGG..", ".GEGGGGGGGGG.", ".GEGGGGGGGGG.", "GGGGGGGGGGGGG",
+             "GGGGGGGGGGGGG", "gGGGGGGGGGGGg", ".gggggggggggg", "..DDDDDDDDD.."],
+}
+
+
+def mirror(rows):
+    return [row[::-1] for row in rows]
+
+
+def place(rows, bottom_gap=0):
+    """Centres the rows in a cell, standing `bottom_gap` rows above its bottom."""
+    width = max(len(row) for row in rows)
+    left = (CELL - width) // 2
+    padded = ["." * left + row.ljust(width, ".") + "." * (CELL - width - left) for row in rows]
+    top = CELL - len(padded) - bottom_gap
+    return ["." * CELL] * top + padded + ["." * CELL] * bottom_gap
+
+
+def outline(cell):
+    grid = [list(row) for row in cell]
+    for y, row in enumerate(cell):
+        for x, char in enumerate(row):
+            if char != ".":
+                continue
+            near = [(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))]
+            if any(0 <= nx < CELL and 0 <= ny < CELL and cell[ny][nx] not in ".o" for nx, ny in near):
+                grid[y][x] = "o"
+    return ["".join(row) for row in grid]
+
+
+def bat_frame(wings):
+    rows = [list("." * CELL) for _ in range(CELL)]
+    top = 5
+    for y, row in enumerate(wings):
+        for x, char in enumerate(row):
+            if char != ".":
+                rows[top + y][x] = char
+    for y, row in enumerate(BAT_BODY):
+        for x, char in enumerate(row):
+            if char != ".":
+                rows[top + 1 + y][x] = char
+    return outline(["".join(row) for row in rows][1:] + ["." * CELL])
+
+
+def cyclops_cell(facing, step):
+    top = CYCLOPS_TOP["left" if facing == "right" else facing]
+    legs = CYCLOPS_LEGS[step]
+    rows = top + legs
+    if facing == "left":
+        rows = top + mirror(legs)
+    if facing == "right":
+        rows = mirror(top + mirror(legs))
+    return outline(place(rows))
+
+
+def squash(rows, step):
+    """Row 0 as drawn, 1 a little wider and lower, 2 as drawn, 3 a little taller."""
+    if step == 1:
+        return rows[:3] + rows[4:]
+    if step == 3:
+        return rows[:4] + [rows[4]] + rows[4:]
+    return rows
+
+
+def slime_cell(facing, step):
+    rows = SLIME_FACES["left" if facing == "right" else facing]
+    if facing == "right":
+        rows = mirror(rows)
+    return outline(place(squash(rows, step), 1))
+
+
+def grid(columns):
+    """Columns of cells, each column a list of cells top to bottom, into one sheet's rows."""
+    rows = []
+    for r in range(len(columns[0])):
+        for y in range(CELL):
+            rows.append("".join(column[r][y] for column in columns))
+    return rows
+
+
+def colour(hex_text):
+    value = hex_text.lstrip("#")
+    rgba = [int(value[i:i + 2], 16) for i in range(0, len(value), 2)]
+    return bytes(rgba + [255] * (4 - len(rgba)))
+
+
+def write_png(path, rows, palette):
+    width = len(rows[0])
+    raw = bytearray()
+    for row in rows:
+        assert len(row) == width, (path, row)
+        raw.append(0)
+        for char in row:
+            raw += colour(palette[char]) if char in palette else bytes(4)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, len(rows), 8, 6, 0, 0, 0)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+                     + chunk(b"IEND", b""))
+
+
+def write(folder, name, rows, palette):
+    out = ROOT / folder
+    out.mkdir(parents=True, exist_ok=True)
+    lines = [f"{char}={hex_text}" for char, hex_text in palette.items()] + ["---"] + rows
+    (out / f"{name}.txt").write_text("\n".join(lines) + "\n")
+    write_png(out / f"{name}.png", rows, palette)
+
+
+FACINGS = ["down", "up", "left", "right"]
+
+
+def main():
+    bat = [bat_frame(BAT_WINGS[w]) for w in ("up", "level", "down")]
+    write("Monsters", "bat", ["".join(frame[y] for frame in bat) for y in range(CELL)], BAT_PALETTE)
+    write("Monsters", "cyclops", grid([[cyclops_cell(f, s) for s in range(4)] for f in FACINGS]), CYCLOPS_PALETTE)
+    write("Pets", "pet_slime", grid([[slime_cell(f, s) for s in range(4)] for f in FACINGS]), SLIME_PALETTE)
+
+
+if __name__ == "__main__":
+    main()
