@@ -3,9 +3,13 @@
 #include "engine/audio/SourcePool.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/log/Log.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/RigidBody.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/render/SortingGroup.hpp"
 #include "engine/render/Texture.hpp"
 
 #include "net/core/NetworkClient.hpp"
@@ -26,6 +30,7 @@
 #include "game/monsters/SlimeAI.hpp"
 #include "game/monsters/SlimeVisual.hpp"
 #include "game/monsters/SpawnRiseFX.hpp"
+#include "game/monsters/StompWarning.hpp"
 
 #include "tests/support/MonsterArena.hpp"
 
@@ -33,6 +38,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -540,6 +549,119 @@ TEST_F(MonsterPictures, AHeadlessServerMakesNoneOfThePictures) {
     }
     arena.game.Step();
     EXPECT_EQ(server.Find(game::BatSonicFx::RunnerName), nullptr);
+}
+
+/// Client 0 drawing offscreen through a camera of its own, over grass.
+class MonsterScreens : public MonsterPictures {
+protected:
+    static constexpr int Width = 480;
+    static constexpr int Height = 270;
+    static constexpr int Scale = 2;
+
+    void SetUp() override {
+        MonsterPictures::SetUp();
+        engine::World& world = Client();
+        world.Service<engine::input::Input>().SetScreenSize(Width * Scale, Height * Scale);
+        renderer = engine::Renderer::Open(world, {.width = Width * Scale, .height = Height * Scale, .isOffscreen = true});
+        ASSERT_NE(renderer, nullptr);
+        for (engine::Camera* other : world.FindAll<engine::Camera>()) other->GetObject().SetActive(false);
+        engine::Object& eye = world.CreateObject("Main Camera");
+        eye.SetTag("MainCamera");
+        eye.SetPosition({Near(0.0f, 0.0f).x, Near(0.0f, 0.0f).y, -10.0f});
+        auto& camera = eye.Add<engine::Camera>();
+        camera.orthographicSize = static_cast<float>(Height) / 64.0f;
+        camera.backgroundColor = engine::Color32{62, 92, 52, 255}.ToColor();
+        arena.game.Place(0, Near(6.5f, -3.3f));
+    }
+
+    std::string Save(const std::string& name) {
+        const char* buildDir = std::getenv("QUORVANE_BUILD_DIR");
+        const std::filesystem::path png = std::filesystem::path(buildDir ? buildDir : ".") / "screens" / name;
+        std::filesystem::create_directories(png.parent_path());
+        EXPECT_TRUE(renderer->SaveScreenshot(png.string()));
+        std::cout << "monster pictures: " << png.string() << "\n";
+        return png.string();
+    }
+
+    /// The screen pixel over a world point.
+    engine::Color32 PixelAt(engine::Vec2 at) {
+        const engine::Vec2 offset = at - Near(0.0f, 0.0f);
+        return renderer->ReadPixel(static_cast<int>((offset.x * 32.0f + Width / 2.0f) * Scale),
+                                   static_cast<int>((Height / 2.0f - offset.y * 32.0f) * Scale));
+    }
+
+    engine::Renderer* renderer = nullptr;
+};
+
+TEST_F(MonsterScreens, EveryMonsterFormStandsInItsOwnPicture) {
+    struct Form {
+        std::string name;
+        std::string monsterTemplate;
+        engine::Vec2 at;
+        std::function<void(engine::Object&)> prepare;
+    };
+    const auto none = [](engine::Object&) {};
+    const std::vector<Form> forms{
+        {"skeleton", MonsterTemplates::Skeleton, {-6.0f, 1.6f}, none},
+        {"ninja", MonsterTemplates::Ninja, {-4.5f, 1.6f}, none},
+        {"bat", MonsterTemplates::Bat, {-3.0f, 1.6f}, none},
+        {"small slime", MonsterTemplates::Slime, {-1.5f, 1.6f}, [](engine::Object& o) { o.Get<game::SlimeAI>()->MakeSmall(); }},
+        {"big slime", MonsterTemplates::Slime, {0.2f, 1.6f}, none},
+        {"treasure slime", MonsterTemplates::Slime, {2.0f, 1.6f}, [](engine::Object& o) { o.Get<game::SlimeAI>()->MakeTreasure(); }},
+        {"elite skeleton", MonsterTemplates::Skeleton, {4.0f, 1.6f}, [](engine::Object& o) { o.Get<Monster>()->MakeElite(); }},
+        {"elite bat", MonsterTemplates::Bat, {6.0f, 1.6f}, [](engine::Object& o) { o.Get<Monster>()->MakeElite(); }},
+        {"cyclops", MonsterTemplates::Cyclops, {-5.0f, -2.2f}, none},
+        {"guardian", MonsterTemplates::Cyclops, {-2.0f, -2.2f}, [](engine::Object& o) { o.Get<game::CyclopsAI>()->isGuardian = true; }},
+        {"elite cyclops", MonsterTemplates::Cyclops, {1.5f, -2.2f}, [](engine::Object& o) { o.Get<Monster>()->MakeElite(); }},
+    };
+    std::vector<engine::Object*> copies;
+    for (const Form& form : forms) {
+        Monster& monster = arena.Spawn(form.monsterTemplate, Near(form.at.x, form.at.y), form.prepare);
+        copies.push_back(&Seen(monster));
+    }
+    Step(0.5f);
+    Save("monster_forms.png");
+    for (std::size_t index = 0; index < forms.size(); ++index) {
+        SCOPED_TRACE(forms[index].name);
+        const engine::Object& copy = *copies[index];
+        const auto* body = copy.FindPath("YSortRoot/BodySprite")->Get<engine::SpriteRenderer>();
+        ASSERT_NE(body->sprite, nullptr);
+        EXPECT_EQ(body->SortingLayerName(), "World");
+        EXPECT_EQ(copy.FindChild("YSortRoot")->Get<engine::SortingGroup>()->sortingLayer, engine::SortingLayer::FromName("World"));
+        const engine::Rect bounds = body->Bounds();
+        EXPECT_NE(PixelAt(bounds.Center()), (engine::Color32{62, 92, 52, 255})) << "drawn where it stands";
+    }
+    const auto sheetOf = [&](std::size_t index) { return copies[index]->FindPath("YSortRoot/BodySprite")->Get<engine::SpriteRenderer>()->sprite->name; };
+    EXPECT_TRUE(sheetOf(2).starts_with("bat_")) << "from the bat's sheet";
+    EXPECT_TRUE(sheetOf(4).starts_with("Pets/pet_slime_"));
+    EXPECT_TRUE(sheetOf(8).starts_with("Monsters/cyclops_"));
+    const auto* guardian = copies[9]->FindPath("YSortRoot/BodySprite")->Get<engine::SpriteRenderer>();
+    EXPECT_LT(guardian->color.b, 0.6f) << "the guardian is tinted orange";
+}
+
+TEST_F(MonsterScreens, ARiseAScreechAndAStompWarning) {
+    // Shot while the cyclops grows out of its hole and the slime, dropped later, still falls.
+    Monster& riser = arena.Spawn(MonsterTemplates::Cyclops, Near(-4.5f, 0.0f),
+                                 [](engine::Object& object) { object.Get<Monster>()->StartRising(false, 0.0f); });
+    Monster& dropper = arena.Spawn(MonsterTemplates::Slime, Near(-1.5f, -2.5f),
+                                   [](engine::Object& object) { object.Get<Monster>()->StartRising(true, 0.45f); });
+    Monster& bat = arena.Spawn(MonsterTemplates::Bat, Near(1.0f, 0.0f));
+    Monster& cyclops = arena.Spawn(MonsterTemplates::Cyclops, Near(4.5f, -1.0f));
+    Seen(riser);
+    Seen(dropper);
+    engine::Object& batCopy = Seen(bat);
+    Seen(cyclops);
+    const auto* rise = ClientCopy(arena, riser)->Get<game::SpawnRiseFX>();
+    ASSERT_NE(rise, nullptr);
+    ASSERT_TRUE(arena.game.StepUntil([&] { return rise->Visual()->LocalScale().y > 0.4f; }, 60));
+    game::BatSonicFx::Charge(&batCopy);
+    game::StompWarning::Show(Client(), Near(4.5f, -1.0f), 1.9f, 1.0f);
+    game::BatSonicFx::Wave(Client(), Near(1.0f, 0.0f), {1.0f, 0.0f}, 6.5f, 6.5f);
+    Step(0.16f);
+    EXPECT_GT(rise->Hole()->color.a, 0.7f) << "the hole is open";
+    EXPECT_LT(rise->Visual()->LocalScale().y, 0.9f) << "half grown";
+    EXPECT_GT(rise->Visual()->LocalScale().y, 0.1f);
+    Save("monster_rise_screech_stomp.png");
 }
 
 }  // namespace
