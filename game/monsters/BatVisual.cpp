@@ -94,7 +94,7 @@ void BatVisual::MakeShadow() {
     engine::Object& object = GetWorld().CreateObject(ShadowName, parent);
     object.SetLocalPosition(ShadowOffset);
     auto& renderer = object.Add<engine::SpriteRenderer>();
-    renderer.sprite = PetSprites::Shadow();
+    renderer.sprite = PetSprites::Shadow(GetWorld());
     renderer.color = ShadowTint;
     renderer.sortingLayer = body->sortingLayer;
     renderer.sortingOrder = body->sortingOrder - 1;
