@@ -3,6 +3,7 @@
 as rows of characters (palette lines "C=#rrggbb[aa]", a line "---", then the rows, first row on
 top) and as the PNG drawn from them. Cells are 16 x 16 pixels; the characters' bodies stand on
 the bottom row of their cell. Every shape gets a dark outline ('o') where it meets the clear.
+  skeleton.png, ninja.png  one row facing left: standing, left foot forward, right foot forward
   bat.png      one row of three flaps: wings up, level, down
   cyclops.png  4 x 4 cells: columns facing down, up, left, right; rows the walk cycle
   pet_slime.png 4 x 4 cells: columns facing down, up, left, right; rows a squash cycle"""
@@ -45,6 +46,40 @@ BAT_WINGS = {
         ".WW..........WW.",
     ],
 }
+
+SKELETON_PALETTE = {"o": "#241c20", "B": "#e2decc", "b": "#b4ae9a", "E": "#1e181c", "D": "#78706a"}
+SKELETON_TOP = [
+    "......BBBB......",
+    ".....BBBBBB.....",
+    ".....EBEBBB.....",
+    ".....BBBBBB.....",
+    "......BDDB......",
+    ".......BB.......",
+    ".....BBBBBB.....",
+    "....B.bBBb.B....",
+    "....B.BBBB.B....",
+    "......bBBb......",
+    "......BBBB......",
+]
+NINJA_PALETTE = {"o": "#101018", "N": "#28283a", "n": "#3a3a52", "S": "#e8c4a0", "E": "#141414", "R": "#c42830"}
+NINJA_TOP = [
+    "......NNNN......",
+    ".....NNNNNN.....",
+    ".....SSSSNN.....",
+    ".....EESENN.....",
+    ".....NNNNNNR....",
+    "......NNNNRR....",
+    ".....nNNNNn.....",
+    "....N.NNNN.N....",
+    "....S.NNNN.S....",
+    "......nNNn......",
+    "......NNNN......",
+]
+WALK_LEGS = [
+    ["......X..X......", "......X..X......", ".....XX.XX......"],
+    [".....X...X......", "....X....X......", "...XX....XX....."],
+    ["......X.X.......", ".....X..X.......", "....XX.XX......."],
+]
 
 CYCLOPS_PALETTE = {"o": "#2a1c14", "H": "#9a7a5e", "h": "#b8987a", "S": "#76583e", "W": "#f0ecdc",
                    "E": "#2860a0", "M": "#5a3c2c", "L": "#6a4a30", "B": "#4a3424"}
@@ -152,6 +187,10 @@ def bat_frame(wings):
     return outline(["".join(row) for row in rows][1:] + ["." * CELL])
 
 
+def walker_frames(top, leg):
+    return [outline(place(top + [row.replace("X", leg) for row in legs], 1)) for legs in WALK_LEGS]
+
+
 def cyclops_cell(facing, step):
     top = CYCLOPS_TOP["left" if facing == "right" else facing]
     legs = CYCLOPS_LEGS[step]
@@ -224,6 +263,10 @@ FACINGS = ["down", "up", "left", "right"]
 
 
 def main():
+    for name, top, leg, palette in (("skeleton", SKELETON_TOP, "B", SKELETON_PALETTE),
+                                    ("ninja", NINJA_TOP, "N", NINJA_PALETTE)):
+        frames = walker_frames(top, leg)
+        write("Monsters", name, ["".join(frame[y] for frame in frames) for y in range(CELL)], palette)
     bat = [bat_frame(BAT_WINGS[w]) for w in ("up", "level", "down")]
     write("Monsters", "bat", ["".join(frame[y] for frame in bat) for y in range(CELL)], BAT_PALETTE)
     write("Monsters", "cyclops", grid([[cyclops_cell(f, s) for s in range(4)] for f in FACINGS]), CYCLOPS_PALETTE)

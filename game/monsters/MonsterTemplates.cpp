@@ -32,6 +32,7 @@
 #include "game/monsters/MonsterDeathHandler.hpp"
 #include "game/monsters/MonsterDeathVisual.hpp"
 #include "game/monsters/MonsterDrop.hpp"
+#include "game/monsters/MonsterWalker.hpp"
 #include "game/monsters/SlimeAI.hpp"
 #include "game/monsters/SlimeVisual.hpp"
 #include "game/player/Player.hpp"
@@ -74,12 +75,16 @@ constexpr engine::Vec2 Feet{0.5f, 0.0f};
 /// Where the sheets' bottom-pivoted bodies stand so that they cover their boxes.
 constexpr engine::Vec3 CyclopsBodyAt{0.0f, -0.5f, 0.0f};
 constexpr engine::Vec3 SlimeBodyAt{0.0f, -0.3f, 0.0f};
+constexpr engine::Vec3 WalkerBodyAt{0.0f, -0.4f, 0.0f};
+/// The walkers' 16-pixel sheets drawn at twice their size, a unit tall over their boxes.
+constexpr engine::Vec3 WalkerScale{2.0f, 2.0f, 1.0f};
 
 const Look& SkeletonLook() {
     static const Look look{
         .rows = {"..BBBB..", ".BBBBBB.", ".BEBBEB.", ".BBBBBB.", "..BDDB..", "...BB...", ".BBBBBB.", "B.BBBB.B",
                  "B.B..B.B", "..B..B..", "..B..B..", ".BB..BB."},
         .palette = {{'B', {226, 222, 204, 255}}, {'E', {30, 24, 28, 255}}, {'D', {120, 112, 100, 255}}},
+        .pivot = Feet,
     };
     return look;
 }
@@ -93,6 +98,7 @@ const Look& NinjaLook() {
                     {'E', {20, 20, 20, 255}},
                     {'W', {232, 196, 160, 255}},
                     {'R', {196, 40, 48, 255}}},
+        .pivot = Feet,
     };
     return look;
 }
@@ -169,6 +175,16 @@ void BuildBody(engine::Object& object, float hitPoints, engine::Vec2 size = Body
     object.Add<engine::BoxCollider>(size);
 }
 
+/// A monster drawn from a row of walking frames; none on a headless process.
+void AddWalker(engine::Object& object, const Look& look, std::string name, const char* sheet) {
+    engine::SpriteRenderer* body = AddSprite(object, look, std::move(name), WalkerBodyAt);
+    if (!body) return;
+    body->GetObject().SetLocalScale(WalkerScale);
+    auto& walker = object.Add<MonsterWalker>();
+    walker.sheet = sheet;
+    walker.body = body;
+}
+
 void AddDrops(engine::Object& object, float chestChance) {
     object.Add<MonsterDrop>().drops = {{.objectTemplate = LootTemplates::ChestName, .dropChance = chestChance}};
 }
@@ -228,12 +244,12 @@ void MonsterTemplates::BuildSkeleton(engine::Object& object) {
     object.Add<engine::Animator>(SkeletonController());
     object.Add<MonsterAI>();
     AddDrops(object, SkeletonChestChance);
-    AddSprite(object, SkeletonLook(), "skeleton");
+    AddWalker(object, SkeletonLook(), "skeleton", "Monsters/skeleton");
 }
 
 void MonsterTemplates::BuildNinja(engine::Object& object) {
     BuildBody(object, NinjaHealth);
-    AddSprite(object, NinjaLook(), "ninja");
+    AddWalker(object, NinjaLook(), "ninja", "Monsters/ninja");
     auto& point = object.GetWorld().CreateObject("ThrowPoint", &object);
     point.SetLocalPosition(ThrowPointOffset);
     auto& brain = object.Add<MonsterAIRanged>();

@@ -16,6 +16,7 @@ list(APPEND QV_GAME_SOURCES
   monsters/MonsterRandomArea.cpp
   monsters/MonsterSteering.cpp
   monsters/MonsterTemplates.cpp
+  monsters/MonsterWalker.cpp
   monsters/SlimeAI.cpp
   monsters/SlimeVisual.cpp
   monsters/SpawnRiseFX.cpp

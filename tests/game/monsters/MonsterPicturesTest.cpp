@@ -27,6 +27,7 @@
 #include "game/monsters/Monster.hpp"
 #include "game/monsters/MonsterDeathVisual.hpp"
 #include "game/monsters/MonsterTemplates.hpp"
+#include "game/monsters/MonsterWalker.hpp"
 #include "game/monsters/SlimeAI.hpp"
 #include "game/monsters/SlimeVisual.hpp"
 #include "game/monsters/SpawnRiseFX.hpp"
@@ -42,6 +43,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -519,6 +521,45 @@ TEST_F(MonsterPictures, ASlimeSoundsEachLandingOnceAndATreasureSlimeIsGoldAndLis
     EXPECT_TRUE(game::SlimeVisual::Treasures(Client()).empty());
 }
 
+TEST(WalkerPicture, StandsOnFrameZeroAndStepsOneZeroTwoZero) {
+    struct Case {
+        float tau;
+        bool isMoving;
+        int frameCount;
+        int frame;
+    };
+    for (const Case c : {Case{0.3f, false, 3, 0}, Case{0.0f, true, 3, 1}, Case{0.13f, true, 3, 0},
+                         Case{0.26f, true, 3, 2}, Case{0.38f, true, 3, 0}, Case{0.5f, true, 3, 1},
+                         Case{0.26f, true, 2, 1}, Case{0.26f, true, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.tau << (c.isMoving ? " moving" : " still") << ", " << c.frameCount);
+        EXPECT_EQ(game::MonsterWalker::FrameAt(c.tau, c.isMoving, c.frameCount), c.frame);
+    }
+}
+
+TEST_F(MonsterPictures, ANinjaWalkingRightFacesRightOnEveryClient) {
+    Monster& monster = arena.Spawn(MonsterTemplates::Ninja, Near(-3.0f, 2.0f));
+    engine::Object& copy = Seen(monster);
+    auto* walker = copy.Get<game::MonsterWalker>();
+    ASSERT_NE(walker, nullptr);
+    const auto* body = copy.FindPath("YSortRoot/BodySprite")->Get<engine::SpriteRenderer>();
+    EXPECT_EQ(body->sprite->texture->Width(), 3 * 16) << "drawn from its sheet of three frames";
+    EXPECT_FALSE(body->isFlippedX) << "the sheet faces left";
+    std::set<const engine::Sprite*> shown;
+    for (int frame = 0; frame < 40; ++frame) {
+        monster.GetObject().SetPosition(monster.GetObject().Position() + engine::Vec3{0.04f, 0.0f, 0.0f});
+        arena.game.Step();
+        shown.insert(body->sprite.get());
+    }
+    EXPECT_TRUE(walker->FacesRight());
+    EXPECT_TRUE(body->isFlippedX);
+    EXPECT_EQ(shown.size(), 3u) << "standing between its two steps";
+    for (int frame = 0; frame < 30; ++frame) {
+        monster.GetObject().SetPosition(monster.GetObject().Position() - engine::Vec3{0.04f, 0.0f, 0.0f});
+        arena.game.Step();
+    }
+    EXPECT_FALSE(body->isFlippedX);
+}
+
 TEST_F(MonsterPictures, AHeadlessServerMakesNoneOfThePictures) {
     for (const char* kind : {MonsterTemplates::Skeleton, MonsterTemplates::Ninja, MonsterTemplates::Bat,
                              MonsterTemplates::Cyclops, MonsterTemplates::Slime}) {
@@ -540,6 +581,7 @@ TEST_F(MonsterPictures, AHeadlessServerMakesNoneOfThePictures) {
         EXPECT_EQ(object.Get<game::BatVisual>(), nullptr);
         EXPECT_EQ(object.Get<game::CyclopsVisual>(), nullptr);
         EXPECT_EQ(object.Get<game::SlimeVisual>(), nullptr);
+        EXPECT_EQ(object.Get<game::MonsterWalker>(), nullptr);
     }
     EXPECT_TRUE(Monster::ClientElites(server).empty());
     EXPECT_EQ(server.Find(game::DangerMark::MarkName), nullptr);
