@@ -11,6 +11,8 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/render/SortingGroup.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectTransform.hpp"
 
 #include "net/core/NetworkClient.hpp"
 
@@ -96,6 +98,28 @@ TEST(SpawnRiseCurves, TheSpringOvershootsAndTheShakeIsWholePixels) {
     }
     EXPECT_EQ(game::SpawnRiseFX::ShakeAt(0.04f, 0.69f), 1.0f / 32.0f) << "sin 1.8 rounds to 1";
     EXPECT_EQ(game::SpawnRiseFX::ShakeAt(0.04f, 0.7f), 0.0f) << "still from u = 0.7 on";
+}
+
+TEST(SpawnRiseFeet, AVisualWithoutSpritesStandsHalfAUnitBelowItselfAndTheHoleSitsThere) {
+    engine::World world;
+    engine::Object& object = world.CreateObject("Monster");
+    object.SetPosition({1.0f, 2.0f, 0.0f});
+    auto& monster = object.Add<Monster>();
+    // Without a network the clock reads 0: a tenth of a second into a ground rise.
+    monster.riseStart = -0.1;
+    monster.riseUntil = 1.2;
+    engine::Object& visual = world.CreateObject("Visual", &object);
+    visual.Add<engine::SortingGroup>();
+    visual.SetLocalPosition({0.0f, 0.2f, 0.0f});
+    auto& rise = object.Add<game::SpawnRiseFX>();
+    world.Step(Frame);
+    ASSERT_EQ(rise.Visual(), &visual) << "the sorting group below the object";
+    EXPECT_FLOAT_EQ(rise.Feet(), 0.2f - 0.5f);
+    EXPECT_FLOAT_EQ(visual.LocalScale().y, 0.0f) << "the hole is still opening";
+    EXPECT_FLOAT_EQ(visual.LocalPosition().y, rise.Feet());
+    ASSERT_NE(rise.Hole(), nullptr);
+    EXPECT_EQ(rise.Hole()->GetObject().Position(), (engine::Vec3{1.0f, 54.0f / 32.0f, 0.0f})) << "1.7 on the pixel grid";
+    EXPECT_NEAR(rise.Hole()->color.a, 0.75f * 0.1f / 0.35f, 1e-4f);
 }
 
 TEST(BatPicture, FlapsZeroOneTwoOneAndStandsOnSnappedHeights) {
@@ -258,6 +282,46 @@ TEST(DangerSkull, IsNineRowsOfOutlineAroundAWhiteFaceStandingOnItsBottom) {
                                                           : engine::Color32{0, 0, 0, 0};
             EXPECT_EQ(texture.Pixel(x, y), expected) << x << ", " << y;
         }
+    }
+}
+
+TEST(DangerSkull, FloatsOverTheHigherOfThePictureAndAShownHealthBar) {
+    struct Case {
+        std::string name;
+        bool hasBar;
+        bool isBarShown;
+        float top;
+    };
+    // The picture stands half a unit tall; the bar's upper edge is 1 + 4/32 up.
+    for (const Case& c : {Case{"picture only", false, false, 0.5f}, Case{"shown bar", true, true, 1.125f},
+                          Case{"hidden bar", true, false, 0.5f}}) {
+        SCOPED_TRACE(c.name);
+        engine::World world;
+        engine::Object& monster = world.CreateObject("Monster");
+        monster.SetPosition({3.0f, 2.0f, 0.0f});
+        auto& body = world.CreateObject("Body", &monster).Add<engine::SpriteRenderer>();
+        body.sprite = engine::SpriteFromTexture(engine::Texture::Filled(16, 16, {255, 255, 255, 255}), "body", 32.0f,
+                                                {0.5f, 0.0f});
+        if (c.hasBar) {
+            engine::Object& bar = world.CreateObject("HealthBar", &monster);
+            bar.Add<engine::ui::Canvas>().renderMode = engine::ui::RenderMode::WorldSpace;
+            engine::ui::RectOf(bar).Place({0.5f, 0.5f}, {}, {32.0f, 8.0f});
+            bar.SetLocalScale({1.0f / 32.0f, 1.0f / 32.0f, 1.0f});
+            bar.SetLocalPosition({0.0f, 1.0f, 0.0f});
+            bar.SetActive(c.isBarShown);
+        }
+        auto& mark = monster.Add<game::DangerMark>();
+        mark.SetColor(game::DangerMark::BossColor);
+        for (int frame = 0; frame < 7; ++frame) world.Step(Frame);
+        const float bob = std::nearbyint(1.5f * std::sin(3.0f * static_cast<float>(world.GetTime().time)));
+        const engine::Vec3 at = mark.Mark()->GetObject().Position();
+        EXPECT_FLOAT_EQ(at.x, 3.0f);
+        EXPECT_FLOAT_EQ(at.y, std::nearbyint((2.0f + c.top + 0.3f + bob / 32.0f) * 32.0f) / 32.0f);
+        EXPECT_EQ(mark.Mark()->GetObject().Parent(), nullptr) << "a scene object of its own";
+        EXPECT_EQ(mark.Mark()->sortingOrder, 30);
+        world.Destroy(mark);
+        world.Step(Frame);
+        EXPECT_EQ(world.Find(game::DangerMark::MarkName), nullptr) << "gone with its component";
     }
 }
 
