@@ -36,7 +36,8 @@ constexpr float ChargePitchVariance = 0.05f;
 constexpr float MinDirection = 1e-5f;
 constexpr engine::Color32 Clear{0, 0, 0, 0};
 
-engine::SpritePtr FromPixels(int width, int height, const std::vector<engine::Color32>& rowsFromBottom, const char* name) {
+engine::SpritePtr FromPixels(int width, int height, const std::vector<engine::Color32>& rowsFromBottom,
+                             const char* name) {
     // The rules count rows from the bottom; texture rows run from the top.
     std::vector<engine::Color32> pixels(rowsFromBottom.size());
     for (int y = 0; y < height; ++y) {
@@ -129,7 +130,9 @@ engine::SpritePtr BatSonicFx::WaveSprite() {
                     const float dy = static_cast<float>(y) - WaveCentreY;
                     const bool isOnArc = std::abs(std::sqrt(dx * dx + dy * dy) - ArcRadii[arc]) <= ArcHalfWidth &&
                                          std::abs(dy) <= halfHeight;
-                    if (isOnArc) pixels[static_cast<std::size_t>(y * WaveWidth + x)] = engine::Color32::FromColor(ArcColors[arc]);
+                    if (isOnArc)
+                        pixels[static_cast<std::size_t>(y * WaveWidth + x)] =
+                            engine::Color32::FromColor(ArcColors[arc]);
                 }
             }
         }

@@ -1,19 +1,18 @@
 #include "game/monsters/BatVisual.hpp"
 
-#include "engine/assets/Assets.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Texture.hpp"
 
 #include "game/audio/GameAudio.hpp"
 #include "game/drop_loot/LootKit.hpp"
+#include "game/match/ArenaCampVisual.hpp"
 #include "game/monsters/BatAI.hpp"
 #include "game/pets/PetSprites.hpp"
 #include "game/player/Player.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 
 namespace game {
 namespace {
@@ -30,16 +29,6 @@ constexpr engine::Vec3 ShadowOffset{0.0f, -0.38f, 0.0f};
 constexpr engine::Vec3 FlightShadow{0.9f, 1.0f, 1.0f};
 constexpr engine::Vec3 SwoopShadow{1.1f, 1.0f, 1.0f};
 
-engine::TexturePtr LoadSheet(engine::World& world) {
-    auto* assets = world.FindService<engine::Assets>();
-    if (!assets) assets = &world.SetService(std::make_unique<engine::Assets>(engine::Assets::DefaultRoot()));
-    const auto bytes = assets->LoadBytes(BatVisual::SheetPath, {".png"});
-    if (!bytes) return nullptr;
-    const std::span<const std::uint8_t> encoded(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
-    auto texture = engine::Texture::FromEncoded(encoded);
-    return texture ? *texture : nullptr;
-}
-
 }  // namespace
 
 int BatVisual::FrameAt(float tau, bool isSwooping, int frameCount) {
@@ -49,8 +38,8 @@ int BatVisual::FrameAt(float tau, bool isSwooping, int frameCount) {
 }
 
 float BatVisual::HeightAt(float tau, bool isSwooping) {
-    const float h = isSwooping ? SwoopHeight
-                               : FlightHeight + std::nearbyint(BobPixels * std::sin(BobSpeed * tau)) / PixelsPerUnit;
+    const float h =
+        isSwooping ? SwoopHeight : FlightHeight + std::nearbyint(BobPixels * std::sin(BobSpeed * tau)) / PixelsPerUnit;
     return std::nearbyint(PixelsPerUnit * h) / PixelsPerUnit;
 }
 
@@ -83,7 +72,7 @@ void BatVisual::Start() {
         SetEnabled(false);
         return;
     }
-    const engine::TexturePtr sheet = LoadSheet(GetWorld());
+    const engine::TexturePtr sheet = ArenaCampVisual::Load(GetWorld(), SheetPath);
     if (sheet && sheet->Height() >= FrameSize) frames = CutFrames(sheet);
     MakeShadow();
     lastPos = GetObject().Position();
@@ -120,7 +109,8 @@ void BatVisual::LateUpdate() {
     picture->isFlippedX = facing < 0.0f;
     picture->GetObject().SetLocalPosition({0.0f, HeightAt(tau, isSwooping), 0.0f});
     picture->GetObject().SetLocalScale({1.0f, 1.0f, 1.0f});
-    if (engine::SpriteRenderer* under = shadow.Get()) under->GetObject().SetLocalScale(isSwooping ? SwoopShadow : FlightShadow);
+    if (engine::SpriteRenderer* under = shadow.Get())
+        under->GetObject().SetLocalScale(isSwooping ? SwoopShadow : FlightShadow);
 }
 
 }  // namespace game

@@ -49,8 +49,8 @@ CyclopsVisual::Pose CyclopsVisual::PoseAt(const Moment& moment) {
     }
     if (isAirborne) return {base.x, base.y, TallScale, LeapHeight * std::sin(Pi * a), true};
     if (isWinding) {
-        return {1.0f - 0.45f * f, 1.0f - 0.5f * f, TallScale, WindupRise * std::sin(Pi / 2.0f * std::min(1.25f * w, 1.0f)),
-                true};
+        return {1.0f - 0.45f * f, 1.0f - 0.5f * f, TallScale,
+                WindupRise * std::sin(Pi / 2.0f * std::min(1.25f * w, 1.0f)), true};
     }
     const float bounce = moment.isMoving ? StepBounce * std::abs(std::sin(5.0f * Pi * tau)) : 0.0f;
     return {base.x, base.y, {Size, Size}, bounce, false};

@@ -33,7 +33,8 @@ void EliteFX::Awake() {
     engine::World& world = GetWorld();
     engine::Object& holder = world.CreateObject(HolderName, &object);
     const engine::Vec3 scale = object.LossyScale();
-    holder.SetLocalScale({1.0f / std::max(std::abs(scale.x), MinScale), 1.0f / std::max(std::abs(scale.y), MinScale), 1.0f});
+    holder.SetLocalScale(
+        {1.0f / std::max(std::abs(scale.x), MinScale), 1.0f / std::max(std::abs(scale.y), MinScale), 1.0f});
     engine::Object& glow = world.CreateObject(AuraName, &holder);
     glow.SetLocalScale({AuraScale, AuraScale, 1.0f});
     auto& renderer = glow.Add<engine::SpriteRenderer>();

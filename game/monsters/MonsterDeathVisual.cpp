@@ -18,7 +18,8 @@ engine::Task MonsterDeathVisual::FadeOut(std::function<void()> onFinished) {
         t += GetWorld().GetTime().deltaTime / fadeDuration;
         const float alpha = 1.0f - std::clamp(t, 0.0f, 1.0f);
         for (std::size_t index = 0; index < renderers.size(); ++index) {
-            if (engine::SpriteRenderer* renderer = renderers[index].Get()) renderer->color = colors[index].WithAlpha(alpha);
+            if (engine::SpriteRenderer* renderer = renderers[index].Get())
+                renderer->color = colors[index].WithAlpha(alpha);
         }
         co_await engine::NextFrame();
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
-#include "engine/core/Task.hpp"
 #include "engine/core/Handle.hpp"
+#include "engine/core/Task.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
 #include <functional>

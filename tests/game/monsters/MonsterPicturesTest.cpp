@@ -87,7 +87,8 @@ TEST(SpawnRiseCurves, TheSpringOvershootsAndTheShakeIsWholePixels) {
         float u;
         float s;
     };
-    for (const Case c : {Case{0.0f, 0.0f}, Case{0.5f, 1.05f}, Case{1.0f, 1.0f}, Case{0.8f, 1.0f + 2.4f * -0.008f + 1.4f * 0.04f}}) {
+    for (const Case c :
+         {Case{0.0f, 0.0f}, Case{0.5f, 1.05f}, Case{1.0f, 1.0f}, Case{0.8f, 1.0f + 2.4f * -0.008f + 1.4f * 0.04f}}) {
         SCOPED_TRACE(c.u);
         EXPECT_NEAR(game::SpawnRiseFX::EaseOutBack(c.u), c.s, 1e-5f);
     }
@@ -118,7 +119,8 @@ TEST(SpawnRiseFeet, AVisualWithoutSpritesStandsHalfAUnitBelowItselfAndTheHoleSit
     EXPECT_FLOAT_EQ(visual.LocalScale().y, 0.0f) << "the hole is still opening";
     EXPECT_FLOAT_EQ(visual.LocalPosition().y, rise.Feet());
     ASSERT_NE(rise.Hole(), nullptr);
-    EXPECT_EQ(rise.Hole()->GetObject().Position(), (engine::Vec3{1.0f, 54.0f / 32.0f, 0.0f})) << "1.7 on the pixel grid";
+    EXPECT_EQ(rise.Hole()->GetObject().Position(), (engine::Vec3{1.0f, 54.0f / 32.0f, 0.0f}))
+        << "1.7 on the pixel grid";
     EXPECT_NEAR(rise.Hole()->color.a, 0.75f * 0.1f / 0.35f, 1e-4f);
 }
 
@@ -133,7 +135,8 @@ TEST(BatPicture, FlapsZeroOneTwoOneAndStandsOnSnappedHeights) {
                          Case{2.0f / 11.0f + 1e-4f, false, 3, 2}, Case{3.0f / 11.0f + 1e-4f, false, 3, 1},
                          Case{4.0f / 11.0f + 1e-4f, false, 3, 0}, Case{2.0f / 18.0f + 1e-4f, true, 3, 2},
                          Case{2.0f / 11.0f + 1e-4f, false, 2, 1}, Case{2.0f / 11.0f + 1e-4f, false, 1, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.tau << (c.isSwooping ? " swooping" : "") << ", " << c.frameCount << " frames");
+        SCOPED_TRACE(testing::Message() << c.tau << (c.isSwooping ? " swooping" : "") << ", " << c.frameCount
+                                        << " frames");
         EXPECT_EQ(game::BatVisual::FrameAt(c.tau, c.isSwooping, c.frameCount), c.frame);
     }
     EXPECT_FLOAT_EQ(game::BatVisual::HeightAt(0.0f, false), 9.0f / 32.0f) << "8.64 pixels snap to 9";
@@ -142,7 +145,8 @@ TEST(BatPicture, FlapsZeroOneTwoOneAndStandsOnSnappedHeights) {
     EXPECT_FLOAT_EQ(game::BatVisual::HeightAt(0.3f, true), -1.0f / 32.0f) << "-0.72 pixels snap to -1";
 
     const auto sheet = [](int width) {
-        return engine::Texture::FromPixels(width, 16, std::vector<engine::Color32>(static_cast<std::size_t>(width * 16)));
+        return engine::Texture::FromPixels(width, 16,
+                                           std::vector<engine::Color32>(static_cast<std::size_t>(width * 16)));
     };
     EXPECT_TRUE(game::BatVisual::CutFrames(sheet(15)).empty()) << "narrower than one frame";
     const auto frames = game::BatVisual::CutFrames(sheet(40));
@@ -167,8 +171,8 @@ TEST(BatPicture, TheWaveIsThreeArcsAndTheRingOneCircle) {
     const engine::Color32 lilac{200, 180, 255, 255};
     const engine::Color32 white{244, 240, 255, 255};
     for (const Case c : {Case{3, 8, violet}, Case{7, 8, lilac}, Case{11, 8, white}, Case{5, 8, clear},
-                         Case{3, 12, violet} /* at the first arc's half height 3.5 */, Case{2, 13, clear} /* beyond it */, Case{6, 12, lilac},
-                         Case{0, 0, clear}}) {
+                         Case{3, 12, violet} /* at the first arc's half height 3.5 */,
+                         Case{2, 13, clear} /* beyond it */, Case{6, 12, lilac}, Case{0, 0, clear}}) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         EXPECT_EQ(waveAt(c.x, c.y), c.color);
     }
@@ -197,8 +201,11 @@ TEST(CyclopsPicture, ThePosesTakeTurnsCrouchLeapWindupStand) {
         {"landed", {.now = 6.25, .leapStart = 5.0}, {2.0f, 2.0f}, 0.0f, false},
         {"crouch before the wind-up", {.now = 5.0, .windupStart = 4.9, .leapStart = 4.5}, {2.2f, 1.7f}, 0.0f, true},
         {"wind-up at 0.8", {.now = 5.0, .windupStart = 5.0 - 0.76, .windup = 0.95f}, {1.84f, 2.2f}, 0.35f, true},
-        {"wind-up under 0.1 s counts 0.1", {.now = 5.0, .windupStart = 4.95, .windup = 0.02f}, {1.84f, 2.2f},
-         0.35f * std::sin(1.5707964f * 0.625f), true},
+        {"wind-up under 0.1 s counts 0.1",
+         {.now = 5.0, .windupStart = 4.95, .windup = 0.02f},
+         {1.84f, 2.2f},
+         0.35f * std::sin(1.5707964f * 0.625f),
+         true},
         {"wind-up over", {.now = 5.0, .windupStart = 4.0, .windup = 0.95f}, {2.0f, 2.0f}, 0.0f, false},
     };
     for (const Case& c : cases) {
@@ -215,10 +222,13 @@ TEST(CyclopsPicture, ThePosesTakeTurnsCrouchLeapWindupStand) {
         float green;
         float blue;
     };
-    for (const Tint& c : {Tint{"plain", {.now = 5.0}, 1.0f, 1.0f}, Tint{"guardian", {.now = 5.0, .isGuardian = true}, 0.78f, 0.5f},
-                          Tint{"guardian crouching", {.now = 5.0, .leapStart = 4.9, .isGuardian = true}, 0.59f, 0.425f},
-                          Tint{"guardian winding flashes from white", {.now = 5.0, .windupStart = 4.9, .isGuardian = true},
-                               0.775f, 0.75f}}) {
+    for (const Tint& c :
+         {Tint{"plain", {.now = 5.0}, 1.0f, 1.0f}, Tint{"guardian", {.now = 5.0, .isGuardian = true}, 0.78f, 0.5f},
+          Tint{"guardian crouching", {.now = 5.0, .leapStart = 4.9, .isGuardian = true}, 0.59f, 0.425f},
+          Tint{"guardian winding flashes from white",
+               {.now = 5.0, .windupStart = 4.9, .isGuardian = true},
+               0.775f,
+               0.75f}}) {
         SCOPED_TRACE(c.name);
         const game::CyclopsVisual::Pose pose = game::CyclopsVisual::PoseAt(c.moment);
         EXPECT_NEAR(pose.green, c.green, 1e-5f);
@@ -232,10 +242,11 @@ TEST(CyclopsPicture, AMoveTurnsItSidewaysUnlessItsHorizontalPartIsUnderSixTenths
         engine::Vec3 delta;
         int facing;
     };
-    for (const Case c : {Case{{-0.1f, 0.0f, 0.0f}, CyclopsVisual::Left}, Case{{0.061f, 0.1f, 0.0f}, CyclopsVisual::Right},
-                         Case{{0.059f, 0.1f, 0.0f}, CyclopsVisual::Up}, Case{{0.0f, -0.1f, 0.0f}, CyclopsVisual::Down},
-                         Case{{0.0015f, 0.0f, 0.0f}, CyclopsVisual::Up} /* 2.25e-6: too small, keeps facing */,
-                         Case{{0.0016f, 0.0f, 0.0f}, CyclopsVisual::Right}}) {
+    for (const Case c :
+         {Case{{-0.1f, 0.0f, 0.0f}, CyclopsVisual::Left}, Case{{0.061f, 0.1f, 0.0f}, CyclopsVisual::Right},
+          Case{{0.059f, 0.1f, 0.0f}, CyclopsVisual::Up}, Case{{0.0f, -0.1f, 0.0f}, CyclopsVisual::Down},
+          Case{{0.0015f, 0.0f, 0.0f}, CyclopsVisual::Up} /* 2.25e-6: too small, keeps facing */,
+          Case{{0.0016f, 0.0f, 0.0f}, CyclopsVisual::Right}}) {
         SCOPED_TRACE(testing::Message() << c.delta.x << ", " << c.delta.y);
         EXPECT_EQ(CyclopsVisual::FacingAfter(c.delta, CyclopsVisual::Up), c.facing);
     }
@@ -496,7 +507,8 @@ TEST_F(MonsterPictures, EliteAndBossMarkersTakeTheirColourAndVanishAtDeath) {
                 << "the same size on a monster of any scale";
         }
         const auto& elites = Monster::ClientElites(Client());
-        const bool isListed = std::ranges::any_of(elites, [&](const auto& entry) { return entry.Get() == copy.Get<Monster>(); });
+        const bool isListed =
+            std::ranges::any_of(elites, [&](const auto& entry) { return entry.Get() == copy.Get<Monster>(); });
         EXPECT_EQ(isListed, c.isElite || c.isGuardian);
         if (!mark && !glow) continue;
         arena.Kill(monster);
@@ -523,7 +535,8 @@ TEST_F(MonsterPictures, ABatScreechesOncePerSwoopAndItsChargeRingEndsWithIt) {
         bat.SetState(game::BatAI::State::Swoop, 0.5f);
         Step(0.3f);
         EXPECT_EQ(Plays(Client(), "bat_screech"), before + swoop);
-        EXPECT_FLOAT_EQ(copy.FindPath("YSortRoot/BodySprite")->LocalPosition().y, -1.0f / 32.0f) << "down on the ground";
+        EXPECT_FLOAT_EQ(copy.FindPath("YSortRoot/BodySprite")->LocalPosition().y, -1.0f / 32.0f)
+            << "down on the ground";
         Step(0.5f);
         EXPECT_EQ(Plays(Client(), "bat_screech"), before + swoop) << "once per swoop";
     }
@@ -565,10 +578,12 @@ TEST_F(MonsterPictures, ASlimeSoundsEachLandingOnceAndATreasureSlimeIsGoldAndLis
     }
     // Hops whose landing sound is due by now: landed at least a frame ago.
     const double now = monster.NetworkNow();
-    const auto landed = std::ranges::count_if(hops, [&](double start) { return start > 0.0 && start + 0.32 < now - 0.03; });
+    const auto landed =
+        std::ranges::count_if(hops, [&](double start) { return start > 0.0 && start + 0.32 < now - 0.03; });
     ASSERT_GE(landed, 1);
     EXPECT_EQ(Plays(Client(), "slime_splat") - before, landed);
-    EXPECT_EQ(copy.FindPath("YSortRoot/BodySprite")->LocalScale().x >= 1.5f, true) << "a big slime is drawn twice as large";
+    EXPECT_EQ(copy.FindPath("YSortRoot/BodySprite")->LocalScale().x >= 1.5f, true)
+        << "a big slime is drawn twice as large";
 
     Monster& treasure = arena.Spawn(MonsterTemplates::Slime, Near(0.0f, 6.0f),
                                     [](engine::Object& object) { object.Get<game::SlimeAI>()->MakeTreasure(); });
@@ -579,7 +594,8 @@ TEST_F(MonsterPictures, ASlimeSoundsEachLandingOnceAndATreasureSlimeIsGoldAndLis
     const auto& treasures = game::SlimeVisual::Treasures(Client());
     ASSERT_EQ(treasures.size(), 1u);
     EXPECT_EQ(treasures[0].Get(), visual);
-    EXPECT_EQ(gold.FindPath("YSortRoot/BodySprite")->Get<engine::SpriteRenderer>()->color, game::SlimeVisual::TreasureGold);
+    EXPECT_EQ(gold.FindPath("YSortRoot/BodySprite")->Get<engine::SpriteRenderer>()->color,
+              game::SlimeVisual::TreasureGold);
     arena.game.ServerWorld().Destroy(treasure.GetObject());
     arena.game.Step(2);
     EXPECT_TRUE(game::SlimeVisual::Treasures(Client()).empty());
@@ -592,9 +608,9 @@ TEST(WalkerPicture, StandsOnFrameZeroAndStepsOneZeroTwoZero) {
         int frameCount;
         int frame;
     };
-    for (const Case c : {Case{0.3f, false, 3, 0}, Case{0.0f, true, 3, 1}, Case{0.13f, true, 3, 0},
-                         Case{0.26f, true, 3, 2}, Case{0.38f, true, 3, 0}, Case{0.5f, true, 3, 1},
-                         Case{0.26f, true, 2, 1}, Case{0.26f, true, 0, 0}}) {
+    for (const Case c :
+         {Case{0.3f, false, 3, 0}, Case{0.0f, true, 3, 1}, Case{0.13f, true, 3, 0}, Case{0.26f, true, 3, 2},
+          Case{0.38f, true, 3, 0}, Case{0.5f, true, 3, 1}, Case{0.26f, true, 2, 1}, Case{0.26f, true, 0, 0}}) {
         SCOPED_TRACE(testing::Message() << c.tau << (c.isMoving ? " moving" : " still") << ", " << c.frameCount);
         EXPECT_EQ(game::MonsterWalker::FrameAt(c.tau, c.isMoving, c.frameCount), c.frame);
     }
@@ -668,7 +684,8 @@ protected:
         MonsterPictures::SetUp();
         engine::World& world = Client();
         world.Service<engine::input::Input>().SetScreenSize(Width * Scale, Height * Scale);
-        renderer = engine::Renderer::Open(world, {.width = Width * Scale, .height = Height * Scale, .isOffscreen = true});
+        renderer =
+            engine::Renderer::Open(world, {.width = Width * Scale, .height = Height * Scale, .isOffscreen = true});
         ASSERT_NE(renderer, nullptr);
         for (engine::Camera* other : world.FindAll<engine::Camera>()) other->GetObject().SetActive(false);
         engine::Object& eye = world.CreateObject("Main Camera");
@@ -711,14 +728,29 @@ TEST_F(MonsterScreens, EveryMonsterFormStandsInItsOwnPicture) {
         {"skeleton", MonsterTemplates::Skeleton, {-6.0f, 1.6f}, none},
         {"ninja", MonsterTemplates::Ninja, {-4.5f, 1.6f}, none},
         {"bat", MonsterTemplates::Bat, {-3.0f, 1.6f}, none},
-        {"small slime", MonsterTemplates::Slime, {-1.5f, 1.6f}, [](engine::Object& o) { o.Get<game::SlimeAI>()->MakeSmall(); }},
+        {"small slime",
+         MonsterTemplates::Slime,
+         {-1.5f, 1.6f},
+         [](engine::Object& o) { o.Get<game::SlimeAI>()->MakeSmall(); }},
         {"big slime", MonsterTemplates::Slime, {0.2f, 1.6f}, none},
-        {"treasure slime", MonsterTemplates::Slime, {2.0f, 1.6f}, [](engine::Object& o) { o.Get<game::SlimeAI>()->MakeTreasure(); }},
-        {"elite skeleton", MonsterTemplates::Skeleton, {4.0f, 1.6f}, [](engine::Object& o) { o.Get<Monster>()->MakeElite(); }},
+        {"treasure slime",
+         MonsterTemplates::Slime,
+         {2.0f, 1.6f},
+         [](engine::Object& o) { o.Get<game::SlimeAI>()->MakeTreasure(); }},
+        {"elite skeleton",
+         MonsterTemplates::Skeleton,
+         {4.0f, 1.6f},
+         [](engine::Object& o) { o.Get<Monster>()->MakeElite(); }},
         {"elite bat", MonsterTemplates::Bat, {6.0f, 1.6f}, [](engine::Object& o) { o.Get<Monster>()->MakeElite(); }},
         {"cyclops", MonsterTemplates::Cyclops, {-5.0f, -2.2f}, none},
-        {"guardian", MonsterTemplates::Cyclops, {-2.0f, -2.2f}, [](engine::Object& o) { o.Get<game::CyclopsAI>()->isGuardian = true; }},
-        {"elite cyclops", MonsterTemplates::Cyclops, {1.5f, -2.2f}, [](engine::Object& o) { o.Get<Monster>()->MakeElite(); }},
+        {"guardian",
+         MonsterTemplates::Cyclops,
+         {-2.0f, -2.2f},
+         [](engine::Object& o) { o.Get<game::CyclopsAI>()->isGuardian = true; }},
+        {"elite cyclops",
+         MonsterTemplates::Cyclops,
+         {1.5f, -2.2f},
+         [](engine::Object& o) { o.Get<Monster>()->MakeElite(); }},
     };
     std::vector<engine::Object*> copies;
     for (const Form& form : forms) {
@@ -733,14 +765,24 @@ TEST_F(MonsterScreens, EveryMonsterFormStandsInItsOwnPicture) {
         const auto* body = copy.FindPath("YSortRoot/BodySprite")->Get<engine::SpriteRenderer>();
         ASSERT_NE(body->sprite, nullptr);
         EXPECT_EQ(body->SortingLayerName(), "World");
-        EXPECT_EQ(copy.FindChild("YSortRoot")->Get<engine::SortingGroup>()->sortingLayer, engine::SortingLayer::FromName("World"));
+        EXPECT_EQ(copy.FindChild("YSortRoot")->Get<engine::SortingGroup>()->sortingLayer,
+                  engine::SortingLayer::FromName("World"));
         const engine::Rect bounds = body->Bounds();
         EXPECT_NE(PixelAt(bounds.Center()), (engine::Color32{62, 92, 52, 255})) << "drawn where it stands";
     }
-    const auto sheetOf = [&](std::size_t index) { return copies[index]->FindPath("YSortRoot/BodySprite")->Get<engine::SpriteRenderer>()->sprite->name; };
+    const auto sheetOf = [&](std::size_t index) {
+        return copies[index]->FindPath("YSortRoot/BodySprite")->Get<engine::SpriteRenderer>()->sprite->name;
+    };
     EXPECT_TRUE(sheetOf(2).starts_with("bat_")) << "from the bat's sheet";
     EXPECT_TRUE(sheetOf(4).starts_with("Pets/pet_slime_"));
     EXPECT_TRUE(sheetOf(8).starts_with("Monsters/cyclops_"));
+    const auto* batShadow = copies[2]->FindPath("YSortRoot/BatShadow")->Get<engine::SpriteRenderer>();
+    EXPECT_EQ(batShadow->sortingOrder,
+              copies[2]->FindPath("YSortRoot/BodySprite")->Get<engine::SpriteRenderer>()->sortingOrder - 1);
+    const auto* aura = copies[6]->FindPath("EliteFX/Aura")->Get<engine::SpriteRenderer>();
+    EXPECT_EQ(aura->SortingLayerName(), "Default");
+    EXPECT_EQ(aura->sortingOrder, -32000) << "under the monster, above the floor";
+    EXPECT_EQ(copies[6]->Get<game::DangerMark>()->Mark()->SortingLayerName(), "Effects");
     const auto* guardian = copies[9]->FindPath("YSortRoot/BodySprite")->Get<engine::SpriteRenderer>();
     EXPECT_LT(guardian->color.b, 0.6f) << "the guardian is tinted orange";
 }
