@@ -101,7 +101,7 @@ TEST(SpawnRiseCurves, TheSpringOvershootsAndTheShakeIsWholePixels) {
     EXPECT_EQ(game::SpawnRiseFX::ShakeAt(0.04f, 0.7f), 0.0f) << "still from u = 0.7 on";
 }
 
-TEST(SpawnRiseFeet, AVisualWithoutSpritesStandsHalfAUnitBelowItselfAndTheHoleSitsThere) {
+TEST(SpawnRisePicture, AVisualWithoutSpritesStandsHalfAUnitBelowItselfAndTheHoleSitsThere) {
     engine::World world;
     engine::Object& object = world.CreateObject("Monster");
     object.SetPosition({1.0f, 2.0f, 0.0f});
@@ -122,6 +122,39 @@ TEST(SpawnRiseFeet, AVisualWithoutSpritesStandsHalfAUnitBelowItselfAndTheHoleSit
     EXPECT_EQ(rise.Hole()->GetObject().Position(), (engine::Vec3{1.0f, 54.0f / 32.0f, 0.0f}))
         << "1.7 on the pixel grid";
     EXPECT_NEAR(rise.Hole()->color.a, 0.75f * 0.1f / 0.35f, 1e-4f);
+}
+
+TEST(SpawnRisePicture, CanvasesHideDuringTheRiseAndComeBackAsTheyWereWhileTheHoleFadesAfter) {
+    engine::World world;
+    engine::Object& object = world.CreateObject("Monster");
+    auto& monster = object.Add<Monster>();
+    // Without a network the clock reads 0: one second into a ground rise of 1.3.
+    monster.riseStart = -1.0;
+    monster.riseUntil = 0.3;
+    engine::Object& visual = world.CreateObject("Visual", &object);
+    visual.Add<engine::SortingGroup>();
+    visual.SetLocalScale({1.5f, 1.5f, 1.0f});
+    auto& shown = world.CreateObject("HealthBar", &object).Add<engine::ui::Canvas>();
+    auto& hidden = world.CreateObject("Mark", &object).Add<engine::ui::Canvas>();
+    hidden.SetEnabled(false);
+    auto& rise = object.Add<game::SpawnRiseFX>();
+    world.Step(Frame);
+    EXPECT_FALSE(shown.IsEnabled()) << "hidden while the monster rises";
+    EXPECT_NE(visual.LocalScale().y, 1.5f);
+    monster.riseUntil = -0.1;  // the rise is over
+    world.Step(Frame);
+    EXPECT_TRUE(shown.IsEnabled());
+    EXPECT_FALSE(hidden.IsEnabled()) << "back as it was, not switched on";
+    EXPECT_EQ(visual.LocalScale(), (engine::Vec3{1.5f, 1.5f, 1.0f}));
+    EXPECT_EQ(visual.LocalPosition(), (engine::Vec3{}));
+    const engine::Handle<game::SpawnRiseFX> handle = &rise;
+    const float openAlpha = 0.75f;
+    world.Step(0.3);
+    ASSERT_NE(handle.Get(), nullptr);
+    EXPECT_NEAR(rise.Hole()->color.a, openAlpha * (1.0f - 0.3f / 0.6f), 1e-4f) << "fading over 0.6 s";
+    for (int frame = 0; frame < 16; ++frame) world.Step(Frame);
+    EXPECT_EQ(handle.Get(), nullptr);
+    EXPECT_EQ(object.FindChild(game::SpawnRiseFX::HoleName), nullptr);
 }
 
 TEST(BatPicture, FlapsZeroOneTwoOneAndStandsOnSnappedHeights) {
