@@ -828,6 +828,8 @@ TEST_F(MonsterScreens, ARiseAScreechAndAStompWarning) {
                                    [](engine::Object& object) { object.Get<Monster>()->StartRising(true, 0.45f); });
     Monster& bat = arena.Spawn(MonsterTemplates::Bat, Near(1.0f, 0.0f));
     Monster& cyclops = arena.Spawn(MonsterTemplates::Cyclops, Near(4.5f, -1.0f));
+    Monster& leaper = arena.Spawn(MonsterTemplates::Cyclops, Near(4.0f, 2.0f),
+                                  [](engine::Object& object) { object.Get<game::CyclopsAI>()->isGuardian = true; });
     Seen(riser);
     Seen(dropper);
     engine::Object& batCopy = Seen(bat);
@@ -836,12 +838,21 @@ TEST_F(MonsterScreens, ARiseAScreechAndAStompWarning) {
     ASSERT_NE(rise, nullptr);
     ASSERT_TRUE(arena.game.StepUntil([&] { return rise->Visual()->LocalScale().y > 0.4f; }, 60));
     game::BatSonicFx::Charge(&batCopy);
+    // The stomping cyclops winds up; the guardian is at the top of a leap.
+    Seen(leaper);
+    cyclops.GetObject().Get<game::CyclopsAI>()->windupStart = cyclops.NetworkNow() - 0.3;
+    leaper.GetObject().Get<game::CyclopsAI>()->leapStart = leaper.NetworkNow() - 1.0 + 0.16;
     game::StompWarning::Show(Client(), Near(4.5f, -1.0f), 1.9f, 1.0f);
     game::BatSonicFx::Wave(Client(), Near(1.0f, 0.0f), {1.0f, 0.0f}, 6.5f, 6.5f);
     Step(0.16f);
     EXPECT_GT(rise->Hole()->color.a, 0.7f) << "the hole is open";
     EXPECT_LT(rise->Visual()->LocalScale().y, 0.9f) << "half grown";
     EXPECT_GT(rise->Visual()->LocalScale().y, 0.1f);
+    const auto* leaping = ClientCopy(arena, leaper)->FindPath("YSortRoot/BodySprite");
+    EXPECT_GT(leaping->LocalPosition().y, 1.5f) << "high in its leap";
+    EXPECT_FLOAT_EQ(leaping->LocalScale().y, 2.2f);
+    EXPECT_FLOAT_EQ(ClientCopy(arena, cyclops)->FindPath("YSortRoot/BodySprite")->LocalScale().x, 1.84f)
+        << "tall and narrow while winding up";
     Save("monster_rise_screech_stomp.png");
 }
 
