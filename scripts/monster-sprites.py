@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the monster sheets into assets/Monsters and the slime's sheet into assets/Pets: each
+"""Writes the monster sheets into assets/Monsters: each
 as rows of characters (palette lines "C=#rrggbb[aa]", a line "---", then the rows, first row on
 top) and as the PNG drawn from them. Cells are 16 x 16 pixels; the characters' bodies stand on
 the bottom row of their cell. Every shape gets a dark outline ('o') where it meets the clear.
   skeleton.png, ninja.png  one row facing left: standing, left foot forward, right foot forward
   bat.png      one row of three flaps: wings up, level, down
   cyclops.png  4 x 4 cells: columns facing down, up, left, right; rows the walk cycle
-  pet_slime.png 4 x 4 cells: columns facing down, up, left, right; rows a squash cycle"""
+The slime is drawn from the pets' sheet "pet_slime" (scripts/pet-sprites.py)."""
 import pathlib
 import struct
 import zlib
@@ -137,16 +137,6 @@ CYCLOPS_LEGS = [
     ["....HHH..HHH....", "...HHH...HHH....", "..BBB....BBB...."],
 ]
 
-SLIME_PALETTE = {"o": "#1e3a24", "G": "#8fe0a0", "g": "#6cc080", "L": "#e4fff0", "E": "#18301e", "D": "#4e9a62"}
-SLIME_FACES = {
-    "down": ["...LGGGGGG...", "..LGGGGGGGG..", ".GGEGGGGEGGG.", ".GGEGGGGEGGG.", "GGGGGGGGGGGGG",
-             "GGGGGGGGGGGGG", "gGGGGGGGGGGGg", ".gggggggggggg", "..DDDDDDDDD.."],
-    "up": ["...LGGGGGG...", "..LGGGGGGGG..", ".GGGGGGGGGGG.", ".GGGGGGGGGGG.", "GGGGGGGGGGGGG",
-           "GGGGGGGGGGGGG", "gGGGGGGGGGGGg", ".gggggggggggg", "..DDDDDDDDD.."],
-    "left": ["...LGGGGGG...", "..LGGGGGGGG..", ".GEGGGGGGGGG.", ".GEGGGGGGGGG.", "GGGGGGGGGGGGG",
-             "GGGGGGGGGGGGG", "gGGGGGGGGGGGg", ".gggggggggggg", "..DDDDDDDDD.."],
-}
-
 
 def mirror(rows):
     return [row[::-1] for row in rows]
@@ -202,22 +192,6 @@ def cyclops_cell(facing, step):
     return outline(place(rows))
 
 
-def squash(rows, step):
-    """Row 0 as drawn, 1 a little wider and lower, 2 as drawn, 3 a little taller."""
-    if step == 1:
-        return rows[:3] + rows[4:]
-    if step == 3:
-        return rows[:4] + [rows[4]] + rows[4:]
-    return rows
-
-
-def slime_cell(facing, step):
-    rows = SLIME_FACES["left" if facing == "right" else facing]
-    if facing == "right":
-        rows = mirror(rows)
-    return outline(place(squash(rows, step), 1))
-
-
 def grid(columns):
     """Columns of cells, each column a list of cells top to bottom, into one sheet's rows."""
     rows = []
@@ -270,7 +244,6 @@ def main():
     bat = [bat_frame(BAT_WINGS[w]) for w in ("up", "level", "down")]
     write("Monsters", "bat", ["".join(frame[y] for frame in bat) for y in range(CELL)], BAT_PALETTE)
     write("Monsters", "cyclops", grid([[cyclops_cell(f, s) for s in range(4)] for f in FACINGS]), CYCLOPS_PALETTE)
-    write("Pets", "pet_slime", grid([[slime_cell(f, s) for s in range(4)] for f in FACINGS]), SLIME_PALETTE)
 
 
 if __name__ == "__main__":
