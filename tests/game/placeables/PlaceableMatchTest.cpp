@@ -1,6 +1,9 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/physics/CircleCollider.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
 #include "net/core/NetworkIdentity.hpp"
@@ -15,11 +18,15 @@
 #include "game/player/PlayerStats.hpp"
 #include "game/ui/RangeRing.hpp"
 
+#include "tests/game/lobby/screens/ScreenSupport.hpp"
 #include "tests/game/placeables/PlacedGame.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -297,6 +304,91 @@ TEST(PlacedHealer, TwoHealersHealAPlayerOnceEachAndTheWaveShowsWithNobodyNear) {
     const float health = game.ServerHealth(0).CurrentHealth();
     ASSERT_TRUE(game.StepUntil([&] { return Children(*copy, "HealRing") == 1; }, 300));
     EXPECT_EQ(game.ServerHealth(0).CurrentHealth(), health);
+}
+
+}  // namespace
+
+namespace {
+
+/// Client 0's World drawn offscreen through a camera of its own over `centre`.
+engine::Renderer* OpenView(engine::World& world, engine::Vec2 centre) {
+    constexpr int Width = 320;
+    constexpr int Height = 180;
+    constexpr int Scale = 3;
+    world.Service<engine::input::Input>().SetScreenSize(Width * Scale, Height * Scale);
+    engine::Renderer* renderer =
+        engine::Renderer::Open(world, {.width = Width * Scale, .height = Height * Scale, .isOffscreen = true});
+    world.Build("Test Camera",
+                [](engine::Object& object) {
+                    object.SetTag("MainCamera");
+                    auto& lens = object.Add<engine::Camera>();
+                    lens.orthographicSize = static_cast<float>(Height) / 64.0f;
+                    lens.backgroundColor = engine::Color32{62, 92, 52, 255}.ToColor();
+                },
+                {centre.x, centre.y, -10.0f});
+    return renderer;
+}
+
+TEST(PlacedLook, AHealerMidWaveAndABallistaMidDrawAsAPlayerSeesThem) {
+    PlacedGame placed(1);
+    ASSERT_NE(placed.match, nullptr);
+    combattest::CombatGame& game = placed.game;
+    game.Place(0, {0.0f, 0.0f});
+    engine::Object* healer = placed.PlaceFromBag(HealerSlot, HealerItem);
+    game.Place(0, {2.5f, 0.0f});
+    game.Step(5);
+    engine::Object* turret = placed.PlaceFromBag(TurretSlot, TurretItem);
+    ASSERT_NE(healer, nullptr);
+    ASSERT_NE(turret, nullptr);
+    game.Place(0, {1.2f, -1.2f});
+    engine::World& client = game.ClientWorld(0);
+    engine::Object* potion = placed.OnClient(0, *healer);
+    engine::Object* ballista = placed.OnClient(0, *turret);
+    ASSERT_NE(potion, nullptr);
+    ASSERT_NE(ballista, nullptr);
+    engine::Renderer* renderer = OpenView(client, {1.3f, 0.2f});
+    ASSERT_NE(renderer, nullptr);
+
+    // The ballista draws on a skeleton coming from the left over the potion.
+    const auto& seen = *ballista->Get<game::Turret>();
+    placed.SpawnMonster("Skeleton", {-1.5f, 1.2f});
+    ASSERT_TRUE(game.StepUntil([&] { return seen.Anim() == game::Turret::ShotAnim::Drawing; }));
+    game.Step(15);
+    const std::string drawPng = screentest::SaveScreen(*renderer, "ballista_mid_draw");
+    EXPECT_FALSE(drawPng.empty());
+    std::cout << "ballista mid draw: " << drawPng << "\n";
+    EXPECT_TRUE(seen.Head()->Get<engine::SpriteRenderer>()->isFlippedX);
+    // Mirrored to the left, the tip is pulled back toward the head.
+    EXPECT_GT(seen.BoltTip()->LocalPosition().x, -18.0f / 32.0f);
+
+    // Mid-wave: the ring is on the heal circle's layer fallback, half grown; bubbles rise in front.
+    ASSERT_TRUE(game.StepUntil([&] { return Children(*potion, "HealRing") == 1; }, 400));
+    game.Step(10);
+    const std::string wavePng = screentest::SaveScreen(*renderer, "healer_mid_wave");
+    EXPECT_FALSE(wavePng.empty());
+    std::cout << "healer mid wave: " << wavePng << "\n";
+    const engine::Object* ring = potion->FindChild("HealRing");
+    ASSERT_NE(ring, nullptr);
+    const auto& ringSprite = *ring->Get<engine::SpriteRenderer>();
+    EXPECT_EQ(ringSprite.SortingLayerName(), "Default");
+    EXPECT_EQ(ringSprite.sortingOrder, -50);
+    EXPECT_GT(ring->LocalScale().x, 0.15f);
+    EXPECT_LT(ring->LocalScale().x, 1.0f);
+    const engine::Object* body = potion->FindPath("YSortRoot/BodySprite");
+    ASSERT_NE(body, nullptr);
+    const auto bubbles = std::count_if(body->Children().begin(), body->Children().end(),
+                                       [](const engine::Object* child) { return child->Name() == "Bubble"; });
+    EXPECT_GT(bubbles, 0);
+    for (const engine::Object* child : body->Children()) {
+        if (child->Name() != "Bubble") continue;
+        EXPECT_EQ(child->Get<engine::SpriteRenderer>()->sortingOrder,
+                  body->Get<engine::SpriteRenderer>()->sortingOrder + 1);
+        EXPECT_FLOAT_EQ(child->LocalPosition().x * 32.0f, std::nearbyint(child->LocalPosition().x * 32.0f));
+    }
+    // The server drew none of it.
+    EXPECT_EQ(Children(*healer, "HealRing"), 0);
+    EXPECT_EQ(healer->GetInChildren<engine::SpriteRenderer>(true), nullptr);
+    EXPECT_EQ(turret->FindDescendant("RotatingHead"), nullptr);
 }
 
 }  // namespace
