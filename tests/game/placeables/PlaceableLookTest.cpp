@@ -4,6 +4,7 @@
 #include "engine/render/Texture.hpp"
 
 #include "net/core/NetworkIdentity.hpp"
+#include "net/wire/Wire.hpp"
 
 #include "game/placeables/Healer.hpp"
 #include "game/placeables/PlaceableTemplates.hpp"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,49 @@ TEST(PlaceableLook, AnUnplacedObjectIsDrawnAtLootSizeAndAPlacedOneAtItsOwn) {
     engine::Object& bare = world.CreateObject("Bare");
     bare.Add<net::NetworkIdentity>();
     EXPECT_FLOAT_EQ(bare.Add<game::Healer>().LootScale(), 1.0f);
+}
+
+std::vector<int> BytesOf(const net::NetworkWriter& writer) {
+    std::vector<int> bytes;
+    for (const std::byte b : writer.Data()) bytes.push_back(std::to_integer<int>(b));
+    return bytes;
+}
+
+TEST(PlaceableWire, TheTurretSendsTeamAndPlacedThenItsAimWithAMaskOfItsOwnInDeltas) {
+    engine::World world;
+    game::PlaceableTemplates::Register(world);
+    Turret& turret = *world.Instantiate(game::PlaceableTemplates::TurretName, {})->Get<Turret>();
+    turret.teamId = 1;
+    turret.placed = true;
+    turret.aimAngle = 90.0f;
+    net::NetworkWriter full;
+    turret.WriteFullState(full);
+    // Team 1 as a zigzag varint, placed, then 90 as a little-endian float.
+    EXPECT_EQ(BytesOf(full), (std::vector<int>{2, 1, 0x00, 0x00, 0xB4, 0x42}));
+
+    struct Case {
+        const char* what;
+        std::vector<int> bits;
+        std::vector<int> delta;
+    };
+    const std::vector<Case> cases = {
+        {"aim alone", {2}, {4, 4, 0x00, 0x00, 0xB4, 0x42}},
+        {"team alone", {0}, {1, 2, 1}},
+        {"placed and aim", {1, 2}, {6, 1, 6, 0x00, 0x00, 0xB4, 0x42}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        turret.ClearDirty();
+        for (const int bit : c.bits) turret.SetDirtyBit(bit);
+        net::NetworkWriter delta;
+        turret.WriteDelta(delta);
+        EXPECT_EQ(BytesOf(delta), c.delta);
+    }
+    // The healer has the placeable's values alone.
+    game::Healer& healer = *world.Instantiate(game::PlaceableTemplates::HealerName, {})->Get<game::Healer>();
+    net::NetworkWriter healerState;
+    healer.WriteFullState(healerState);
+    EXPECT_EQ(BytesOf(healerState), (std::vector<int>{1, 0}));
 }
 
 TEST(PlaceableLook, TheAimIsResentOnlyBeyondThreeDegreesTheShorterWayRound) {
