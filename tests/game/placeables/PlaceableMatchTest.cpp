@@ -203,6 +203,14 @@ TEST(PlacedTurret, ADrawWhoseTargetLeavesEndsWithoutAShotOnEveryClient) {
     EXPECT_EQ(seen.Anim(), game::Turret::ShotAnim::Idle);
     EXPECT_TRUE(placed.Bolts().empty());
     EXPECT_FLOAT_EQ(turret.nextShotTime, nextShot);
+
+    // Without a drawing there is no draw: the next scan shoots at once and tells no client.
+    turret.rotatingHead = false;
+    monster.GetObject().SetPosition({origin.x + 4.0f, origin.y, 0.0f});
+    ASSERT_TRUE(game.StepUntil([&] { return !placed.Bolts().empty(); }, 30));
+    EXPECT_LT(turret.drawingUntil, 0.0f);
+    game.Step(5);
+    EXPECT_EQ(seen.Anim(), game::Turret::ShotAnim::Idle);
 }
 
 TEST(PlacedTurret, ABoltAimsAboveTheFeetLeadsAMovingTargetAndLivesForAQuarterMoreThanTheRange) {
