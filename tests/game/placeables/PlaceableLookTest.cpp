@@ -309,6 +309,39 @@ TEST(PlaceableLook, ThePlacedBallistaIsCutIntoStandHeadAndBoltTipThatTurnTowardT
     EXPECT_NEAR(turret.ShownAngle(), 160.8f, 1e-3f);
 }
 
+TEST(PlaceableLook, ATowerKeepsItsBodyWholeAndHidesItsOwnPictureWhileOnlyTheDrawingsHaveADrawTime) {
+    engine::World world;
+    const auto tower = [&](bool squashOnShot, bool rotatingHead) -> Turret& {
+        engine::Object& object = world.CreateObject("Tower");
+        object.Add<net::NetworkIdentity>();
+        auto& own = object.Add<engine::SpriteRenderer>();
+        own.sprite = engine::SpriteFromTexture(engine::Texture::Filled(8, 8, {255, 255, 255, 255}));
+        engine::Object& root = world.CreateObject("YSortRoot", &object);
+        auto& body = world.CreateObject("BodySprite", &root).Add<engine::SpriteRenderer>();
+        body.sprite = engine::SpriteFromTexture(engine::Texture::Filled(32, 48, {200, 180, 160, 255}), "tower", 32.0f,
+                                                {0.5f, 0.25f});
+        body.GetObject().SetLocalPosition({0.0f, 0.1f, 0.0f});
+        auto& turret = object.Add<Turret>();
+        turret.squashOnShot = squashOnShot;
+        turret.rotatingHead = rotatingHead;
+        return turret;
+    };
+    Turret& squashing = tower(true, false);
+    EXPECT_FLOAT_EQ(squashing.DrawTime(), 0.5f);
+    squashing.drawTime = -1.0f;
+    EXPECT_FLOAT_EQ(squashing.DrawTime(), 0.0f);
+    EXPECT_FLOAT_EQ(tower(false, false).DrawTime(), 0.0f);
+
+    squashing.SetOwner(Owner(world));
+    world.Step(Frame);
+    engine::Object* body = squashing.GetObject().FindPath("YSortRoot/BodySprite");
+    EXPECT_EQ(squashing.Head(), nullptr);
+    EXPECT_FALSE(squashing.GetObject().Get<engine::SpriteRenderer>()->IsEnabled());
+    EXPECT_EQ(body->Get<engine::SpriteRenderer>()->sprite->name, "tower");
+    EXPECT_EQ(body->LocalScale(), (engine::Vec3{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(body->LocalPosition(), (engine::Vec3{0.0f, 0.1f, 0.0f}));
+}
+
 TEST(PlaceableLook, AHeadlessWorldBuildsNoPictureOfEitherPlaceable) {
     engine::World world;
     world.app.isBatchMode = true;
