@@ -177,7 +177,8 @@ TEST(PlacedTurret, TakesANewMonsterWithinHalfASecondButNeverOneStillRising) {
     const double spawnedAt = game.ServerTime();
     game::Monster& fresh = placed.SpawnMonster("Skeleton", origin + engine::Vec2{-2.0f, 0.0f});
     ASSERT_TRUE(game.StepUntil([&] { return turret.FindTarget(velocity) == &fresh.GetObject(); }, 40));
-    EXPECT_LE(game.ServerTime() - spawnedAt, 0.5 + 0.02);
+    // Refilled once more than half a second has passed, seen at the frame after.
+    EXPECT_LE(game.ServerTime() - spawnedAt, 0.5 + 2 * 0.02 + 1e-6);
 }
 
 TEST(PlacedTurret, ADrawWhoseTargetLeavesEndsWithoutAShotOnEveryClient) {
