@@ -92,7 +92,7 @@ void Healer::RpcShowHealEffect() {
 }
 
 Healer::RingPose Healer::RingAt(float seconds, float radius) {
-    const float k = std::clamp(seconds / RingSeconds, 0.0f, 1.0f);
+    const float k = std::clamp(seconds / RingWaveSeconds, 0.0f, 1.0f);
     const float full = radius * 2.0f / RingSpriteUnits;
     const float grown = 1.0f - (1.0f - k) * (1.0f - k);
     const float alpha = k < RingFadeFrom ? 1.0f : 1.0f - (k - RingFadeFrom) / (1.0f - RingFadeFrom);
@@ -163,7 +163,7 @@ engine::Task Healer::RingWave() {
     while (true) {
         engine::Object* current = handle.Get();
         if (!current) co_return;
-        if (t >= RingSeconds) {
+        if (t >= RingWaveSeconds) {
             world.Destroy(*current);
             co_return;
         }

@@ -28,7 +28,7 @@ public:
     static constexpr int RingTexSize = 160;
     /// The ring sprite is this many units across.
     static constexpr float RingSpriteUnits = 5.0f;
-    static constexpr float RingSeconds = 0.65f;
+    static constexpr float RingWaveSeconds = 0.65f;
     static constexpr float PuffSeconds = 0.3f;
     static constexpr const char* RingLayer = "Default";
     static constexpr int RingOrder = -50;
