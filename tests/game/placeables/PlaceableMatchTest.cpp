@@ -256,7 +256,9 @@ TEST(PlacedHealer, HealsItsTeamEveryFiveSecondsButNoEnemyNoTeamlessAndNoDeadPlay
     game.ServerStats(0).level = 5;
     game.ServerStats(0).techSkill = 3;
     game.Server(3)->Get<game::TeamIdentity>()->teamId = game::TeamIdentity::NoTeam;
-    const engine::Vec2 spots[] = {{0.0f, 0.0f}, {0.8f, 0.0f}, {-0.8f, 0.0f}, {0.0f, 0.8f}};
+    // The healer stands 0.15625 below the owner; the mate's centre is beyond its 2.5 units, but the
+    // mate's body circle reaches into them.
+    const engine::Vec2 spots[] = {{0.0f, 0.0f}, {0.8f, 0.0f}, {2.75f, -0.15625f}, {0.0f, 0.8f}};
     for (int i = 0; i < 4; ++i) {
         game.Place(i, spots[i]);
         game.ServerHealth(i).currentHealth = 20.0f;
