@@ -1,5 +1,8 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/Texture.hpp"
 
@@ -10,13 +13,18 @@
 #include "game/placeables/PlaceableTemplates.hpp"
 #include "game/placeables/Turret.hpp"
 
+#include "tests/game/lobby/screens/ScreenSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <numbers>
 #include <vector>
 
 namespace {
+
+constexpr engine::Color32 Grass{62, 92, 52, 255};
 
 using game::Turret;
 using Anim = game::Turret::ShotAnim;
@@ -340,6 +348,56 @@ TEST(PlaceableLook, ATowerKeepsItsBodyWholeAndHidesItsOwnPictureWhileOnlyTheDraw
     EXPECT_EQ(body->Get<engine::SpriteRenderer>()->sprite->name, "tower");
     EXPECT_EQ(body->LocalScale(), (engine::Vec3{1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(body->LocalPosition(), (engine::Vec3{0.0f, 0.1f, 0.0f}));
+}
+
+TEST(PlaceableLook, ThePotionAndTheBallistaAtThreeAimsUpClose) {
+    constexpr int Width = 240;
+    constexpr int Height = 120;
+    constexpr int Scale = 4;
+    engine::World world;
+    world.Service<engine::input::Input>().SetScreenSize(Width * Scale, Height * Scale);
+    engine::Renderer* renderer =
+        engine::Renderer::Open(world, {.width = Width * Scale, .height = Height * Scale, .isOffscreen = true});
+    ASSERT_NE(renderer, nullptr);
+    auto& camera = *world
+                        .Build("Camera",
+                               [](engine::Object& object) {
+                                   object.SetTag("MainCamera");
+                                   auto& lens = object.Add<engine::Camera>();
+                                   lens.orthographicSize = static_cast<float>(Height) / 64.0f;
+                                   lens.backgroundColor = Grass.ToColor();
+                               },
+                               {0.0f, 0.8f, -10.0f})
+                        .Get<engine::Camera>();
+    game::PlaceableTemplates::Register(world);
+    net::NetworkIdentity& owner = Owner(world);
+    engine::Object* potion = world.Instantiate(game::PlaceableTemplates::HealerName, {-2.8f, 0.0f, 0.0f});
+    potion->Get<game::Placeable>()->SetOwner(owner);
+    const float aims[] = {0.0f, 150.0f, -30.0f};
+    std::vector<Turret*> ballistas;
+    for (int index = 0; index < 3; ++index) {
+        engine::Object* object = world.Instantiate(game::PlaceableTemplates::TurretName,
+                                                   {-1.0f + 1.8f * static_cast<float>(index), 0.0f, 0.0f});
+        auto& turret = *object->Get<Turret>();
+        turret.SetOwner(owner);
+        turret.aimAngle = aims[index];
+        ballistas.push_back(&turret);
+    }
+    for (int frame = 0; frame < 30; ++frame) world.Step(Frame);
+    const std::string png = screentest::SaveScreen(*renderer, "placeables_up_close");
+    EXPECT_FALSE(png.empty());
+    std::cout << "placeables up close: " << png << "\n";
+
+    const auto pixelAt = [&](engine::Vec2 at) {
+        const engine::Vec2 point = camera.WorldToDrawPoint(at);
+        return renderer->ReadPixel(static_cast<int>(point.x), static_cast<int>(point.y));
+    };
+    // The tip's bright point leads the first crossbow to the right, the second to the left; an
+    // untinted flag is white; the potion's green fills its belly.
+    EXPECT_EQ(pixelAt({-1.0f + 42.5f / 32.0f - 17.0f / 32.0f, 17.5f / 32.0f}), (engine::Color32{240, 244, 250, 255}));
+    EXPECT_EQ(pixelAt({0.8f - 42.5f / 32.0f + 17.0f / 32.0f, 17.5f / 32.0f}), Grass);
+    EXPECT_EQ(pixelAt({-2.8f, 6.0f / 32.0f}), game::Healer::PotionGreen);
+    EXPECT_NEAR(ballistas[1]->ShownAngle(), 150.0f, 1e-4f);
 }
 
 TEST(PlaceableLook, AHeadlessWorldBuildsNoPictureOfEitherPlaceable) {
