@@ -61,7 +61,8 @@ TEST(PlacedTurret, FromTheBagItBelongsToItsOwnerShowsItselfAndShootsTheEnemyInRe
     ASSERT_NE(placed.match, nullptr);
     combattest::CombatGame& game = placed.game;
     game.Place(0, {0.0f, 0.0f});
-    game.Place(1, {1.6f, 0.2f});
+    // The turret will stand 0.15625 below the owner: the other player is just beyond 1.5 units.
+    game.Place(1, {1.55f, -0.15625f});
     game.Step(10);
     const int ownerSounds = SoundsStarted(game.ClientWorld(0));
     const int otherSounds = SoundsStarted(game.ClientWorld(1));
@@ -110,6 +111,9 @@ TEST(PlacedTurret, FromTheBagItBelongsToItsOwnerShowsItselfAndShootsTheEnemyInRe
     }));
     EXPECT_TRUE(sawDraw);
     EXPECT_EQ(enemy.LastAttacker(), game.Identity(0));
+    const engine::Vec2 toEnemy = game.Server(1)->Position().XY() - turret.FirePosition();
+    EXPECT_NEAR(turret.aimAngle.Get(), std::atan2(toEnemy.y, toEnemy.x) * 57.29578f, 3.0f);
+    EXPECT_NEAR(theirs->Get<game::Turret>()->aimAngle.Get(), turret.aimAngle.Get(), 1e-6f);
     EXPECT_TRUE(game.ServerHealth(0).IsAlive());
     EXPECT_FLOAT_EQ(game.ServerHealth(0).CurrentHealth(), game.ServerHealth(0).maxHealth.Get());
 }
