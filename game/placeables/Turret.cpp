@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/log/Log.hpp"
 #include "engine/math/MathUtil.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/render/SpriteRenderer.hpp"
@@ -169,6 +170,7 @@ void Turret::Fire(engine::Object& target, engine::Vec2 targetVelocity) {
     auto* weapon = bolt ? bolt->Get<ThrowableWeapon>() : nullptr;
     if (!weapon) {
         if (bolt) world.Destroy(*bolt);
+        engine::log::Error("placeables", "Turret projectile template {} throws nothing.", projectilePrefab);
         return;
     }
     weapon->Init(damage, owner.Get(), projectileSpeed, range * LifetimeReach / projectileSpeed, false);

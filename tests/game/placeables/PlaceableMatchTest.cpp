@@ -1,3 +1,5 @@
+#include "engine/audio/AudioSource.hpp"
+#include "engine/audio/SourcePool.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
@@ -40,6 +42,14 @@ constexpr int TurretSlot = 1;
 int SoundsStarted(engine::World& world) {
     const game::GameAudio* audio = game::GameAudio::Instance(world);
     return audio ? audio->Next() : -1;
+}
+
+/// Whether the last sound the World started is that named one.
+bool LastSoundIs(engine::World& world, std::string_view name) {
+    game::GameAudio* audio = game::GameAudio::Instance(world);
+    if (!audio) return false;
+    const int last = (audio->Next() + audio->Pool().Size() - 1) % audio->Pool().Size();
+    return audio->Pool().At(last).Clip() == game::GameAudio::Clip(world, name);
 }
 
 const std::vector<game::RangeRing::Ring>& FlashesOn(engine::World& world) {
@@ -87,6 +97,7 @@ TEST(PlacedTurret, FromTheBagItBelongsToItsOwnerShowsItselfAndShootsTheEnemyInRe
     game.Step();
     EXPECT_EQ(SoundsStarted(game.ClientWorld(0)), ownerSounds + 1);
     EXPECT_EQ(SoundsStarted(game.ClientWorld(1)), otherSounds + 1);
+    EXPECT_TRUE(LastSoundIs(game.ClientWorld(0), "place_turret"));
     const auto& flashes = FlashesOn(game.ClientWorld(0));
     ASSERT_EQ(flashes.size(), 1u);
     EXPECT_EQ(flashes[0].follow.Get(), mine);
@@ -116,6 +127,27 @@ TEST(PlacedTurret, FromTheBagItBelongsToItsOwnerShowsItselfAndShootsTheEnemyInRe
     EXPECT_NEAR(theirs->Get<game::Turret>()->aimAngle.Get(), turret.aimAngle.Get(), 1e-6f);
     EXPECT_TRUE(game.ServerHealth(0).IsAlive());
     EXPECT_FLOAT_EQ(game.ServerHealth(0).CurrentHealth(), game.ServerHealth(0).maxHealth.Get());
+}
+
+TEST(PlacedHealer, AClientJoiningLaterHearsItPlacedAndSeesItsFlagButFromTheLobbyNoRing) {
+    PlacedGame placed(1, game::GameMode::Deathmatch, 1);
+    ASSERT_NE(placed.match, nullptr);
+    combattest::CombatGame& game = placed.game;
+    engine::Object* object = placed.PlaceFromBag(HealerSlot, HealerItem);
+    ASSERT_NE(object, nullptr);
+    const int late = game.JoinLate("latecomer");
+    ASSERT_GE(late, 0);
+    engine::Object* copy = placed.OnClient(late, *object);
+    ASSERT_NE(copy, nullptr);
+    game.Step();
+    EXPECT_TRUE(copy->Get<game::Healer>()->IsPlaced());
+    EXPECT_TRUE(LastSoundIs(game.ClientWorld(late), "place_healer"));
+    EXPECT_TRUE(FlashesOn(game.ClientWorld(late)).empty());
+    const int ownerTeam = game.Server(0)->Get<game::TeamIdentity>()->teamId.Get();
+    EXPECT_EQ(copy->GetInChildren<game::UITeamFlag>(true)->flagRenderer.Get()->color,
+              game::TeamIdentity::ColorOf(ownerTeam));
+    EXPECT_FLOAT_EQ(copy->LocalScale().x, 1.0f);
+    EXPECT_NE(copy->Get<game::Healer>()->Body(), nullptr);
 }
 
 TEST(PlacedTurret, ChoosesTheNearestEnemyPlayerInsideItsRangeBeforeAnyMonster) {

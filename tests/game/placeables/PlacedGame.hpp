@@ -32,7 +32,9 @@ constexpr const char* OwnerBag = R"({"items":[{"slotIndex":0,"itemId":9001,"amou
 /// through the bag's use command as a player places them.
 class PlacedGame {
 public:
-    explicit PlacedGame(int players, game::GameMode mode = game::GameMode::Deathmatch) : game(players, 0, {OwnerBag}) {
+    /// `spareClients` more client Worlds wait for JoinLate.
+    explicit PlacedGame(int players, game::GameMode mode = game::GameMode::Deathmatch, int spareClients = 0)
+        : game(players, spareClients, {OwnerBag}) {
         if (game.isConnected) match = &game.SeatAll(mode);
     }
 
