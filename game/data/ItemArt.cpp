@@ -6,15 +6,24 @@
 
 #include "game/data/ItemDatabase.hpp"
 #include "game/drop_loot/LootKitSprites.hpp"
+#include "game/model/PlaceableItemSO.hpp"
 
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace game {
 namespace {
 
 constexpr const char* LogTag = "Items";
+
+/// The sprites an item names: its slot and drop sprites and, for a placed object, its preview.
+std::vector<std::string> NamedSprites(const ItemSO& item) {
+    std::vector<std::string> names{item.SlotSprite, item.DropSprite};
+    if (const auto* placeable = dynamic_cast<const PlaceableItemSO*>(&item)) names.push_back(placeable->PlaceableSprite);
+    return names;
+}
 
 engine::Assets& AssetsOf(engine::World& world) {
     if (auto* assets = world.FindService<engine::Assets>()) return *assets;
@@ -39,7 +48,7 @@ void ItemArt::Load() {
     isLoaded = true;
     std::set<std::string, std::less<>> named;
     for (const ItemPtr& item : database->AllItems()) {
-        for (const std::string& name : {item->SlotSprite, item->DropSprite}) {
+        for (const std::string& name : NamedSprites(*item)) {
             if (name.empty() || !named.insert(name).second) continue;
             AddPicture(name, item->SlotSprite);
         }

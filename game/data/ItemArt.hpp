@@ -11,8 +11,8 @@ class World;
 namespace game {
 
 /// The item pictures, drawn from rows of characters in assets/Items/<Kind>/<name>.txt (written by
-/// scripts/make-item-art.py): every registered item's slot sprite, and its drop sprite, which is the
-/// slot icon unless a file of the drop's own name exists. Read once the item database has items, on
+/// scripts/make-item-art.py): every registered item's slot sprite, and its drop sprite and a placed
+/// object's preview sprite, each the slot icon unless a file of its own name exists. Read once the item database has items, on
 /// the first ask after that; a missing picture warns once. One per World (a service), client only.
 class ItemArt {
 public:

@@ -8,6 +8,7 @@
 #include "engine/ui/UiRenderer.hpp"
 
 #include "game/data/ItemDatabase.hpp"
+#include "game/model/PlaceableItemSO.hpp"
 #include "game/ui/HudBuilder.hpp"
 #include "game/ui/KitAssets.hpp"
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,8 +29,8 @@ int OpaquePixels(const engine::Sprite& sprite) {
 
 }  // namespace
 
-// Every picture an item names is drawn: its icon in the bag, shop and quick slots, and the sprite
-// of the item lying in the world.
+// Every picture an item names is drawn: its icon in the bag, shop and quick slots, the sprite of
+// the item lying in the world and, for a placed object, its placement preview.
 TEST(ItemArt, EveryItemsIconAndDropSpriteResolvesToADrawnPicture) {
     engine::log::CaptureSink log;
     engine::World world;
@@ -37,7 +39,10 @@ TEST(ItemArt, EveryItemsIconAndDropSpriteResolvesToADrawnPicture) {
     ASSERT_FALSE(items.empty());
     for (const game::ItemPtr& item : items) {
         SCOPED_TRACE(item->ItemID);
-        for (const std::string& name : {item->SlotSprite, item->DropSprite}) {
+        std::vector<std::string> names{item->SlotSprite, item->DropSprite};
+        if (const auto* placeable = dynamic_cast<const game::PlaceableItemSO*>(item.get()))
+            names.push_back(placeable->PlaceableSprite);
+        for (const std::string& name : names) {
             const engine::SpritePtr sprite = game::KitAssets::Sprite(world, name);
             ASSERT_NE(sprite, nullptr) << name;
             EXPECT_EQ(sprite->name, name);
