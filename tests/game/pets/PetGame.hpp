@@ -89,7 +89,8 @@ public:
     void Tame(int i, game::PetCompanion& pet) {
         PlaceNear(i, pet, {1.0f, 0.0f});
         pet.fleesLeft = 0;
-        Step(2);
+        // Every client sees the player arrive first.
+        StepUntil([&] { return Arrived(i); }, 100);
         AskToTame(i, pet);
         StepUntil([&] {
             for (int viewer = 0; viewer < static_cast<int>(accounts.size()); ++viewer) {
@@ -97,6 +98,16 @@ public:
             }
             return true;
         }, 20);
+    }
+
+    /// Every client draws human i where the server holds him.
+    bool Arrived(int i) {
+        const engine::Vec2 at = Record(i).GetObject().Position().XY();
+        for (int viewer = 0; viewer < static_cast<int>(accounts.size()); ++viewer) {
+            const engine::Object* seen = fixture.ClientViewOf(static_cast<std::size_t>(viewer), accounts[static_cast<std::size_t>(i)].userId);
+            if (!seen || engine::Vec2::Distance(seen->Position().XY(), at) > 0.01f) return false;
+        }
+        return true;
     }
 
     [[nodiscard]] std::uint32_t NetIdOf(int i) { return Record(i).NetId(); }
