@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ constexpr int Dragon = 0;
 constexpr int FireMoth = 2;
 constexpr int LittleFlame = 4;
 constexpr int Axolotl = 5;
+constexpr int Raccoon = 7;
 constexpr int GoldenRaccoon = 8;
 constexpr int Mouse = 10;
 /// A marker timer that a breath with a target leaves alone.
@@ -222,6 +224,30 @@ TEST(PetAbility, AGoldenRaccoonDropsAGoodItemBesideItsOwner) {
     EXPECT_NEAR(std::abs(offset.x), 0.9f, 1e-3f);
     EXPECT_NEAR(offset.y, -0.3f, 1e-3f);
     EXPECT_GT(game.pet->abilityTimer, 14.5f) << "15 s to the next find";
+}
+
+TEST(PetAbility, ARaccoonFindsAPotionOrAnotherItemAtTheOddsOfItsDraws) {
+    TamedGame game(1, Raccoon);
+    ASSERT_TRUE(game.isConnected);
+    game.ServerWorld().random = engine::Random(99);
+    const std::size_t before = game.ServerWorld().FindAll<game::Item>().size();
+    constexpr int Steps = 1000;
+    for (int step = 0; step < Steps; ++step) {
+        game.pet->abilityTimer = 0.0f;
+        game.pet->UpdateAbility(game.IdentityOf(0), &game.HealthOf(0));
+        ASSERT_FLOAT_EQ(game.pet->abilityTimer, 25.0f);
+    }
+    std::map<int, int> found;
+    const std::vector<game::Item*> items = game.ServerWorld().FindAll<game::Item>();
+    for (std::size_t i = before; i < items.size(); ++i) ++found[items[i]->itemID.Get()];
+    const std::map<int, double> odds{{5001, 0.39}, {5002, 0.147}, {5003, 0.063}};
+    EXPECT_EQ(found.size(), odds.size()) << "nothing else is ever found";
+    int total = 0;
+    for (const auto& [item, share] : odds) {
+        EXPECT_NEAR(found[item] / static_cast<double>(Steps), share, 0.04) << "item " << item;
+        total += found[item];
+    }
+    EXPECT_NEAR(1.0 - total / static_cast<double>(Steps), 0.4, 0.04) << "nothing found";
 }
 
 TEST(PetAbility, ATamedMouseSpeedsItsOwnerUpOnEverySideAndTheServerDrawsNothing) {

@@ -6,6 +6,7 @@
 
 #include "game/combat/Health.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
+#include "game/match/WorldBorder.hpp"
 #include "game/pets/PetCompanion.hpp"
 #include "game/ui/UIMessage.hpp"
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -82,6 +84,32 @@ TEST(PetTaming, ALivingPlayerOfTheMatchWithinReachMakesAShyPetFlee) {
         EXPECT_LT(away.x, 0.0f) << test.name << ": away from the player, who stood east of it";
         EXPECT_TRUE(game.StepUntil([&] { return game.Seen(0, pet)->homePos.Get() == pet.homePos.Get(); }, 10));
     }
+}
+
+TEST(PetTaming, AFleeBlockedStraightAwayTakesTheFirstDetourInsideTheZoneAndOtherwiseStays) {
+    PetGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    game::Match& match = game.Start({0});
+    const float zone = match.border.Get()->currentRadius.Get();
+    // Near the zone's east edge, run at from the west: straight on and 35 degrees off leave the
+    // zone, 70 degrees off stays in.
+    PetCompanion& edge = game.AddPet(match, {zone - 2.0f, 0.0f}, Owl);
+    const engine::Vec2 home = edge.homePos.Get();
+    game.PlaceNear(0, edge, {-1.5f, 0.0f});
+    game.Step(2);
+    EXPECT_EQ(edge.fleesLeft.Get(), 1);
+    const engine::Vec2 moved = edge.homePos.Get() - home;
+    EXPECT_NEAR(std::atan2(std::abs(moved.y), moved.x) * 180.0f / 3.14159265f, 70.0f, 0.1f);
+    EXPECT_GE(moved.Length(), 2.6f - 1e-4f);
+    EXPECT_LE(moved.Length(), 3.4f + 1e-4f);
+
+    // Far outside the zone no spot will do: the flee is spent all the same and the pet stays.
+    PetCompanion& outside = game.AddPet(match, {zone + 15.0f, 0.0f}, Owl);
+    const engine::Vec2 stays = outside.homePos.Get();
+    game.PlaceNear(0, outside, {-1.0f, 0.0f});
+    game.Step(2);
+    EXPECT_EQ(outside.fleesLeft.Get(), 1);
+    EXPECT_EQ(outside.homePos.Get(), stays);
 }
 
 TEST(PetTaming, ADragonIsTamedAfterThreeFleesEachAtLeastPointNineSecondsApart) {
