@@ -1,3 +1,4 @@
+#include "engine/assets/Assets.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -282,6 +284,46 @@ TEST_F(PetScene, HeartsRiseAndFadeAndATamedPetTrotsBehindItsOwner) {
     game.Step();
     EXPECT_LT(engine::Vec2::Distance(drawn.GroundPosition(), game.fixture.ClientPlayer(0)->Position().XY()), 2.5f)
         << "closer than running at 14 a second could have brought it";
+}
+
+TEST_F(PetScene, APetReleasedFarFromItsHomeJumpsThereOnceItIsWild) {
+    PetCompanion& pet = game.AddPet(*match, {0.0f, 2.0f}, Slime);
+    game.Tame(0, pet);
+    const engine::Vec2 home = pet.homePos.Get();
+    // The owner walks 15 east; the viewer's copy trots along.
+    engine::Vec2 owner = game.Record(0).GetObject().Position().XY();
+    for (int frame = 0; frame < 50; ++frame) {
+        owner += engine::Vec2{0.3f, 0.0f};
+        game.Record(0).GetObject().SetPosition({owner.x, owner.y, 0.0f});
+        game.Step();
+    }
+    game.StepSeconds(1.0);
+    PetCompanion& seen = *game.Seen(1, pet);
+    ASSERT_GT(engine::Vec2::Distance(seen.GroundPosition(), home), 12.0f);
+    game.fixture.game->ClientManager(0).StopClient();
+    ASSERT_TRUE(game.StepUntil([&] { return seen.IsWild(); }, 100));
+    game.Step();
+    EXPECT_LT(engine::Vec2::Distance(seen.GroundPosition(), home), PetCompanion::WanderRadius + 0.1f)
+        << "back home at once, not running there";
+}
+
+TEST(PetVisual, APetWhoseSheetIsMissingIsStillDrawnWithItsShadowAndStillWorks) {
+    pettest::PetGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    game.ClientWorld(0).SetService(
+        std::make_unique<engine::Assets>(std::filesystem::temp_directory_path() / "qv-no-pet-sheets"));
+    game::Match& match = game.Start({0});
+    engine::log::CaptureSink log;
+    PetCompanion& pet = game.AddPet(match, {0.0f, 2.0f}, Slime);
+    game.StepSeconds(0.2);
+    PetCompanion& drawn = *game.Seen(0, pet);
+    EXPECT_EQ(drawn.BodyRenderer()->sprite, nullptr);
+    EXPECT_NE(drawn.ShadowRenderer()->sprite, nullptr);
+    EXPECT_EQ(log.Count("[PetSprites] Resources/Pets/Pets/pet_slime.png fehlt"), 1) << "once, when it is set up";
+    game.AddPet(match, {3.0f, 2.0f}, Slime);
+    EXPECT_EQ(log.Count("[PetSprites] Resources/Pets/Pets/pet_slime.png fehlt"), 2) << "again for the next pet of that kind";
+    game.Tame(0, pet);
+    EXPECT_EQ(pet.ownerNetId.Get(), game.NetIdOf(0)) << "tamed all the same";
 }
 
 TEST_F(PetScene, TheBreathTrailsFireFromThePetToItsTarget) {
