@@ -197,8 +197,6 @@ public:
     [[nodiscard]] const std::vector<Heart>& Hearts() const { return hearts; }
     [[nodiscard]] float HintAlpha() const { return hintAlpha; }
     [[nodiscard]] float AbilityAlpha() const { return abilityAlpha; }
-    /// For pictures and tests: fixes the per-pet phase of animation and bobbing.
-    void SetAnimOffset(float offset) { animOffset = offset; }
 
     void PlayHearts();
     void FireballFx(engine::Vec3 from, engine::Vec3 to);

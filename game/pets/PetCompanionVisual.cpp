@@ -262,7 +262,6 @@ void PetCompanion::PlayHearts() {
     const auto now = static_cast<float>(world.GetTime().time);
     for (int i = -2; i <= 2; ++i) {
         engine::SpriteRenderer& renderer = NewRenderer("Heart", PetSprites::Heart(world), HeartOrder);
-        renderer.SetSortingLayerName("Player");
         const float lift = Height() + 0.3f + (i % 2 != 0 ? 0.12f : 0.0f);
         const engine::Vec2 base{HeartSpacing * static_cast<float>(i), lift};
         renderer.GetObject().SetLocalPosition({base.x, base.y, 0.0f});

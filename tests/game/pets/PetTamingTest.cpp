@@ -1,9 +1,14 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/audio/AudioClip.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/audio/SourcePool.hpp"
 #include "engine/log/Log.hpp"
 
 #include "net/core/NetworkManager.hpp"
 
+#include "game/audio/GameAudio.hpp"
+#include "game/audio/SoundCache.hpp"
 #include "game/combat/Health.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/WorldBorder.hpp"
@@ -16,7 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -205,8 +213,31 @@ TEST(PetTaming, TheOwnersClientAloneIsToldWhatItTamed) {
     ASSERT_TRUE(game.isConnected);
     game::Match& match = game.Start({0, 1});
     PetCompanion& pet = game.AddPet(match, {0.0f, 5.0f}, Slime);
+    std::map<std::string, game::SoundCache::ClipPtr> clips;
+    for (int client = 0; client < 2; ++client) {
+        for (const char* name : {"pickup_legendary", "heal"}) {
+            auto& clip = clips[std::to_string(client) + name];
+            clip = engine::audio::AudioClip::FromSamples(std::vector<float>(22050, 0.1f), 1, 22050, name);
+            game::GameAudio::Register(game.ClientWorld(client), name,
+                                      std::make_shared<const std::vector<game::SoundCache::ClipPtr>>(1, clip));
+        }
+    }
+    // The onlooker stands by, within hearing of the pet.
+    game.PlaceNear(1, pet, {-1.0f, 0.0f});
     game.Tame(0, pet);
     ASSERT_EQ(pet.ownerNetId.Get(), game.NetIdOf(0));
+    const auto plays = [&game, &clips](int client, const char* name) {
+        game::GameAudio* audio = game::GameAudio::Get(game.ClientWorld(client));
+        const game::SoundCache::ClipPtr& clip = clips[std::to_string(client) + name];
+        for (int i = 0; i < audio->Pool().Size(); ++i) {
+            if (audio->Pool().At(i).Clip() == clip && audio->Pool().At(i).IsPlaying()) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(plays(0, "pickup_legendary"));
+    EXPECT_FALSE(plays(0, "heal"));
+    EXPECT_TRUE(plays(1, "heal"));
+    EXPECT_FALSE(plays(1, "pickup_legendary"));
     EXPECT_EQ(PetCompanion::LastLocalPetKind(game.ClientWorld(0)), Slime);
     EXPECT_EQ(PetCompanion::LastLocalPetKind(game.ClientWorld(1)), PetCompanion::NoPet);
     EXPECT_EQ(game.Toast(0).Text(), "You tamed a slime! +2 defense");
