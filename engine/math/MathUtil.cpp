@@ -130,6 +130,27 @@ Vec2 MoveTowards(Vec2 current, Vec2 target, float maxDistanceDelta) {
     return current + delta / distance * maxDistanceDelta;
 }
 
+Vec2 SmoothDamp(Vec2 current, Vec2 target, Vec2& velocity, float smoothTime, float maxSpeed, float dt) {
+    if (dt <= 0.0f) return current;
+    const float time = std::max(0.0001f, smoothTime);
+    const float omega = 2.0f / time;
+    const float x = omega * dt;
+    // A close fit of exp(-x) that stays stable for large steps.
+    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    Vec2 change = current - target;
+    const float maxChange = maxSpeed * time;
+    if (change.SqrLength() > maxChange * maxChange) change = change.Normalized() * maxChange;
+    const Vec2 shiftedTarget = current - change;
+    const Vec2 pull = (velocity + change * omega) * dt;
+    velocity = (velocity - pull * omega) * decay;
+    Vec2 output = shiftedTarget + (change + pull) * decay;
+    if (Vec2::Dot(target - current, output - target) > 0.0f) {
+        output = target;
+        velocity = Vec2{};
+    }
+    return output;
+}
+
 float SmoothStep(float from, float to, float t) {
     const float clamped = Clamp01(t);
     const float eased = -2.0f * clamped * clamped * clamped + 3.0f * clamped * clamped;

@@ -31,6 +31,10 @@ constexpr float Rad2Deg = 180.0f / Pi;
 [[nodiscard]] float MoveTowards(float current, float target, float maxDelta);
 [[nodiscard]] Vec2 MoveTowards(Vec2 current, Vec2 target, float maxDistanceDelta);
 
+/// Critically damped smoothing of current toward target: reaches it in about smoothTime seconds,
+/// never faster than maxSpeed and never past it. velocity carries over between calls.
+[[nodiscard]] Vec2 SmoothDamp(Vec2 current, Vec2 target, Vec2& velocity, float smoothTime, float maxSpeed, float dt);
+
 /// Hermite ease between from and to: t clamped, then 3t^2 - 2t^3.
 [[nodiscard]] float SmoothStep(float from, float to, float t);
 /// t wrapped into [0, length).

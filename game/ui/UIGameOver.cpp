@@ -15,6 +15,7 @@
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/network/LoginManager.hpp"
 #include "game/pets/PetCompanion.hpp"
+#include "game/pets/PetSprites.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerStats.hpp"
 #include "game/ui/LocalCameraBinder.hpp"
@@ -130,8 +131,12 @@ void UIGameOver::FillCompanion() {
     if (petRow) petRow->SetActive(kind >= 0);
     if (kind < 0) return;
     SetText(petText, "Companion: " + PetCompanion::ShortName(kind));
-    // The pets' sheets are not drawn yet: the picture stays off until a sheet is found.
-    if (engine::ui::Image* icon = petIcon.Get()) icon->SetEnabled(icon->sprite != nullptr);
+    // The first frame of the kind's sheet: the pet facing the player.
+    if (engine::ui::Image* icon = petIcon.Get()) {
+        const PetSprites::Frames frames = PetSprites::Get(GetWorld(), PetCompanion::Kinds[static_cast<std::size_t>(kind)].sheet);
+        icon->sprite = frames && !frames->empty() ? frames->front() : nullptr;
+        icon->SetEnabled(icon->sprite != nullptr);
+    }
 }
 
 void UIGameOver::FillSummary(const MatchResult& result, bool isPlaceholder, bool isFirstShow) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -48,6 +49,22 @@ TEST(MathUtil, MoveTowardsNeverOvershoots) {
     EXPECT_FLOAT_EQ(step.y, 2.0f);
     EXPECT_EQ(math::MoveTowards(engine::Vec2{1.0f, 1.0f}, engine::Vec2{1.0f, 2.0f}, 5.0f), (engine::Vec2{1.0f, 2.0f}));
     EXPECT_EQ(math::MoveTowards(engine::Vec2{1.0f, 1.0f}, engine::Vec2{1.0f, 1.0f}, 0.0f), (engine::Vec2{1.0f, 1.0f}));
+}
+
+TEST(MathUtil, SmoothDampSettlesWithoutOvershootAndKeepsItsTopSpeed) {
+    const engine::Vec2 target{10.0f, 0.0f};
+    engine::Vec2 at{};
+    engine::Vec2 velocity{};
+    float farthest = 0.0f;
+    for (int frame = 0; frame < 120; ++frame) {
+        const engine::Vec2 before = at;
+        at = engine::math::SmoothDamp(at, target, velocity, 0.3f, 14.0f, 1.0f / 60.0f);
+        EXPECT_LE((at - before).Length(), 14.0f / 60.0f + 1e-4f) << "frame " << frame;
+        farthest = std::max(farthest, at.x);
+    }
+    EXPECT_LE(farthest, target.x) << "never past the target";
+    EXPECT_NEAR(at.x, target.x, 0.01f) << "settled after 2 s";
+    EXPECT_EQ(engine::math::SmoothDamp(at, target, velocity, 0.3f, 14.0f, 0.0f), at) << "no time, no move";
 }
 
 TEST(MathUtil, SmoothStepIsTheHermiteOnClampedT) {

@@ -67,6 +67,7 @@ public:
     void GivePet(int player, PetCompanion::Ability ability) {
         auto& pet = game.ServerWorld().CreateObject("Pet").Add<PetCompanion>();
         pet.kind = static_cast<std::uint8_t>(ability);
+        pet.matchId = 0;
         pet.ownerNetId = game.Identity(player)->NetId();
     }
 

@@ -17,6 +17,8 @@
 #include "game/combat/Health.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/WorldBorder.hpp"
+#include "game/pets/PetCompanion.hpp"
+#include "game/pets/PetSprites.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerStats.hpp"
@@ -258,6 +260,23 @@ TEST_F(MatchHudWorld, AResultBeforeTheDeathEventKeepsItsNumbers) {
     screen.ShowGameOver();
     EXPECT_EQ(screen.killsValue->text, "2");
     EXPECT_EQ(screen.placementText->text, "RANK 3 OF 4");
+}
+
+TEST_F(MatchHudWorld, TheCompanionRowNamesAndShowsThePetTamedInTheMatch) {
+    UIGameOver& screen = *screens.gameOver;
+    screen.ShowEndScreen(Defeat());
+    Step();
+    EXPECT_FALSE(screen.petRow->IsActiveSelf()) << "no pet tamed";
+    game::PetCompanion::SetLastLocalPetKind(world, 7);
+    screen.ShowEndScreen(Defeat());
+    Step();
+    EXPECT_TRUE(screen.petRow->IsActiveSelf());
+    EXPECT_EQ(screen.petText->text, "Companion: Raccoon");
+    const game::PetSprites::Frames frames = game::PetSprites::Get(world, "pet_racoon");
+    ASSERT_NE(frames, nullptr);
+    EXPECT_EQ(screen.petIcon->sprite, frames->front()) << "the raccoon facing the player";
+    EXPECT_TRUE(screen.petIcon->IsEnabled());
+    EXPECT_FALSE(SavePng(*renderer, "end_screen_companion_x2").empty());
 }
 
 TEST_F(MatchHudWorld, AWinnersScreenHasNoSpectateButtonAndDoesNotSpectate) {
