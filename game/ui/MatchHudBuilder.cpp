@@ -9,6 +9,7 @@
 #include "engine/ui/CanvasScaler.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/LayoutElement.hpp"
+#include "engine/ui/RawImage.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
@@ -21,6 +22,7 @@
 #include "game/ui/UIInventoryPage.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIMatchCountdown.hpp"
+#include "game/ui/UIMinimap.hpp"
 #include "game/ui/UISkillPanel.hpp"
 #include "game/ui/UISpectatorBar.hpp"
 #include "game/ui/UIStatsPanel.hpp"
@@ -154,6 +156,61 @@ UISpectatorBar& BuildSpectatorBar(engine::World& world) {
     bar.resultsButton = BarButton(world, visual, "Results", "RESULTS", {-108.0f, 0.0f}, BarButtonSize + engine::Vec2{8.0f, 0.0f});
     bar.lobbyButton = BarButton(world, visual, "Lobby", "LOBBY", {108.0f, 0.0f}, BarButtonSize + engine::Vec2{8.0f, 0.0f});
     return bar;
+}
+
+// ---- Minimap ----
+
+constexpr engine::Color MapGround{46.0f / 255.0f, 66.0f / 255.0f, 44.0f / 255.0f, 0.85f};
+constexpr float MapSide = 72.0f;
+
+engine::SpritePtr PlayerMarkerSprite() {
+    return engine::SpriteFromRows({".O.", "OWO", ".O."}, {{'O', {30, 21, 18, 255}}, {'W', {255, 255, 255, 255}}},
+                                  "MinimapPlayer");
+}
+
+engine::SpritePtr GiantChestMarkerSprite() {
+    return engine::SpriteFromRows({"OOOOO", "OYGYO", "OOOOO", "OYYYO"},
+                                  {{'O', {30, 21, 18, 255}}, {'Y', {242, 196, 90, 255}}, {'G', {255, 240, 180, 255}}},
+                                  "MinimapChest");
+}
+
+ui::Image& MapPicture(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 size) {
+    engine::Object& object = world.CreateObject(name, &parent);
+    ui::RectOf(object).Place({0.5f, 0.5f}, {}, size);
+    auto& image = object.Add<ui::Image>();
+    image.raycastTarget = false;
+    return image;
+}
+
+// Built before it wakes: the minimap hides its root and takes pointer hits off it when it wakes.
+UIMinimap& BuildMinimap(engine::World& world, engine::Object& hud) {
+    UIMinimap* built = nullptr;
+    world.Build("Minimap", [&](engine::Object& holder) {
+        ui::RectOf(holder).Stretch();
+        engine::Object& root = world.CreateObject("Visual", &holder);
+        ui::RectOf(root).Place({1.0f, 1.0f}, {-6.0f, -30.0f}, {MapSide + 4.0f, MapSide + 4.0f});
+        KitStyle::ApplyPicture(root.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+        engine::Object& area = world.CreateObject("Map", &root);
+        ui::RectOf(area).Place({0.5f, 0.5f}, {}, {MapSide, MapSide});
+        auto& ground = area.Add<ui::Image>();
+        ground.color = MapGround;
+        ground.raycastTarget = false;
+        engine::Object& rings = world.CreateObject("Overlay", &area);
+        ui::RectOf(rings).Stretch();
+        auto& overlay = rings.Add<ui::RawImage>();
+        overlay.raycastTarget = false;
+        ui::Image& chest = MapPicture(world, area, "GiantChestMarker", {5.0f, 4.0f});
+        chest.sprite = GiantChestMarkerSprite();
+        ui::Image& player = MapPicture(world, area, "PlayerMarker", {3.0f, 3.0f});
+        player.sprite = PlayerMarkerSprite();
+        built = &holder.Add<UIMinimap>();
+        built->visual = root;
+        built->map = ui::RectOf(area);
+        built->overlay = overlay;
+        built->playerMarker = ui::RectOf(player.GetObject());
+        built->chestMarker = chest;
+    }, {}, &hud);
+    return *built;
 }
 
 // ---- Experience bar, stats tab and the bag page's tabs ----
@@ -308,6 +365,7 @@ MatchHudObjects MatchHudBuilder::Build(engine::World& world) {
     hud.zoneTimer = &BuildZoneTimer(world, canvas);
     hud.countdown = &BuildCountdown(world, canvas);
     hud.spectatorBar = &BuildSpectatorBar(world);
+    hud.minimap = &BuildMinimap(world, canvas);
     UIManager* hub = UIManager::Instance(world);
     engine::Object* menu = hub ? hub->matchMenu.Get() : nullptr;
     hud.expBar = &BuildExpBar(world, menu ? *menu : canvas);

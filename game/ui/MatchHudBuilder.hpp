@@ -8,6 +8,7 @@ namespace game {
 
 class UIExpBar;
 class UIMatchCountdown;
+class UIMinimap;
 class UISpectatorBar;
 class UIStatsPanel;
 class UITabController;
@@ -23,6 +24,7 @@ struct MatchHudObjects {
     UIExpBar* expBar = nullptr;
     UIStatsPanel* stats = nullptr;
     UITabController* tabs = nullptr;
+    UIMinimap* minimap = nullptr;
 };
 
 /// Builds on a client the match HUD that polls the local player: the zone's red rim and banner,

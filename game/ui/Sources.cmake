@@ -31,6 +31,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIManager.cpp
   ui/UIMatchCountdown.cpp
   ui/UIMerchant.cpp
+  ui/UIMinimap.cpp
   ui/UIMessage.cpp
   ui/UIPartyInvite.cpp
   ui/UIPickupFeed.cpp
