@@ -1,5 +1,6 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
 #include "game/combat/CameraShake.hpp"
@@ -43,8 +44,11 @@ struct FeedbackGame {
         game.Place(1, combattest::Open + engine::Vec2{1.0f, 0.0f});
         for (int client = 0; client < 2; ++client) {
             engine::World& world = game.ClientWorld(client);
-            engine::Object& hud = world.CreateObject("CombatIndicators");
-            indicators[client] = &hud.Add<game::UICombatIndicators>();
+            engine::Object& eye = world.CreateObject("Main Camera");
+            eye.SetTag("MainCamera");
+            eye.Add<engine::Camera>().SetTargetSize({640.0f, 360.0f});
+            eye.SetPosition({combattest::Open.x, combattest::Open.y, -10.0f});  // over the fight
+            indicators[client] = game::UICombatIndicators::Instance(world);  // made at start-up
             shakes[client] = &world.CreateObject("VirtualCamera").Add<game::CameraShake>();
         }
         game.Step(20);
@@ -59,7 +63,9 @@ TEST(HitFeedback, ACritOnTheLocalPlayerShowsCritColourMarkerAndShakeAndOthersSee
     FeedbackGame feedback;
     CombatGame& game = feedback.game;
     ASSERT_TRUE(game.isConnected);
-    game.ServerHealth(1).ApplyDamage(12, game.Identity(0), DamagePopup::PopupType::Crit, combattest::Open);
+    // From beyond the edge of the hurt player's view: only such hits are marked.
+    const engine::Vec2 offScreen = combattest::Open + engine::Vec2{30.0f, 0.0f};
+    game.ServerHealth(1).ApplyDamage(12, game.Identity(0), DamagePopup::PopupType::Crit, offScreen);
     ASSERT_TRUE(game.StepUntil([&] {
         return LatestNumber(game.ClientWorld(0)) != nullptr && LatestNumber(game.ClientWorld(1)) != nullptr;
     }));
@@ -75,9 +81,11 @@ TEST(HitFeedback, ACritOnTheLocalPlayerShowsCritColourMarkerAndShakeAndOthersSee
         EXPECT_EQ(sparks, 7);
     }
     // Only the hurt player's own client marks the source and shakes.
-    ASSERT_EQ(feedback.indicators[1]->Markers().size(), 1u);
-    EXPECT_EQ(feedback.indicators[1]->Markers().front(), combattest::Open);
-    EXPECT_TRUE(feedback.indicators[0]->Markers().empty());
+    ASSERT_NE(feedback.indicators[0], nullptr);
+    ASSERT_NE(feedback.indicators[1], nullptr);
+    // (Outside a match the arc hides on the next frame; the record keeps its source.)
+    EXPECT_EQ(feedback.indicators[1]->Hits().front().from, offScreen);
+    EXPECT_EQ(feedback.indicators[0]->Hits().front().from, engine::Vec2{});
     EXPECT_FLOAT_EQ(feedback.shakes[1]->Intensity(), 1.0f);
     EXPECT_FLOAT_EQ(feedback.shakes[0]->Intensity(), 0.0f);
     // The server is headless: it draws nothing.
