@@ -17,6 +17,8 @@ list(APPEND QV_GAME_SOURCES
   ui/ScreenFader.cpp
   ui/UIChat.cpp
   ui/UICombatIndicators.cpp
+  ui/UIEffectBar.cpp
+  ui/UIEffectSlotHover.cpp
   ui/UIEquipmentController.cpp
   ui/UIEquipmentSlot.cpp
   ui/UIExpBar.cpp

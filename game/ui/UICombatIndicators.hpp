@@ -2,22 +2,20 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/math/Color.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/render/Sprite.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
 
 #include <array>
 #include <cstddef>
 #include <string>
 
 namespace engine {
-class Object;
 class World;
-namespace ui {
-class Image;
-class RectTransform;
-class Text;
-}  // namespace ui
 }  // namespace engine
 
 namespace game {
