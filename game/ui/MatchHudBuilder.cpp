@@ -21,8 +21,12 @@
 #include "game/ui/UIExpBar.hpp"
 #include "game/ui/UIInventoryPage.hpp"
 #include "game/ui/UIManager.hpp"
+#include "game/ui/UIKillCounter.hpp"
 #include "game/ui/UIMatchCountdown.hpp"
 #include "game/ui/UIMinimap.hpp"
+#include "game/ui/UIPickupFeed.hpp"
+#include "game/ui/UIPing.hpp"
+#include "game/ui/UIPlayerPlate.hpp"
 #include "game/ui/UISkillPanel.hpp"
 #include "game/ui/UISpectatorBar.hpp"
 #include "game/ui/UIStatsPanel.hpp"
@@ -355,6 +359,76 @@ void BindExpBar(UIManager& hub, UIExpBar& bar) {
     });
 }
 
+// ---- Player plate, kill counter, ping and pickup feed ----
+
+constexpr engine::Vec2 PlateSize{92.0f, 24.0f};
+
+engine::SpritePtr SkullSprite() {
+    return engine::SpriteFromRows({".OOOOO.", "OWWWWWO", "OWOWOWO", "OWWWWWO", ".OWOWO.", "..OOO.."},
+                                  {{'O', {30, 21, 18, 255}}, {'W', {236, 227, 207, 255}}}, "KillSkull");
+}
+
+ui::Text& LineIn(engine::World& world, engine::Object& parent, const std::string& name, std::string_view font,
+                 engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size) {
+    engine::Object& object = world.CreateObject(name, &parent);
+    ui::RectOf(object).Place(anchor, position, size);
+    auto& text = object.Add<ui::Text>();
+    text.font = KitAssets::Font(world, font);
+    text.color = LightText;
+    text.enableWordWrapping = false;
+    text.verticalAlignment = engine::text::VerticalAlignment::Middle;
+    text.raycastTarget = false;
+    return text;
+}
+
+UIPlayerPlate& BuildPlayerPlate(engine::World& world, engine::Object& hud) {
+    engine::Object& plate = world.CreateObject("PlayerPlate", &hud);
+    ui::RectOf(plate).Place({0.0f, 1.0f}, {6.0f, -6.0f}, PlateSize);
+    KitStyle::ApplyPicture(plate.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+    plate.Get<ui::Image>()->raycastTarget = false;
+    auto& shown = plate.Add<UIPlayerPlate>();
+    shown.nameText = LineIn(world, plate, "Name", engine::text::FontLibrary::Bold8, {0.0f, 1.0f}, {5.0f, -2.0f}, {82.0f, 11.0f});
+    shown.nameText->color = Gold;
+    shown.levelText = LineIn(world, plate, "Level", engine::text::FontLibrary::Regular8, {0.0f, 0.0f}, {5.0f, 2.0f}, {82.0f, 10.0f});
+    return shown;
+}
+
+// Beside the hub's match menu, so that it shows only in a match.
+UIKillCounter& BuildKillCounter(engine::World& world, engine::Object& hud) {
+    const UIManager* hub = UIManager::Instance(world);
+    engine::Object* menu = hub ? hub->matchMenu.Get() : nullptr;
+    engine::Object& box = world.CreateObject("KillCounter", menu ? menu : &hud);
+    if (menu) {
+        ui::RectOf(box).Place({1.0f, 0.5f}, {4.0f, 0.0f}, {30.0f, 18.0f});
+        ui::RectOf(box).SetPivot({0.0f, 0.5f});
+        ui::RectOf(box).SetAnchoredPosition({4.0f, 0.0f});
+    } else {
+        ui::RectOf(box).Place({0.5f, 1.0f}, {40.0f, -6.0f}, {30.0f, 18.0f});
+    }
+    KitStyle::ApplyPicture(box.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+    box.Get<ui::Image>()->raycastTarget = false;
+    engine::Object& icon = world.CreateObject("Icon", &box);
+    ui::RectOf(icon).Place({0.0f, 0.5f}, {5.0f, 0.0f}, {7.0f, 6.0f});
+    auto& skull = icon.Add<ui::Image>();
+    skull.sprite = SkullSprite();
+    skull.raycastTarget = false;
+    auto& counter = box.Add<UIKillCounter>();
+    counter.text = LineIn(world, box, "Value", engine::text::FontLibrary::Bold8, {1.0f, 0.5f}, {-4.0f, 0.0f}, {16.0f, 12.0f});
+    counter.text->horizontalAlignment = engine::text::HorizontalAlignment::Right;
+    return counter;
+}
+
+UIPing& BuildPing(engine::World& world, engine::Object& hud) {
+    engine::Object& holder = world.CreateObject("Ping", &hud);
+    ui::RectOf(holder).Place({1.0f, 0.0f}, {-6.0f, 4.0f}, {70.0f, 10.0f});
+    auto& ping = holder.Add<UIPing>();
+    ui::Text& text = LineIn(world, holder, "Text", engine::text::FontLibrary::Regular8, {0.5f, 0.5f}, {}, {70.0f, 10.0f});
+    text.horizontalAlignment = engine::text::HorizontalAlignment::Right;
+    text.color = MutedText;
+    ping.pingText = text;
+    return ping;
+}
+
 }  // namespace
 
 MatchHudObjects MatchHudBuilder::Build(engine::World& world) {
@@ -366,6 +440,10 @@ MatchHudObjects MatchHudBuilder::Build(engine::World& world) {
     hud.countdown = &BuildCountdown(world, canvas);
     hud.spectatorBar = &BuildSpectatorBar(world);
     hud.minimap = &BuildMinimap(world, canvas);
+    hud.plate = &BuildPlayerPlate(world, canvas);
+    hud.killCounter = &BuildKillCounter(world, canvas);
+    hud.ping = &BuildPing(world, canvas);
+    hud.pickupFeed = &BuildPickupFeed(world, canvas);
     UIManager* hub = UIManager::Instance(world);
     engine::Object* menu = hub ? hub->matchMenu.Get() : nullptr;
     hud.expBar = &BuildExpBar(world, menu ? *menu : canvas);
@@ -374,6 +452,24 @@ MatchHudObjects MatchHudBuilder::Build(engine::World& world) {
         BuildBagTabs(world, *hub, hud);
     }
     return hud;
+}
+
+// Built before it wakes: the feed hides its line template when it wakes.
+UIPickupFeed& MatchHudBuilder::BuildPickupFeed(engine::World& world, engine::Object& hud) {
+    UIPickupFeed* built = nullptr;
+    world.Build("PickupFeed", [&](engine::Object& object) {
+        ui::RectOf(object).Stretch();
+        engine::Object& line = world.CreateObject("Line", &object);
+        ui::RectOf(line).Place({0.5f, 0.5f}, {}, {160.0f, 11.0f});
+        ui::Text& shadow = TextIn(world, line, "Shadow", engine::text::FontLibrary::Bold8);
+        ui::RectOf(shadow.GetObject()).Stretch({1.0f, -1.0f}, {1.0f, -1.0f});
+        shadow.color = ShadowColor;
+        shadow.enableWordWrapping = false;
+        TextIn(world, line, "Text", engine::text::FontLibrary::Bold8).enableWordWrapping = false;
+        built = &object.Add<UIPickupFeed>();
+        built->lineTemplate = ui::RectOf(line);
+    }, {}, &hud);
+    return *built;
 }
 
 }  // namespace game

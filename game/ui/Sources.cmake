@@ -29,6 +29,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIInventoryDrawer.cpp
   ui/UIInventoryPage.cpp
   ui/UIInventorySlot.cpp
+  ui/UIKillCounter.cpp
   ui/UILobby.cpp
   ui/UIManager.cpp
   ui/UIMatchCountdown.cpp
@@ -37,8 +38,10 @@ list(APPEND QV_GAME_SOURCES
   ui/UIMessage.cpp
   ui/UIPartyInvite.cpp
   ui/UIPickupFeed.cpp
+  ui/UIPing.cpp
   ui/UIPlayerMenu.cpp
   ui/UIPlayerName.cpp
+  ui/UIPlayerPlate.cpp
   ui/UIPlayerVisibility.cpp
   ui/UIRarityFrame.cpp
   ui/UIRoots.cpp

@@ -1,0 +1,33 @@
+#include "game/ui/UIPlayerPlate.hpp"
+
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+#include "engine/text/RichText.hpp"
+
+#include "game/input/GameInput.hpp"
+#include "game/lobby/LobbyPlayer.hpp"
+#include "game/player/PlayerAccount.hpp"
+#include "game/player/PlayerStats.hpp"
+
+#include <string>
+
+namespace game {
+
+void UIPlayerPlate::Update() {
+    engine::World& world = GetWorld();
+    const double now = world.GetTime().unscaledTime;
+    if (now < nextRefresh) return;
+    nextRefresh = now + RefreshSeconds;
+    const LobbyPlayer* record = GameInput::LocalLobbyPlayer(world);
+    if (!record) return;
+    const engine::Object& player = record->GetObject();
+    const auto* account = player.Get<PlayerAccount>();
+    // The name is the player's own text: shown as typed, never read as markup.
+    if (engine::ui::Text* name = nameText.Get(); name && account) {
+        name->text = engine::text::EscapeRichText(account->playerName.Get());
+    }
+    const auto* stats = player.Get<PlayerStats>();
+    if (engine::ui::Text* level = levelText.Get(); level && stats) level->text = "Lv " + std::to_string(stats->level.Get());
+}
+
+}  // namespace game
