@@ -13,6 +13,7 @@
 #include "game/input/GameInput.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/ArenaCamp.hpp"
+#include "game/match/ArenaZoneMap.hpp"
 #include "game/match/WorldBorder.hpp"
 #include "game/monsters/Monster.hpp"
 #include "game/monsters/SlimeAI.hpp"
@@ -67,6 +68,20 @@ const engine::SpritePtr& EliteSprite() {
     return sprite;
 }
 
+constexpr float ArenaReach = 8.0f;
+
+engine::Color32 GroundColor(Zone zone) {
+    switch (zone) {
+        case Zone::Path: return {170, 146, 104, 255};
+        case Zone::Plaza: return {150, 140, 124, 255};
+        case Zone::Water: return {58, 110, 170, 255};
+        case Zone::Forest: return {38, 72, 40, 255};
+        case Zone::Decor: return {112, 98, 78, 255};
+        case Zone::Grass: break;
+    }
+    return {84, 138, 60, 255};
+}
+
 float DistanceTo(engine::Vec2 a, engine::Vec2 b) { return (a - b).Length(); }
 
 engine::Vec2 PositionOf(const engine::Component& component) { return component.GetObject().Position().XY(); }
@@ -113,6 +128,20 @@ engine::Vec2 UIMinimap::Place(engine::Vec2 offset, float pixelsPerUnit, int size
     return {axis(offset.x), axis(offset.y)};
 }
 
+engine::SpritePtr UIMinimap::ArenaPicture(const ArenaZoneMap& zones, engine::Vec2 centre, float worldSize, int size) {
+    std::vector<engine::Color32> ground(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    const float unitsPerPixel = worldSize / static_cast<float>(size);
+    for (int row = 0; row < size; ++row) {
+        // Row 0 is the top of the picture.
+        const float y = centre.y + worldSize / 2.0f - (static_cast<float>(row) + 0.5f) * unitsPerPixel;
+        for (int column = 0; column < size; ++column) {
+            const float x = centre.x - worldSize / 2.0f + (static_cast<float>(column) + 0.5f) * unitsPerPixel;
+            ground[static_cast<std::size_t>(row * size + column)] = GroundColor(zones.At({x, y}));
+        }
+    }
+    return engine::SpriteFromTexture(engine::Texture::FromPixels(size, size, std::move(ground)), "MinimapArena");
+}
+
 bool UIMinimap::Blink(double time, double period, double visible) { return std::fmod(time, period) < visible; }
 
 void UIMinimap::Awake() {
@@ -144,6 +173,7 @@ void UIMinimap::LateUpdate() {
     Show(true);
     EnsureTexture();
     if (textureSize <= 0) return;
+    PaintArena();
     const float pixelsPerUnit = static_cast<float>(textureSize) / worldSize;
     const engine::Vec2 centre = PositionOf(*zone);
     UpdateRings(*zone, pixelsPerUnit);
@@ -189,6 +219,14 @@ void UIMinimap::FindArena(int matchId) {
     }
     const WorldBorder* zone = border.Get();
     if (!zone) return;
+    paintedSize = 0;
+    arenaZones.Reset();
+    for (ArenaZoneMap* zones : world.FindAll<ArenaZoneMap>()) {
+        if (zones->HasData() && DistanceTo(PositionOf(*zones), PositionOf(*zone)) < ArenaReach) {
+            arenaZones = zones;
+            break;
+        }
+    }
     for (NetworkChest* chest : world.FindAll<NetworkChest>()) {
         if (std::abs(chest->GetObject().LossyScale().x) < GiantChestScale) continue;
         if (DistanceTo(PositionOf(*chest), PositionOf(*zone)) >= GiantChestReach) continue;
@@ -210,6 +248,16 @@ void UIMinimap::EnsureTexture() {
     texture = engine::Texture::FromPixels(size, size, pixels);
     if (overlay) overlay->texture = texture;
     drawnRadius = -1;
+}
+
+// The arena's picture under the rings, painted again only for a new arena or map size.
+void UIMinimap::PaintArena() {
+    const ArenaZoneMap* zones = arenaZones.Get();
+    ui::Image* ground = map ? map->GetObject().Get<ui::Image>() : nullptr;
+    if (!zones || !ground || paintedSize == textureSize) return;
+    ground->sprite = ArenaPicture(*zones, PositionOf(*border.Get()), worldSize, textureSize);
+    ground->color = engine::Color::White;
+    paintedSize = textureSize;
 }
 
 void UIMinimap::UpdateRings(const WorldBorder& zone, float pixelsPerUnit) {

@@ -22,6 +22,7 @@ class RectTransform;
 
 namespace game {
 
+class ArenaZoneMap;
 class NetworkChest;
 class WorldBorder;
 
@@ -58,6 +59,10 @@ public:
     [[nodiscard]] static int TextureSize(float mapWidth);
     /// A world offset on a map of `size` pixels, kept 3 pixels inside its edges.
     [[nodiscard]] static engine::Vec2 Place(engine::Vec2 offset, float pixelsPerUnit, int size);
+    /// The arena's ground kinds over the `worldSize` square around `centre`, one pixel a texel of a
+    /// `size` × `size` picture.
+    [[nodiscard]] static engine::SpritePtr ArenaPicture(const ArenaZoneMap& zones, engine::Vec2 centre, float worldSize,
+                                                        int size);
     /// Shown during the first `visible` seconds of every `period`.
     [[nodiscard]] static bool Blink(double time, double period, double visible);
 
@@ -88,6 +93,7 @@ private:
     void Show(bool shown);
     void FindArena(int matchId);
     void EnsureTexture();
+    void PaintArena();
     void UpdateRings(const WorldBorder& zone, float pixelsPerUnit);
     void UpdatePlayerMarker(engine::Vec2 centre, float radius, float pixelsPerUnit);
     void UpdateGiantChest(engine::Vec2 centre, float pixelsPerUnit);
@@ -109,6 +115,8 @@ private:
     engine::Handle<WorldBorder> border;
     int borderMatchId = INT_MIN;
     engine::Handle<NetworkChest> giantChest;
+    engine::Handle<ArenaZoneMap> arenaZones;
+    int paintedSize = 0;
     int placedTouch = -1;
     engine::Vec2 pcAnchor;
     engine::Vec2 pcPivot;

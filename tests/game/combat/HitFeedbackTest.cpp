@@ -1,7 +1,11 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
 
 #include "game/combat/CameraShake.hpp"
 #include "game/combat/CombatFX.hpp"
@@ -144,6 +148,41 @@ TEST(HitFeedback, TwoHitsInQuickSuccessionFlashAndRecoilTheBodyButLeaveItAtItsBa
     EXPECT_TRUE(flashed);
     EXPECT_EQ(visual.LocalPosition(), base);
     EXPECT_FALSE(game.Seen(0, 1)->FindDescendant("Body")->Get<engine::SpriteRenderer>()->isFlashWhite);
+}
+
+TEST(CombatIndicators, TheDashSlotCountsTheDodgeCooldownDownAndFlashesGoldWhenReady) {
+    CombatGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    game.SeatAll();
+    engine::World& world = game.ClientWorld(0);
+    engine::Object& eye = world.CreateObject("Main Camera");
+    eye.SetTag("MainCamera");
+    eye.Add<engine::Camera>();
+    game::UICombatIndicators* layer = game::UICombatIndicators::Instance(world);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(game.StepUntil([&] { return layer->dashSlot->IsActiveSelf(); }, 30));
+    EXPECT_TRUE(layer->dashIcon->IsActiveSelf());
+    EXPECT_EQ(layer->dashKey->color, game::UICombatIndicators::DashGold);
+    auto& input = world.Service<engine::input::Input>();
+    input.BeginFrame(0.02f);
+    input.PressKey(engine::input::KeyCode::Space);
+    game.Step();
+    input.BeginFrame(0.02f);
+    input.ReleaseKey(engine::input::KeyCode::Space);
+    ASSERT_TRUE(layer->dashSeconds->GetObject().IsActiveSelf());
+    EXPECT_FALSE(layer->dashIcon->IsActiveSelf());
+    EXPECT_FLOAT_EQ(layer->dashKey->color.a, 0.45f);
+    // 0.84 s into the 2.5 s cooldown about 0.66 of it is left: 1.7 s, and the fill 10 of 30 pixels.
+    game.Step(42);
+    EXPECT_EQ(layer->dashSeconds->text, "1.7");
+    EXPECT_FLOAT_EQ(layer->dashFill->SizeDelta().y, 10.0f);
+    EXPECT_FLOAT_EQ(layer->dashEdge->AnchoredPosition().y, 11.0f);
+    ASSERT_TRUE(game.StepUntil([&] { return layer->dashIcon->IsActiveSelf(); }, 100));
+    ASSERT_TRUE(layer->dashFlash->GetObject().IsActiveSelf());
+    EXPECT_NEAR(layer->dashFlash->color.a, 0.85f, 0.06f);
+    EXPECT_FALSE(layer->dashSeconds->GetObject().IsActiveSelf());
+    game.Step(18);
+    EXPECT_FALSE(layer->dashFlash->GetObject().IsActiveSelf()) << "the flash lasts 0.35 s";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/input/GameInput.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/ArenaCamp.hpp"
+#include "game/match/ArenaZoneMap.hpp"
 #include "game/match/WorldBorder.hpp"
 #include "game/monsters/Monster.hpp"
 #include "game/monsters/MonsterTemplates.hpp"
@@ -216,6 +217,27 @@ TEST_F(MinimapWorld, ShowsOnlyWithTheZoneOfTheLocalMatchAndRedrawsOnlyWhenARadiu
     EXPECT_EQ(minimap->DrawnRadius(), 26);
     local->Get<game::LobbyPlayer>()->currentMatchId.Set(-1), Step();
     EXPECT_FALSE(minimap->visual->IsActiveSelf());
+}
+
+TEST_F(MinimapWorld, TheArenaPictureUnderTheRingsIsPaintedFromTheArenasGroundAroundTheZone) {
+    // A 4 × 4 grid of 14-unit cells: water in the top-left cell, a path in the bottom-right one.
+    std::vector<std::uint8_t> cells(16, static_cast<std::uint8_t>(game::Zone::Grass));
+    cells[0] = static_cast<std::uint8_t>(game::Zone::Water);
+    cells[15] = static_cast<std::uint8_t>(game::Zone::Path);
+    world.CreateObject("Arena").Add<game::ArenaZoneMap>().SetData(cells, 4, 14.0f);
+    AddZone(1, {});
+    Step(2);
+    const engine::ui::Image* ground = minimap->map->GetObject().Get<engine::ui::Image>();
+    ASSERT_NE(ground->sprite, nullptr);
+    const engine::Texture& picture = *ground->sprite->texture;
+    ASSERT_EQ(picture.Width(), 72);
+    const Color32 water = picture.Pixel(0, 0);
+    const Color32 path = picture.Pixel(71, 71);
+    const Color32 grass = picture.Pixel(36, 36);
+    EXPECT_GT(water.b, water.g) << "top left is water";
+    EXPECT_NE(path, grass);
+    EXPECT_EQ(picture.Pixel(17, 17), water) << "a quarter of the 56-unit square is one cell";
+    EXPECT_EQ(picture.Pixel(18, 17), grass);
 }
 
 TEST_F(MinimapWorld, ThePlayerMarkerBlinksOutsideTheZoneAndFollowsTheCameraOnceDead) {
