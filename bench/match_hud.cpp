@@ -7,6 +7,8 @@
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Graphic.hpp"
 #include "engine/ui/UiRenderer.hpp"
 
 #include "game/combat/Health.hpp"
@@ -82,6 +84,14 @@ public:
         world.Step(FrameSeconds);
     }
 
+    /// How many components of a kind (UI pictures and texts, canvases) are drawn this frame.
+    template <class T>
+    [[nodiscard]] std::size_t Shown() const {
+        std::size_t shown = 0;
+        for (const T* component : world.FindAll<T>()) shown += component->IsActiveAndEnabled() ? 1 : 0;
+        return shown;
+    }
+
     engine::World world;
     engine::Renderer* renderer = nullptr;
 
@@ -153,6 +163,8 @@ void Run(benchmark::State& state, bool withHud) {
         state.SetIterationTime(frame);
     }
     state.counters["frame_us"] = seconds * 1e6 / static_cast<double>(state.iterations());
+    state.counters["ui_graphics"] = static_cast<double>(scene.Shown<engine::ui::Graphic>());
+    state.counters["canvases"] = static_cast<double>(scene.Shown<engine::ui::Canvas>());
 }
 
 void MatchHudFrame(benchmark::State& state) { Run(state, true); }
