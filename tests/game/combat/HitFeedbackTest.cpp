@@ -10,6 +10,8 @@
 #include "game/combat/CameraShake.hpp"
 #include "game/combat/CombatFX.hpp"
 #include "game/combat/Health.hpp"
+#include "game/model/WeaponItemSO.hpp"
+#include "game/player/PlayerMove.hpp"
 #include "game/layer_sorting/YSortRoot.hpp"
 #include "game/ui/UICombatIndicators.hpp"
 
@@ -18,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -183,6 +187,46 @@ TEST(CombatIndicators, TheDashSlotCountsTheDodgeCooldownDownAndFlashesGoldWhenRe
     EXPECT_FALSE(layer->dashSeconds->GetObject().IsActiveSelf());
     game.Step(18);
     EXPECT_FALSE(layer->dashFlash->GetObject().IsActiveSelf()) << "the flash lasts 0.35 s";
+}
+
+TEST(CombatIndicators, TheAttackCooldownBarShowsUnderThePlayerOnlyForCooldownsOfThreeTenthsOrMore) {
+    CombatGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    game.SeatAll();
+    engine::World& world = game.ClientWorld(0);
+    engine::Object& eye = world.CreateObject("Main Camera");
+    eye.SetTag("MainCamera");
+    eye.Add<engine::Camera>();
+    game::UICombatIndicators* layer = game::UICombatIndicators::Instance(world);
+    ASSERT_NE(layer, nullptr);
+    auto& move = *game.Own(0)->Get<game::PlayerMove>();
+    auto& input = world.Service<engine::input::Input>();
+    for (const auto& [cooldown, shows] : std::vector<std::pair<float, bool>>{{0.25f, false}, {0.3f, true}, {1.0f, true}}) {
+        SCOPED_TRACE(cooldown);
+        auto weapon = std::make_shared<game::WeaponItemSO>();
+        weapon->assetName = "Weapons_quick";
+        weapon->attackCooldown = cooldown;
+        move.OnWeaponChanged(weapon);
+        game.ServerMove(0).OnWeaponChanged(weapon);
+        game.Step(60);  // any earlier cooldown has run out
+        ASSERT_FALSE(layer->cdBar->IsActiveSelf());
+        input.PressMouse(engine::input::MouseButton::Left);
+        game.Step();
+        input.ReleaseMouse(engine::input::MouseButton::Left);
+        ASSERT_FLOAT_EQ(move.LocalAttackCooldown(), cooldown) << "the swing started";
+        bool seen = false;
+        float widest = 0.0f;
+        for (int frame = 0; frame < 60; ++frame, game.Step()) {
+            if (!layer->cdBar->IsActiveSelf()) continue;
+            seen = true;
+            widest = std::max(widest, layer->cdFill->SizeDelta().x);
+        }
+        EXPECT_EQ(seen, shows);
+        if (shows) {
+            EXPECT_GE(widest, 14.0f) << "the fill grows toward 16 as the next swing comes ready";
+        }
+        EXPECT_FALSE(layer->cdBar->IsActiveSelf());
+    }
 }
 
 }  // namespace

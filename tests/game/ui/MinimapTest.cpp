@@ -219,6 +219,17 @@ TEST_F(MinimapWorld, ShowsOnlyWithTheZoneOfTheLocalMatchAndRedrawsOnlyWhenARadiu
     EXPECT_FALSE(minimap->visual->IsActiveSelf());
 }
 
+TEST_F(MinimapWorld, AMapNarrowerThanOnePixelMakesNoTextureAndPlacesNothing) {
+    minimap->map->SetSizeDelta({0.4f, 0.4f});
+    AddZone(1, {});
+    game::PetCompanion::CreateObject(world, {4.0f, 0.0f, 0.0f});
+    Step(3);
+    EXPECT_TRUE(minimap->visual->IsActiveSelf());
+    EXPECT_EQ(minimap->Texture(), nullptr);
+    EXPECT_EQ(minimap->RedrawCount(), 0);
+    EXPECT_TRUE(Shown("PetMarker").empty());
+}
+
 TEST_F(MinimapWorld, TheArenaPictureUnderTheRingsIsPaintedFromTheArenasGroundAroundTheZone) {
     // A 4 × 4 grid of 14-unit cells: water in the top-left cell, a path in the bottom-right one.
     std::vector<std::uint8_t> cells(16, static_cast<std::uint8_t>(game::Zone::Grass));
