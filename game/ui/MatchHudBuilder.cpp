@@ -6,6 +6,7 @@
 #include "engine/text/FontLibrary.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/CanvasScaler.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/LayoutElement.hpp"
@@ -387,6 +388,7 @@ UIPlayerPlate& BuildPlayerPlate(engine::World& world, engine::Object& hud) {
     KitStyle::ApplyPicture(plate.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
     plate.Get<ui::Image>()->raycastTarget = false;
     auto& shown = plate.Add<UIPlayerPlate>();
+    shown.matchOnly = plate.Add<ui::CanvasGroup>();
     shown.nameText = LineIn(world, plate, "Name", engine::text::FontLibrary::Bold8, {0.0f, 1.0f}, {5.0f, -2.0f}, {82.0f, 11.0f});
     shown.nameText->color = Gold;
     shown.levelText = LineIn(world, plate, "Level", engine::text::FontLibrary::Regular8, {0.0f, 0.0f}, {5.0f, 2.0f}, {82.0f, 10.0f});

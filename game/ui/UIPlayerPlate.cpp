@@ -15,10 +15,11 @@ namespace game {
 
 void UIPlayerPlate::Update() {
     engine::World& world = GetWorld();
+    const LobbyPlayer* record = GameInput::LocalLobbyPlayer(world);
+    ShowForMatch(record && record->IsInMatch());
     const double now = world.GetTime().unscaledTime;
     if (now < nextRefresh) return;
     nextRefresh = now + RefreshSeconds;
-    const LobbyPlayer* record = GameInput::LocalLobbyPlayer(world);
     if (!record) return;
     const engine::Object& player = record->GetObject();
     const auto* account = player.Get<PlayerAccount>();
@@ -28,6 +29,15 @@ void UIPlayerPlate::Update() {
     }
     const auto* stats = player.Get<PlayerStats>();
     if (engine::ui::Text* level = levelText.Get(); level && stats) level->text = "Lv " + std::to_string(stats->level.Get());
+}
+
+// Faded rather than switched off, so that the plate and the skill bar on it keep running.
+void UIPlayerPlate::ShowForMatch(bool inMatch) {
+    engine::ui::CanvasGroup* group = matchOnly.Get();
+    if (!group) return;
+    group->alpha = inMatch ? 1.0f : 0.0f;
+    group->blocksRaycasts = inMatch;
+    group->interactable = inMatch;
 }
 
 }  // namespace game

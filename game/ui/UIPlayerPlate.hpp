@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
+#include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Text.hpp"
 
 namespace game {
@@ -13,10 +14,14 @@ public:
 
     engine::Handle<engine::ui::Text> nameText;
     engine::Handle<engine::ui::Text> levelText;
+    /// When set, the plate shows only in a match: the lobby has its own name panel in that place.
+    engine::Handle<engine::ui::CanvasGroup> matchOnly;
 
     void Update() override;
 
 private:
+    void ShowForMatch(bool inMatch);
+
     double nextRefresh = 0.0;
 };
 

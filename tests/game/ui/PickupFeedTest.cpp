@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/strings/Utf8.hpp"
 #include "engine/text/RichText.hpp"
+#include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiRenderer.hpp"
@@ -166,6 +167,12 @@ TEST_F(PickupFeedWorld, ThePlateShowsTheNameAsTypedAndTheLevelAndTheCounterTheMa
     Step();
     EXPECT_EQ(screens.hud.killCounter->text->text, "2");
     EXPECT_TRUE(screens.hud.ping->pingText->text.empty()) << "not connected";
+    // In the lobby the plate gives way to the lobby's own name panel.
+    EXPECT_FLOAT_EQ(plate.matchOnly->alpha, 1.0f);
+    local->Get<game::LobbyPlayer>()->currentMatchId.Set(-1);
+    Step();
+    EXPECT_FLOAT_EQ(plate.matchOnly->alpha, 0.0f);
+    EXPECT_FALSE(plate.matchOnly->blocksRaycasts);
     EXPECT_EQ(game::UIPing::PingText(0.0424), "Ping: 42 ms");
     EXPECT_EQ(game::UIPing::PingText(0.1), "Ping: 100 ms");
 }
