@@ -24,6 +24,8 @@
 #include "game/ui/UIEffectSlotHover.hpp"
 #include "game/ui/UIInventoryDescription.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace game {

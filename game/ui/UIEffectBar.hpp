@@ -8,7 +8,6 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -18,6 +17,7 @@
 namespace game {
 
 class Health;
+class PlayerStats;
 
 /// The row of status icons beside the quick weapon bar: the timed blessings with a shrinking
 /// bar, damage over time and slowing, and the crafted buffs of the match. Pointing at an icon (or
@@ -56,7 +56,7 @@ public:
     [[nodiscard]] static engine::SpritePtr Grid(const std::vector<std::string_view>& rows, engine::Color32 main,
                                                 engine::Color32 accent, engine::Color32 outline);
     /// The effects acting on a living player in a match, in the bar's order.
-    [[nodiscard]] static std::vector<Active> Collect(const Health& health, const class PlayerStats* stats);
+    [[nodiscard]] static std::vector<Active> Collect(const Health& health, const PlayerStats* stats);
     /// The icon's alpha: blinking in the last fifth of a timed effect, dimmed at 0.35.
     [[nodiscard]] static float IconAlpha(const Active& entry, double unscaledTime);
     /// The tooltip text of a slot showing `entry` at an icon alpha.

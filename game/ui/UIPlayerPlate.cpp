@@ -8,10 +8,15 @@
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerStats.hpp"
+#include "game/ui/SceneInstance.hpp"
 
 #include <string>
 
 namespace game {
+
+UIPlayerPlate* UIPlayerPlate::Instance(const engine::World& world) { return SceneInstance<UIPlayerPlate>::Get(world); }
+
+void UIPlayerPlate::Awake() { SceneInstance<UIPlayerPlate>::Set(*this); }
 
 void UIPlayerPlate::Update() {
     engine::World& world = GetWorld();

@@ -5,6 +5,10 @@
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Text.hpp"
 
+namespace engine {
+class World;
+}
+
 namespace game {
 
 /// The local player's name and level on the HUD, refreshed at most twice a second.
@@ -17,6 +21,10 @@ public:
     /// When set, the plate shows only in a match: the lobby has its own name panel in that place.
     engine::Handle<engine::ui::CanvasGroup> matchOnly;
 
+    /// The plate of the World's scene; none once it is destroyed.
+    [[nodiscard]] static UIPlayerPlate* Instance(const engine::World& world);
+
+    void Awake() override;
     void Update() override;
 
 private:

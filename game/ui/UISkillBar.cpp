@@ -104,7 +104,7 @@ void UISkillBar::Boot(engine::World& world) {
 void UISkillBar::SkillBarBoot::Update() {
     engine::World& world = GetWorld();
     if (!Instance(world)) {
-        UIPlayerPlate* found = world.FindFirst<UIPlayerPlate>(true);
+        UIPlayerPlate* found = UIPlayerPlate::Instance(world);
         ui::RectTransform* plate = found ? found->GetObject().Get<ui::RectTransform>() : nullptr;
         if (!plate) return;
         found->GetObject().Add<UISkillBar>().Build(*plate);
