@@ -23,6 +23,8 @@
 #include "game/popups/LevelPopup.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
 #include "game/ui/RangeRing.hpp"
+#include "game/ui/UICombatIndicators.hpp"
+#include "game/ui/UISkillBar.hpp"
 #include "game/ui/UIInventoryDrawer.hpp"
 
 namespace game {
@@ -50,6 +52,8 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &RangeRing::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIInventoryDrawer::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UICombatIndicators::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UISkillBar::Boot);
     // Last of the hooks after the first scene.
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &DebugConsoleManager::DisableInRelease);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);

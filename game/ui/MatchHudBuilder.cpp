@@ -6,9 +6,11 @@
 #include "engine/text/FontLibrary.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/CanvasScaler.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/LayoutElement.hpp"
+#include "engine/ui/RawImage.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
@@ -20,7 +22,12 @@
 #include "game/ui/UIExpBar.hpp"
 #include "game/ui/UIInventoryPage.hpp"
 #include "game/ui/UIManager.hpp"
+#include "game/ui/UIKillCounter.hpp"
 #include "game/ui/UIMatchCountdown.hpp"
+#include "game/ui/UIMinimap.hpp"
+#include "game/ui/UIPickupFeed.hpp"
+#include "game/ui/UIPing.hpp"
+#include "game/ui/UIPlayerPlate.hpp"
 #include "game/ui/UISkillPanel.hpp"
 #include "game/ui/UISpectatorBar.hpp"
 #include "game/ui/UIStatsPanel.hpp"
@@ -154,6 +161,61 @@ UISpectatorBar& BuildSpectatorBar(engine::World& world) {
     bar.resultsButton = BarButton(world, visual, "Results", "RESULTS", {-108.0f, 0.0f}, BarButtonSize + engine::Vec2{8.0f, 0.0f});
     bar.lobbyButton = BarButton(world, visual, "Lobby", "LOBBY", {108.0f, 0.0f}, BarButtonSize + engine::Vec2{8.0f, 0.0f});
     return bar;
+}
+
+// ---- Minimap ----
+
+constexpr engine::Color MapGround{46.0f / 255.0f, 66.0f / 255.0f, 44.0f / 255.0f, 0.85f};
+constexpr float MapSide = 72.0f;
+
+engine::SpritePtr PlayerMarkerSprite() {
+    return engine::SpriteFromRows({".O.", "OWO", ".O."}, {{'O', {30, 21, 18, 255}}, {'W', {255, 255, 255, 255}}},
+                                  "MinimapPlayer");
+}
+
+engine::SpritePtr GiantChestMarkerSprite() {
+    return engine::SpriteFromRows({"OOOOO", "OYGYO", "OOOOO", "OYYYO"},
+                                  {{'O', {30, 21, 18, 255}}, {'Y', {242, 196, 90, 255}}, {'G', {255, 240, 180, 255}}},
+                                  "MinimapChest");
+}
+
+ui::Image& MapPicture(engine::World& world, engine::Object& parent, const std::string& name, engine::Vec2 size) {
+    engine::Object& object = world.CreateObject(name, &parent);
+    ui::RectOf(object).Place({0.5f, 0.5f}, {}, size);
+    auto& image = object.Add<ui::Image>();
+    image.raycastTarget = false;
+    return image;
+}
+
+// Built before it wakes: the minimap hides its root and takes pointer hits off it when it wakes.
+UIMinimap& BuildMinimap(engine::World& world, engine::Object& hud) {
+    UIMinimap* built = nullptr;
+    world.Build("Minimap", [&](engine::Object& holder) {
+        ui::RectOf(holder).Stretch();
+        engine::Object& root = world.CreateObject("Visual", &holder);
+        ui::RectOf(root).Place({1.0f, 1.0f}, {-6.0f, -30.0f}, {MapSide + 4.0f, MapSide + 4.0f});
+        KitStyle::ApplyPicture(root.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+        engine::Object& area = world.CreateObject("Map", &root);
+        ui::RectOf(area).Place({0.5f, 0.5f}, {}, {MapSide, MapSide});
+        auto& ground = area.Add<ui::Image>();
+        ground.color = MapGround;
+        ground.raycastTarget = false;
+        engine::Object& rings = world.CreateObject("Overlay", &area);
+        ui::RectOf(rings).Stretch();
+        auto& overlay = rings.Add<ui::RawImage>();
+        overlay.raycastTarget = false;
+        ui::Image& chest = MapPicture(world, area, "GiantChestMarker", {5.0f, 4.0f});
+        chest.sprite = GiantChestMarkerSprite();
+        ui::Image& player = MapPicture(world, area, "PlayerMarker", {3.0f, 3.0f});
+        player.sprite = PlayerMarkerSprite();
+        built = &holder.Add<UIMinimap>();
+        built->visual = root;
+        built->map = ui::RectOf(area);
+        built->overlay = overlay;
+        built->playerMarker = ui::RectOf(player.GetObject());
+        built->chestMarker = chest;
+    }, {}, &hud);
+    return *built;
 }
 
 // ---- Experience bar, stats tab and the bag page's tabs ----
@@ -298,6 +360,77 @@ void BindExpBar(UIManager& hub, UIExpBar& bar) {
     });
 }
 
+// ---- Player plate, kill counter, ping and pickup feed ----
+
+constexpr engine::Vec2 PlateSize{92.0f, 24.0f};
+
+engine::SpritePtr SkullSprite() {
+    return engine::SpriteFromRows({".OOOOO.", "OWWWWWO", "OWOWOWO", "OWWWWWO", ".OWOWO.", "..OOO.."},
+                                  {{'O', {30, 21, 18, 255}}, {'W', {236, 227, 207, 255}}}, "KillSkull");
+}
+
+ui::Text& LineIn(engine::World& world, engine::Object& parent, const std::string& name, std::string_view font,
+                 engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size) {
+    engine::Object& object = world.CreateObject(name, &parent);
+    ui::RectOf(object).Place(anchor, position, size);
+    auto& text = object.Add<ui::Text>();
+    text.font = KitAssets::Font(world, font);
+    text.color = LightText;
+    text.enableWordWrapping = false;
+    text.verticalAlignment = engine::text::VerticalAlignment::Middle;
+    text.raycastTarget = false;
+    return text;
+}
+
+UIPlayerPlate& BuildPlayerPlate(engine::World& world, engine::Object& hud) {
+    engine::Object& plate = world.CreateObject("PlayerPlate", &hud);
+    ui::RectOf(plate).Place({0.0f, 1.0f}, {6.0f, -6.0f}, PlateSize);
+    KitStyle::ApplyPicture(plate.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+    plate.Get<ui::Image>()->raycastTarget = false;
+    auto& shown = plate.Add<UIPlayerPlate>();
+    shown.matchOnly = plate.Add<ui::CanvasGroup>();
+    shown.nameText = LineIn(world, plate, "Name", engine::text::FontLibrary::Bold8, {0.0f, 1.0f}, {5.0f, -2.0f}, {82.0f, 11.0f});
+    shown.nameText->color = Gold;
+    shown.levelText = LineIn(world, plate, "Level", engine::text::FontLibrary::Regular8, {0.0f, 0.0f}, {5.0f, 2.0f}, {82.0f, 10.0f});
+    return shown;
+}
+
+// Beside the hub's match menu, so that it shows only in a match.
+UIKillCounter& BuildKillCounter(engine::World& world, engine::Object& hud) {
+    const UIManager* hub = UIManager::Instance(world);
+    engine::Object* menu = hub ? hub->matchMenu.Get() : nullptr;
+    engine::Object& box = world.CreateObject("KillCounter", menu ? menu : &hud);
+    if (menu) {
+        ui::RectOf(box).Place({1.0f, 0.5f}, {4.0f, 0.0f}, {30.0f, 18.0f});
+        ui::RectOf(box).SetPivot({0.0f, 0.5f});
+        ui::RectOf(box).SetAnchoredPosition({4.0f, 0.0f});
+    } else {
+        ui::RectOf(box).Place({0.5f, 1.0f}, {40.0f, -6.0f}, {30.0f, 18.0f});
+    }
+    KitStyle::ApplyPicture(box.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+    box.Get<ui::Image>()->raycastTarget = false;
+    engine::Object& icon = world.CreateObject("Icon", &box);
+    ui::RectOf(icon).Place({0.0f, 0.5f}, {5.0f, 0.0f}, {7.0f, 6.0f});
+    auto& skull = icon.Add<ui::Image>();
+    skull.sprite = SkullSprite();
+    skull.raycastTarget = false;
+    auto& counter = box.Add<UIKillCounter>();
+    counter.text = LineIn(world, box, "Value", engine::text::FontLibrary::Bold8, {1.0f, 0.5f}, {-4.0f, 0.0f}, {16.0f, 12.0f});
+    counter.text->horizontalAlignment = engine::text::HorizontalAlignment::Right;
+    return counter;
+}
+
+UIPing& BuildPing(engine::World& world, engine::Object& hud) {
+    engine::Object& holder = world.CreateObject("Ping", &hud);
+    ui::RectOf(holder).Place({1.0f, 0.0f}, {-6.0f, 4.0f}, {70.0f, 10.0f});
+    auto& ping = holder.Add<UIPing>();
+    ui::Text& text = LineIn(world, holder, "Text", engine::text::FontLibrary::Regular8, {0.5f, 0.5f}, {}, {70.0f, 10.0f});
+    text.horizontalAlignment = engine::text::HorizontalAlignment::Right;
+    text.color = MutedText;
+    ping.pingText = text;
+    return ping;
+}
+
 }  // namespace
 
 MatchHudObjects MatchHudBuilder::Build(engine::World& world) {
@@ -308,6 +441,11 @@ MatchHudObjects MatchHudBuilder::Build(engine::World& world) {
     hud.zoneTimer = &BuildZoneTimer(world, canvas);
     hud.countdown = &BuildCountdown(world, canvas);
     hud.spectatorBar = &BuildSpectatorBar(world);
+    hud.minimap = &BuildMinimap(world, canvas);
+    hud.plate = &BuildPlayerPlate(world, canvas);
+    hud.killCounter = &BuildKillCounter(world, canvas);
+    hud.ping = &BuildPing(world, canvas);
+    hud.pickupFeed = &BuildPickupFeed(world, canvas);
     UIManager* hub = UIManager::Instance(world);
     engine::Object* menu = hub ? hub->matchMenu.Get() : nullptr;
     hud.expBar = &BuildExpBar(world, menu ? *menu : canvas);
@@ -316,6 +454,24 @@ MatchHudObjects MatchHudBuilder::Build(engine::World& world) {
         BuildBagTabs(world, *hub, hud);
     }
     return hud;
+}
+
+// Built before it wakes: the feed hides its line template when it wakes.
+UIPickupFeed& MatchHudBuilder::BuildPickupFeed(engine::World& world, engine::Object& hud) {
+    UIPickupFeed* built = nullptr;
+    world.Build("PickupFeed", [&](engine::Object& object) {
+        ui::RectOf(object).Stretch();
+        engine::Object& line = world.CreateObject("Line", &object);
+        ui::RectOf(line).Place({0.5f, 0.5f}, {}, {160.0f, 11.0f});
+        ui::Text& shadow = TextIn(world, line, "Shadow", engine::text::FontLibrary::Bold8);
+        ui::RectOf(shadow.GetObject()).Stretch({1.0f, -1.0f}, {1.0f, -1.0f});
+        shadow.color = ShadowColor;
+        shadow.enableWordWrapping = false;
+        TextIn(world, line, "Text", engine::text::FontLibrary::Bold8).enableWordWrapping = false;
+        built = &object.Add<UIPickupFeed>();
+        built->lineTemplate = ui::RectOf(line);
+    }, {}, &hud);
+    return *built;
 }
 
 }  // namespace game

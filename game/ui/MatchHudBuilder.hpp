@@ -1,13 +1,19 @@
 #pragma once
 
 namespace engine {
+class Object;
 class World;
-}
+}  // namespace engine
 
 namespace game {
 
 class UIExpBar;
+class UIKillCounter;
 class UIMatchCountdown;
+class UIMinimap;
+class UIPickupFeed;
+class UIPing;
+class UIPlayerPlate;
 class UISpectatorBar;
 class UIStatsPanel;
 class UITabController;
@@ -23,6 +29,11 @@ struct MatchHudObjects {
     UIExpBar* expBar = nullptr;
     UIStatsPanel* stats = nullptr;
     UITabController* tabs = nullptr;
+    UIMinimap* minimap = nullptr;
+    UIPlayerPlate* plate = nullptr;
+    UIKillCounter* killCounter = nullptr;
+    UIPing* ping = nullptr;
+    UIPickupFeed* pickupFeed = nullptr;
 };
 
 /// Builds on a client the match HUD that polls the local player: the zone's red rim and banner,
@@ -36,6 +47,8 @@ public:
     static constexpr int SpectatorSortingOrder = 31;
 
     static MatchHudObjects Build(engine::World& world);
+    /// The pickup feed with its line template ("Shadow" and "Text"), stretched over `hud`.
+    static UIPickupFeed& BuildPickupFeed(engine::World& world, engine::Object& hud);
 };
 
 }  // namespace game

@@ -17,6 +17,8 @@ list(APPEND QV_GAME_SOURCES
   ui/ScreenFader.cpp
   ui/UIChat.cpp
   ui/UICombatIndicators.cpp
+  ui/UIEffectBar.cpp
+  ui/UIEffectSlotHover.cpp
   ui/UIEquipmentController.cpp
   ui/UIEquipmentSlot.cpp
   ui/UIExpBar.cpp
@@ -27,15 +29,19 @@ list(APPEND QV_GAME_SOURCES
   ui/UIInventoryDrawer.cpp
   ui/UIInventoryPage.cpp
   ui/UIInventorySlot.cpp
+  ui/UIKillCounter.cpp
   ui/UILobby.cpp
   ui/UIManager.cpp
   ui/UIMatchCountdown.cpp
   ui/UIMerchant.cpp
+  ui/UIMinimap.cpp
   ui/UIMessage.cpp
   ui/UIPartyInvite.cpp
   ui/UIPickupFeed.cpp
+  ui/UIPing.cpp
   ui/UIPlayerMenu.cpp
   ui/UIPlayerName.cpp
+  ui/UIPlayerPlate.cpp
   ui/UIPlayerVisibility.cpp
   ui/UIRarityFrame.cpp
   ui/UIRoots.cpp

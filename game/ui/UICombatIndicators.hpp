@@ -1,33 +1,107 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/math/Color.hpp"
 #include "engine/math/Vector.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
 
+#include <array>
 #include <cstddef>
-#include <vector>
+#include <string>
 
 namespace engine {
 class World;
-}
+}  // namespace engine
 
 namespace game {
 
-/// The HUD layer that points at where the local player's hits come from. Keeps at most four
-/// marked sources; a fifth replaces the oldest.
+class PlayerMove;
+class WorldBorder;
+
+/// A HUD layer that helps the local player read a fight: red arcs at the screen edge toward
+/// attackers hitting from outside the view, a bobbing arrow toward the zone while outside it, and
+/// on desktop the dash slot with the dodge cooldown and a small attack cooldown bar under the
+/// player. Made once by its start-up hook on a client with graphics; shows only in a match.
 class UICombatIndicators final : public engine::Component {
 public:
-    static constexpr std::size_t MaxMarkers = 4;
+    static constexpr std::size_t MaxHits = 4;
+    static constexpr float HitDuration = 1.1f;
+    static constexpr float EdgeInset = 22.0f;
+    static constexpr float ViewportMargin = 0.06f;
+    static constexpr float ArrowDistance = 34.0f;
+    static constexpr float MinCooldownShown = 0.3f;
+    static constexpr float DashFillHeight = 30.0f;
+    static constexpr float DashFlashSeconds = 0.35f;
+    static constexpr engine::Color DashGold{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
+    static constexpr int SortingOrder = 60;
+    static constexpr float IdleAge = 999.0f;
 
-    /// Marks the source when the layer exists in the scene.
+    /// One hit arc and the source it points at.
+    struct Hit {
+        engine::Handle<engine::ui::Image> img;
+        engine::Vec2 from;
+        float age = IdleAge;
+    };
+
+    /// Start-up hook: the one layer of a client with graphics.
+    static void Boot(engine::World& world);
+    [[nodiscard]] static UICombatIndicators* Instance(const engine::World& world);
+    /// The damage display calls this on the hurt player's own client with where the hit came from.
     static void ShowHit(engine::World& world, engine::Vec2 hitFrom);
 
-    [[nodiscard]] const std::vector<engine::Vec2>& Markers() const { return markers; }
+    /// 7 × 26, a slice of a ring bulging to the right.
+    [[nodiscard]] static engine::SpritePtr ArcSprite();
+    /// 12 × 11, pointing right.
+    [[nodiscard]] static engine::SpritePtr ArrowSprite();
+    /// Where a ray from the canvas centre along `direction` meets the rectangle `EdgeInset` inside
+    /// the canvas edges, in whole pixels from the centre.
+    [[nodiscard]] static engine::Vec2 ArcPosition(engine::Vec2 direction, engine::Vec2 canvasSize);
+    /// The arc's colour at an age: opaque for 0.1 s, then fading to nothing at `HitDuration`.
+    [[nodiscard]] static engine::Color ArcColor(float age);
+    /// "1.7" for 17 tenths of a second.
+    [[nodiscard]] static std::string SecondsText(int tenths);
+
+    [[nodiscard]] const std::array<Hit, MaxHits>& Hits() const { return hits; }
+    [[nodiscard]] std::size_t ShownArcs() const;
+
+    engine::Handle<engine::ui::RectTransform> canvasRect;
+    engine::Handle<engine::ui::Image> arrow;
+    engine::Handle<engine::Object> cdBar;
+    engine::Handle<engine::ui::RectTransform> cdFill;
+    engine::Handle<engine::Object> dashSlot;
+    engine::Handle<engine::Object> dashIcon;
+    engine::Handle<engine::ui::RectTransform> dashFill;
+    engine::Handle<engine::ui::RectTransform> dashEdge;
+    engine::Handle<engine::ui::Image> dashFlash;
+    engine::Handle<engine::ui::Text> dashKey;
+    engine::Handle<engine::ui::Text> dashSeconds;
+
+    void Awake() override;
+    void LateUpdate() override;
 
 private:
-    void Mark(engine::Vec2 hitFrom);
+    void BuildLayer();
+    void BuildDashSlot(engine::Object& canvas);
+    void AddHit(engine::Vec2 from);
+    void UpdateHits(bool inMatch, bool hasCamera, const engine::Object* player);
+    void UpdateZoneArrow(bool inMatch, int matchId, const engine::Object* player);
+    void UpdatePcHelpers(bool inMatch, const engine::Object* player);
+    void UpdateDashSlot(bool show, const PlayerMove* move);
+    void ShowCooldownBar(float cooldown, const engine::Object& player);
+    [[nodiscard]] bool CanvasPointOf(engine::Vec2 worldPoint, engine::Vec2& canvasPoint) const;
 
-    std::vector<engine::Vec2> markers;
-    std::size_t oldest = 0;
+    std::array<Hit, MaxHits> hits{};
+    std::size_t nextHit = 0;
+    engine::Handle<WorldBorder> border;
+    int borderMatchId = -1;
+    int dashTenths = -1;
+    float dashReadyFlash = 0.0f;
+    bool dashWasCooling = false;
 };
 
 }  // namespace game

@@ -1,10 +1,17 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
 
 #include "game/combat/CameraShake.hpp"
 #include "game/combat/CombatFX.hpp"
 #include "game/combat/Health.hpp"
+#include "game/model/WeaponItemSO.hpp"
+#include "game/player/PlayerMove.hpp"
 #include "game/layer_sorting/YSortRoot.hpp"
 #include "game/ui/UICombatIndicators.hpp"
 
@@ -13,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,8 +52,11 @@ struct FeedbackGame {
         game.Place(1, combattest::Open + engine::Vec2{1.0f, 0.0f});
         for (int client = 0; client < 2; ++client) {
             engine::World& world = game.ClientWorld(client);
-            engine::Object& hud = world.CreateObject("CombatIndicators");
-            indicators[client] = &hud.Add<game::UICombatIndicators>();
+            engine::Object& eye = world.CreateObject("Main Camera");
+            eye.SetTag("MainCamera");
+            eye.Add<engine::Camera>().SetTargetSize({640.0f, 360.0f});
+            eye.SetPosition({combattest::Open.x, combattest::Open.y, -10.0f});  // over the fight
+            indicators[client] = game::UICombatIndicators::Instance(world);  // made at start-up
             shakes[client] = &world.CreateObject("VirtualCamera").Add<game::CameraShake>();
         }
         game.Step(20);
@@ -59,7 +71,9 @@ TEST(HitFeedback, ACritOnTheLocalPlayerShowsCritColourMarkerAndShakeAndOthersSee
     FeedbackGame feedback;
     CombatGame& game = feedback.game;
     ASSERT_TRUE(game.isConnected);
-    game.ServerHealth(1).ApplyDamage(12, game.Identity(0), DamagePopup::PopupType::Crit, combattest::Open);
+    // From beyond the edge of the hurt player's view: only such hits are marked.
+    const engine::Vec2 offScreen = combattest::Open + engine::Vec2{30.0f, 0.0f};
+    game.ServerHealth(1).ApplyDamage(12, game.Identity(0), DamagePopup::PopupType::Crit, offScreen);
     ASSERT_TRUE(game.StepUntil([&] {
         return LatestNumber(game.ClientWorld(0)) != nullptr && LatestNumber(game.ClientWorld(1)) != nullptr;
     }));
@@ -75,9 +89,11 @@ TEST(HitFeedback, ACritOnTheLocalPlayerShowsCritColourMarkerAndShakeAndOthersSee
         EXPECT_EQ(sparks, 7);
     }
     // Only the hurt player's own client marks the source and shakes.
-    ASSERT_EQ(feedback.indicators[1]->Markers().size(), 1u);
-    EXPECT_EQ(feedback.indicators[1]->Markers().front(), combattest::Open);
-    EXPECT_TRUE(feedback.indicators[0]->Markers().empty());
+    ASSERT_NE(feedback.indicators[0], nullptr);
+    ASSERT_NE(feedback.indicators[1], nullptr);
+    // (Outside a match the arc hides on the next frame; the record keeps its source.)
+    EXPECT_EQ(feedback.indicators[1]->Hits().front().from, offScreen);
+    EXPECT_EQ(feedback.indicators[0]->Hits().front().from, engine::Vec2{});
     EXPECT_FLOAT_EQ(feedback.shakes[1]->Intensity(), 1.0f);
     EXPECT_FLOAT_EQ(feedback.shakes[0]->Intensity(), 0.0f);
     // The server is headless: it draws nothing.
@@ -136,6 +152,81 @@ TEST(HitFeedback, TwoHitsInQuickSuccessionFlashAndRecoilTheBodyButLeaveItAtItsBa
     EXPECT_TRUE(flashed);
     EXPECT_EQ(visual.LocalPosition(), base);
     EXPECT_FALSE(game.Seen(0, 1)->FindDescendant("Body")->Get<engine::SpriteRenderer>()->isFlashWhite);
+}
+
+TEST(CombatIndicators, TheDashSlotCountsTheDodgeCooldownDownAndFlashesGoldWhenReady) {
+    CombatGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    game.SeatAll();
+    engine::World& world = game.ClientWorld(0);
+    engine::Object& eye = world.CreateObject("Main Camera");
+    eye.SetTag("MainCamera");
+    eye.Add<engine::Camera>();
+    game::UICombatIndicators* layer = game::UICombatIndicators::Instance(world);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(game.StepUntil([&] { return layer->dashSlot->IsActiveSelf(); }, 30));
+    EXPECT_TRUE(layer->dashIcon->IsActiveSelf());
+    EXPECT_EQ(layer->dashKey->color, game::UICombatIndicators::DashGold);
+    auto& input = world.Service<engine::input::Input>();
+    input.BeginFrame(0.02f);
+    input.PressKey(engine::input::KeyCode::Space);
+    game.Step();
+    input.BeginFrame(0.02f);
+    input.ReleaseKey(engine::input::KeyCode::Space);
+    ASSERT_TRUE(layer->dashSeconds->GetObject().IsActiveSelf());
+    EXPECT_FALSE(layer->dashIcon->IsActiveSelf());
+    EXPECT_FLOAT_EQ(layer->dashKey->color.a, 0.45f);
+    // 0.84 s into the 2.5 s cooldown about 0.66 of it is left: 1.7 s, and the fill 10 of 30 pixels.
+    game.Step(42);
+    EXPECT_EQ(layer->dashSeconds->text, "1.7");
+    EXPECT_FLOAT_EQ(layer->dashFill->SizeDelta().y, 10.0f);
+    EXPECT_FLOAT_EQ(layer->dashEdge->AnchoredPosition().y, 11.0f);
+    ASSERT_TRUE(game.StepUntil([&] { return layer->dashIcon->IsActiveSelf(); }, 100));
+    ASSERT_TRUE(layer->dashFlash->GetObject().IsActiveSelf());
+    EXPECT_NEAR(layer->dashFlash->color.a, 0.85f, 0.06f);
+    EXPECT_FALSE(layer->dashSeconds->GetObject().IsActiveSelf());
+    game.Step(18);
+    EXPECT_FALSE(layer->dashFlash->GetObject().IsActiveSelf()) << "the flash lasts 0.35 s";
+}
+
+TEST(CombatIndicators, TheAttackCooldownBarShowsUnderThePlayerOnlyForCooldownsOfThreeTenthsOrMore) {
+    CombatGame game(1);
+    ASSERT_TRUE(game.isConnected);
+    game.SeatAll();
+    engine::World& world = game.ClientWorld(0);
+    engine::Object& eye = world.CreateObject("Main Camera");
+    eye.SetTag("MainCamera");
+    eye.Add<engine::Camera>();
+    game::UICombatIndicators* layer = game::UICombatIndicators::Instance(world);
+    ASSERT_NE(layer, nullptr);
+    auto& move = *game.Own(0)->Get<game::PlayerMove>();
+    auto& input = world.Service<engine::input::Input>();
+    for (const auto& [cooldown, shows] : std::vector<std::pair<float, bool>>{{0.25f, false}, {0.3f, true}, {1.0f, true}}) {
+        SCOPED_TRACE(cooldown);
+        auto weapon = std::make_shared<game::WeaponItemSO>();
+        weapon->assetName = "Weapons_quick";
+        weapon->attackCooldown = cooldown;
+        move.OnWeaponChanged(weapon);
+        game.ServerMove(0).OnWeaponChanged(weapon);
+        game.Step(60);  // any earlier cooldown has run out
+        ASSERT_FALSE(layer->cdBar->IsActiveSelf());
+        input.PressMouse(engine::input::MouseButton::Left);
+        game.Step();
+        input.ReleaseMouse(engine::input::MouseButton::Left);
+        ASSERT_FLOAT_EQ(move.LocalAttackCooldown(), cooldown) << "the swing started";
+        bool seen = false;
+        float widest = 0.0f;
+        for (int frame = 0; frame < 60; ++frame, game.Step()) {
+            if (!layer->cdBar->IsActiveSelf()) continue;
+            seen = true;
+            widest = std::max(widest, layer->cdFill->SizeDelta().x);
+        }
+        EXPECT_EQ(seen, shows);
+        if (shows) {
+            EXPECT_GE(widest, 14.0f) << "the fill grows toward 16 as the next swing comes ready";
+        }
+        EXPECT_FALSE(layer->cdBar->IsActiveSelf());
+    }
 }
 
 }  // namespace

@@ -336,6 +336,29 @@ TEST(SkillBar, NewPointsOpenTheLocalPlayersBarOnlyInAMatch) {
     game.ServerStats(0).availableSkillPoints = 2;
     ASSERT_TRUE(game.StepUntil([&] { return bars[0]->IsOpen(); }, 20));
     EXPECT_FALSE(bars[1]->IsOpen());
+    // K while typing in the chat leaves the bar as it is.
+    game::UIChat& chat = game.ClientWorld(0).CreateObject("Chat").Add<game::UIChat>();
+    chat.BindPlayer(*game.Own(0)->Get<game::Player>());
+    chat.StartTyping();
+    InputOf(game, 0).BeginFrame(0.02f);
+    InputOf(game, 0).PressKey(engine::input::KeyCode::K);
+    game.Step();
+    InputOf(game, 0).BeginFrame(0.02f);
+    InputOf(game, 0).ReleaseKey(engine::input::KeyCode::K);
+    ASSERT_TRUE(chat.IsTyping());
+    EXPECT_TRUE(bars[0]->IsOpen());
+    chat.StopTyping();
+    // Spending asks the server; the bar closes once the last point is seen spent.
+    bars[0]->Spend(game::UISkillPanel::SkillType::Attack);
+    ASSERT_TRUE(game.StepUntil([&] { return game.ServerStats(0).attackSkill.Get() == 2; }, 30));
+    EXPECT_TRUE(bars[0]->IsOpen());
+    bars[0]->Spend(game::UISkillPanel::SkillType::Crit);
+    ASSERT_TRUE(game.StepUntil([&] { return !bars[0]->IsOpen(); }, 30));
+    EXPECT_EQ(game.ServerStats(0).critSkill.Get(), 2);
+    EXPECT_EQ(game.ServerStats(0).availableSkillPoints.Get(), 0);
+    bars[0]->Spend(game::UISkillPanel::SkillType::Tech);  // without points: nothing is asked
+    game.Step(10);
+    EXPECT_EQ(game.ServerStats(0).techSkill.Get(), 1);
 }
 
 }  // namespace

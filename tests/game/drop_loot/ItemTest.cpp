@@ -1,6 +1,8 @@
 #include "engine/core/Object.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
+#include "engine/ui/Canvas.hpp"
 
 #include "game/drop_loot/Item.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
@@ -9,6 +11,7 @@
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/ui/UIMessage.hpp"
+#include "game/ui/MatchHudBuilder.hpp"
 #include "game/ui/UIPickupFeed.hpp"
 
 #include "tests/game/combat/CombatGame.hpp"
@@ -65,7 +68,13 @@ struct PickupGame {
     explicit PickupGame(std::vector<std::string> bags) : game(static_cast<int>(bags.size()), 0, bags) {
         for (int client = 0; client < static_cast<int>(bags.size()); ++client) {
             toasts.push_back(&game.fixture.AddToastLine(static_cast<std::size_t>(client)));
-            feeds.push_back(&game.ClientWorld(client).CreateObject("Feed").Add<game::UIPickupFeed>());
+            engine::World& world = game.ClientWorld(client);
+            engine::Object& eye = world.CreateObject("Main Camera");  // the feed's lines need a view
+            eye.SetTag("MainCamera");
+            eye.Add<engine::Camera>();
+            engine::Object& hud = world.CreateObject("Hud");
+            hud.Add<engine::ui::Canvas>();
+            feeds.push_back(&game::MatchHudBuilder::BuildPickupFeed(world, hud));
             game::PickUpSystem::LocalPickedUp(game.ClientWorld(client)).Subscribe(this, [this, client](int itemId) {
                 picked[client].push_back(itemId);
             });
@@ -99,7 +108,9 @@ TEST(PickUpSystem, AStackTakesWhatFitsAndTheRestStaysPickable) {
     EXPECT_TRUE(item.GetObject().Get<engine::Collider>()->IsEnabled());
     ASSERT_TRUE(pickup.game.StepUntil([&] { return !pickup.picked[0].empty(); }));
     EXPECT_EQ(pickup.picked[0], std::vector<int>{Potion});
-    EXPECT_EQ(pickup.feeds[0]->Lines(), (std::vector<std::pair<int, int>>{{Potion, 3}}));
+    ASSERT_EQ(pickup.feeds[0]->Entries().size(), 1u);
+    EXPECT_EQ(pickup.feeds[0]->Entries()[0].itemId, Potion);
+    EXPECT_EQ(pickup.feeds[0]->Entries()[0].quantity, 3);
     EXPECT_TRUE(pickup.game.StepUntil([&] {
         const auto slot = pickup.game.fixture.ClientBag(0)->InventoryData().GetItemAt(3);
         return slot.quantity == 5;
@@ -149,7 +160,8 @@ TEST(PickUpSystem, PickingUpBetterGearShowsTheLineThenTheEquippedToast) {
     SpawnItem(pickup.game.ServerWorld(), {0.0f, 0.0f}, Goggles, 1);
     ASSERT_TRUE(pickup.game.StepUntil([&] { return !pickup.toasts[0]->Text().empty(); }, 200));
     EXPECT_EQ(pickup.toasts[0]->Text(), "Equipped Tinkerer's Goggles");
-    EXPECT_EQ(pickup.feeds[0]->Lines(), (std::vector<std::pair<int, int>>{{Goggles, 1}}));
+    ASSERT_EQ(pickup.feeds[0]->Entries().size(), 1u);
+    EXPECT_EQ(pickup.feeds[0]->Entries()[0].text->text, "+ Tinkerer's Goggles");
     EXPECT_EQ(pickup.game.Server(0)->Get<game::NetworkEquipment>()->helmetID.Get(), Goggles);
 }
 
