@@ -21,7 +21,9 @@
 #include "game/player/PlayerTemplate.hpp"
 #include "game/popups/LevelPopup.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
+#include "game/ui/LoadingScreen.hpp"
 #include "game/ui/RangeRing.hpp"
+#include "game/ui/ScreenFader.hpp"
 #include "game/ui/UIInventoryDrawer.hpp"
 
 namespace game {
@@ -41,12 +43,14 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     ApplyOverrides(world, options);
     world.AddStartupHook(engine::StartupStage::BeforeFirstScene,
                          [](engine::World& target) { InitReadWriters(net::NetworkContext::Of(target).wireTypes); });
+    world.AddStartupHook(engine::StartupStage::BeforeFirstScene, &ScreenFader::ResetStatics);
     // The arenas' own chests are built with the first scene and take their sprites then.
     world.AddStartupHook(engine::StartupStage::BeforeFirstScene, &LootKitSprites::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &GameAudio::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &EventSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &LoadingScreen::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &RangeRing::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIInventoryDrawer::Boot);
     // Last of the hooks after the first scene.

@@ -13,6 +13,7 @@ list(APPEND QV_GAME_SOURCES
   ui/MouseFollower.cpp
   ui/OnboardingHints.cpp
   ui/PerfDebug.cpp
+  ui/PictureAssets.cpp
   ui/RangeRing.cpp
   ui/ScreenFader.cpp
   ui/UIChat.cpp
