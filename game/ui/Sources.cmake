@@ -13,6 +13,7 @@ list(APPEND QV_GAME_SOURCES
   ui/MouseFollower.cpp
   ui/OnboardingHints.cpp
   ui/PerfDebug.cpp
+  ui/PerfOverlay.cpp
   ui/PictureAssets.cpp
   ui/RangeRing.cpp
   ui/ScreenFader.cpp
@@ -21,6 +22,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIEquipmentController.cpp
   ui/UIEquipmentSlot.cpp
   ui/UIExpBar.cpp
+  ui/UIFps.cpp
   ui/UIGameOver.cpp
   ui/UIHealthBar.cpp
   ui/UIInventoryController.cpp
