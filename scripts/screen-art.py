@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Paints the pictures of the loading screen into assets/Loading: the title, the two mode
-pictures and the loading label. Lettering is set in our own 8-pixel font, read from the glyph
+"""Paints the pictures of the loading screen into assets/Loading (the title, the two mode
+pictures and the loading label) and the onboarding toasts into assets/Onboarding (each teaches
+one control in a few words; a "_touch" twin where the touch controls differ). Lettering is set in our own 8-pixel font, read from the glyph
 drawings in engine/text/PixelGlyphs.cpp, so the pictures match the interface text.
 Run it again after changing a drawing; the PNGs it writes are committed."""
 import pathlib
@@ -156,6 +157,90 @@ def loading_label():
     return canvas
 
 
+PANEL = (38, 28, 25, 235)
+PANEL_EDGE = (122, 92, 58, 255)
+KEY_FACE = (70, 56, 48, 255)
+
+# Each toast: its lines; "[...]" marks a key or button, drawn as a cap in gold.
+TOASTS = {
+    "welcome": ["Welcome to Quorvane!", "Press [F1] to see the controls"],
+    "welcome_touch": ["Welcome to Quorvane!", "Tap [?] to see the controls"],
+    "hint_fred": ["Visit the merchant in the tavern", "Gear and looks for your gold"],
+    "tip_f1": ["[F1] lists every control"],
+    "tip_f1_touch": ["[?] lists every control"],
+    "tip_dodge": ["[SPACE] rolls you out of danger"],
+    "tip_dodge_touch": ["[ROLL] rolls you out of danger"],
+    "tip_giant": ["The cyclops stomps in a ring:", "step out before it lands"],
+    "tip_pets": ["[RIGHT CLICK] a wild pet to tame it"],
+    "tip_pets_touch": ["[TAP] a wild pet to tame it"],
+    "tip_elite": ["Elite monsters drop a chest"],
+    "tip_potions": ["[E] drinks your best potion"],
+    "tip_potions_touch": ["Low on health?", "Tap the potion button"],
+    "tip_zone": ["Stay inside the ring:", "the zone closes in"],
+    "tip_skills": ["Level up, then spend", "skill points with [K]"],
+    "tip_skills_touch": ["Level up, then spend", "skill points on the bar"],
+    "tip_hits": ["Hit first, keep moving:", "the last one standing wins"],
+    "hint_chest": ["[RIGHT CLICK] the chest to open it"],
+    "hint_chest_touch": ["[TAP] the chest to open it"],
+    "hint_pet": ["[RIGHT CLICK] the pet to tame it"],
+    "hint_pet_touch": ["[TAP] the pet to tame it"],
+    "hint_item": ["Picked up! Open the bag with [I]"],
+    "hint_item_touch": ["Picked up! Open the bag", "with the arrow at the right edge"],
+    "hint_use": ["[E] drinks your best potion"],
+    "hint_use_touch": ["Double-tap a potion", "in the bag to drink it"],
+    "hint_lowhp": ["Low health! Drink with [E]"],
+    "hint_lowhp_touch": ["Low health! Tap the potion"],
+    "hint_skill": ["Skill point! Spend it with [K]"],
+    "hint_skill_touch": ["Skill point! Tap the skill bar"],
+    "hint_dodge": ["Hit! [SPACE] rolls you away"],
+    "hint_dodge_touch": ["Hit! [ROLL] rolls you away"],
+    "hint_shrine": ["[RIGHT CLICK] the shrine", "for a blessing"],
+    "hint_shrine_touch": ["[TAP] the shrine for a blessing"],
+    "hint_camp": ["Rest by the camp fire:", "it heals you while unhurt"],
+}
+
+
+def parts(line):
+    """The line as (text, is_key) pieces."""
+    pieces = []
+    for index, piece in enumerate(re.split(r"\[|\]", line)):
+        if piece:
+            pieces.append((piece, index % 2 == 1))
+    return pieces
+
+
+def line_width(line):
+    return sum(text_width(text) + (6 if is_key else 0) for text, is_key in parts(line))
+
+
+def toast(lines):
+    width = max(line_width(line) for line in lines) + 12
+    height = 11 * len(lines) + 6
+    canvas = Canvas(width, height)
+    for y in range(height):
+        for x in range(width):
+            edge = x in (0, width - 1) or y in (0, height - 1)
+            corner = (x in (0, width - 1)) and (y in (0, height - 1))
+            if not corner:
+                canvas.put(x, y, PANEL_EDGE if edge else PANEL)
+    for row, line in enumerate(lines):
+        x = (width - line_width(line)) // 2
+        top = 4 + 11 * row
+        for text, is_key in parts(line):
+            if is_key:
+                cap = text_width(text) + 4
+                for cy in range(top - 1, top + 8):
+                    for cx in range(x + 1, x + 1 + cap):
+                        edge = cy in (top - 1, top + 7) or cx in (x + 1, x + cap)
+                        canvas.put(cx, cy, GOLD_DARK if edge else KEY_FACE)
+                draw_text(canvas, x + 3, top, text, GOLD)
+                x += text_width(text) + 6
+            else:
+                draw_text(canvas, x, top, text, LIGHT)
+                x += text_width(text)
+    return canvas
+
+
 def write_png(path, canvas):
     raw = b"".join(b"\x00" + b"".join(bytes(pixel) for pixel in row) for row in canvas.pixels)
 
@@ -175,6 +260,9 @@ def main():
     write_png(loading / "mode_dm.png", mode_picture("DEATHMATCH", SWORD_ROWS, {"S": STEEL, "W": WOOD}))
     write_png(loading / "mode_tdm.png", mode_picture("TEAM DEATHMATCH", team_shields(), {"C": RED, "D": BLUE, "L": LIGHT}))
     write_png(loading / "loading.png", loading_label())
+    onboarding = ROOT / "assets" / "Onboarding"
+    for name, lines in TOASTS.items():
+        write_png(onboarding / f"{name}.png", toast(lines))
 
 
 if __name__ == "__main__":

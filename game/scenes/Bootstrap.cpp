@@ -22,6 +22,7 @@
 #include "game/popups/LevelPopup.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
 #include "game/ui/LoadingScreen.hpp"
+#include "game/ui/OnboardingHints.hpp"
 #include "game/ui/PerfOverlay.hpp"
 #include "game/ui/RangeRing.hpp"
 #include "game/ui/ScreenFader.hpp"
@@ -52,6 +53,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &LoadingScreen::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &OnboardingHints::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &RangeRing::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIInventoryDrawer::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &PerfOverlay::Boot);

@@ -43,6 +43,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIRarityFrame.cpp
   ui/UIRoots.cpp
   ui/UIShopWindow.cpp
+  ui/UISettingsHelp.cpp
   ui/UISkillBar.cpp
   ui/UISkillPanel.cpp
   ui/UISpectatorBar.cpp
