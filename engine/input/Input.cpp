@@ -165,6 +165,10 @@ void Input::HandleSdlEvent(const SDL_Event& event) {
         }
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                NoteFocusChange();
+            }
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 RefreshDisplay(SDL_GetWindowFromID(event.window.windowID));
             }

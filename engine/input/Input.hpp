@@ -65,6 +65,9 @@ public:
     void ReleaseKey(KeyCode key);
     /// Lets go of every key and button, as when the window loses focus.
     void ReleaseAll();
+    /// The window gained or lost focus, or was minimised or restored (a pause of the application).
+    void NoteFocusChange() { ++focusChanges; }
+    [[nodiscard]] std::uint64_t FocusChanges() const { return focusChanges; }
     void MoveMouse(Vec2 position);
     void PressMouse(MouseButton button);
     void ReleaseMouse(MouseButton button);
@@ -185,6 +188,7 @@ private:
 
     std::function<bool(const std::string&)> urlOpener;
     std::string localClipboard;
+    std::uint64_t focusChanges = 0;
 };
 
 }  // namespace engine::input

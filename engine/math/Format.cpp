@@ -157,6 +157,12 @@ std::string Format::TwoDigits(int value) {
     return Render(FromInt(value), TwoDigitsLayout, SignStyle::NegativeOnly);
 }
 
+std::string Format::TimeOfDay(int hours, int minutes, int seconds) {
+    return HoursMinutes(hours, minutes) + ":" + TwoDigits(seconds);
+}
+
+std::string Format::HoursMinutes(int hours, int minutes) { return TwoDigits(hours) + ":" + TwoDigits(minutes); }
+
 std::string Format::Signed(double value) { return FormatDouble(value, WholeLayout, SignStyle::Always); }
 std::string Format::Signed(float value) { return FormatFloat(value, WholeLayout, SignStyle::Always); }
 std::string Format::Signed(int value) { return Render(FromInt(value), WholeLayout, SignStyle::Always); }

@@ -37,6 +37,10 @@ public:
     [[nodiscard]] static std::string Signed(float value);
     [[nodiscard]] static std::string Signed(int value);
 
+    /// "{0:HH:mm:ss}" and "{0:HH:mm}": a time of day on the 24-hour clock ("07:05:09", "23:59").
+    [[nodiscard]] static std::string TimeOfDay(int hours, int minutes, int seconds);
+    [[nodiscard]] static std::string HoursMinutes(int hours, int minutes);
+
     /// "N0": whole number with ',' between groups of three digits ("1,235", "-1,000").
     [[nodiscard]] static std::string Grouped(double value);
     [[nodiscard]] static std::string Grouped(float value);

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <thread>
 
 namespace engine {
 
@@ -70,6 +71,10 @@ int RunClient(World& world, const ClientOptions& options) {
         }
         renderer->Present();
         if (world.IsQuitting()) break;
+        if (world.app.targetFrameRate > 0 && renderer->Window()) {
+            std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(1.0 / world.app.targetFrameRate)));
+        }
     }
     world.Quit();
     SDL_QuitSubSystem(SDL_INIT_EVENTS);

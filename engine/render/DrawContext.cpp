@@ -119,6 +119,9 @@ struct DrawContext::Impl {
     std::unordered_map<PanelKey, Panel, PanelKeyHash> panels;
     std::vector<SDL_Rect> clips;
     std::uint64_t frame = 0;
+    DrawCounts counting;
+    DrawCounts lastFrameCounts;
+    const Texture* lastTexture = nullptr;
     TextureCopies::Handle layer;                   ///< with a screen renderer that draws into textures
     std::unique_ptr<SoftwareLayer> softwareLayer;  ///< with a screen surface
     // Where draws go now: the screen, the layer texture (target) or the software layer.
@@ -182,6 +185,12 @@ struct DrawContext::Impl {
         } else {
             SDL_RenderSetClipRect(active, &clips.back());
         }
+    }
+
+    void Count(const Texture* texture) {
+        ++counting.drawCalls;
+        if (counting.drawCalls == 1 || texture != lastTexture) ++counting.stateChanges;
+        lastTexture = texture;
     }
 
     static void Blit(SDL_Renderer* onto, SDL_Texture* texture, const SDL_Rect& source, const SDL_Rect& destination,
@@ -305,6 +314,7 @@ void DrawContext::DrawTexture(const Texture& texture, const Rect& source, const 
     if (pixels.w <= 0 || pixels.h <= 0) return;
     SDL_Rect from = source.width > 0.0f && source.height > 0.0f ? ToPixels(source)
                                                                  : SDL_Rect{0, 0, texture.Width(), texture.Height()};
+    impl->Count(&texture);
     QuadStyle drawn = style;
     impl->Draw(impl->Prepare(*impl->activeCopies, texture, from, pixels, drawn), from, pixels, drawn);
 }
@@ -371,6 +381,7 @@ void DrawContext::FillRect(const Rect& rect, Color color) {
     if (impl->IsClippedAway() || color.a <= 0.0f) return;
     const SDL_Rect pixels = ToPixels(rect);
     if (pixels.w <= 0 || pixels.h <= 0) return;
+    impl->Count(nullptr);
     const SDL_Color bytes = ToSdl(color);
     SDL_SetRenderDrawBlendMode(impl->active, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(impl->active, bytes.r, bytes.g, bytes.b, bytes.a);
@@ -391,6 +402,7 @@ void DrawContext::DrawMesh(std::span<const MeshVertex> vertices, std::span<const
     for (const MeshVertex& vertex : vertices) {
         converted.push_back({{vertex.position.x, vertex.position.y}, ToSdl(vertex.color), {vertex.uv.x, vertex.uv.y}});
     }
+    impl->Count(texture);
     SDL_Texture* uploaded = texture ? impl->activeCopies->Find(*texture, {}).texture : nullptr;
     if (uploaded) {
         SDL_SetTextureColorMod(uploaded, 255, 255, 255);
@@ -418,6 +430,8 @@ void DrawContext::PopClip() {
 
 std::size_t DrawContext::ClipDepth() const { return impl->clips.size(); }
 
+DrawContext::DrawCounts DrawContext::LastFrameCounts() const { return impl->lastFrameCounts; }
+
 void DrawContext::BeginFrame() {
     impl->clips.clear();
     impl->ApplyClip();
@@ -430,6 +444,9 @@ void DrawContext::EndFrame() {
         impl->ApplyClip();
     }
     ++impl->frame;
+    impl->lastFrameCounts = impl->counting;
+    impl->counting = {};
+    impl->lastTexture = nullptr;
     impl->Prune();
 }
 

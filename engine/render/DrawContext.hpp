@@ -37,6 +37,13 @@ struct MeshVertex {
 class DrawContext {
 public:
     /// screen: the software renderer's target surface, when quads may be blended into it directly.
+    /// What one frame drew: every quad, rectangle and mesh is a draw call; a draw that samples
+    /// another texture (or none) than the draw before it is a change of render state.
+    struct DrawCounts {
+        int drawCalls = 0;
+        int stateChanges = 0;
+    };
+
     explicit DrawContext(SDL_Renderer* renderer, SDL_Surface* screen = nullptr);
     ~DrawContext();
     DrawContext(const DrawContext&) = delete;
@@ -62,6 +69,9 @@ public:
     void PushClip(const Rect& rect);
     void PopClip();
     [[nodiscard]] std::size_t ClipDepth() const;
+
+    /// The counts of the last finished frame.
+    [[nodiscard]] DrawCounts LastFrameCounts() const;
 
     /// Internal: the Renderer calls these around a frame.
     void BeginFrame();

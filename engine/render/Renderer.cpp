@@ -107,6 +107,18 @@ Vec2 Renderer::WindowSize() const {
     return {static_cast<float>(width), static_cast<float>(height)};
 }
 
+bool Renderer::ResizeWindow(int width, int height) {
+    if (!window || width < 1 || height < 1) return false;
+    SDL_SetWindowSize(window.get(), width, height);
+    return true;
+}
+
+std::string Renderer::BackendName() const {
+    SDL_RendererInfo info{};
+    if (!renderer || SDL_GetRendererInfo(renderer.get(), &info) != 0 || !info.name) return "unknown";
+    return info.name;
+}
+
 int Renderer::AddOverlayDrawer(int order, std::function<void(DrawContext&)> draw) {
     const int id = nextOverlayId++;
     const auto after = std::upper_bound(overlayDrawers.begin(), overlayDrawers.end(), order,

@@ -46,6 +46,10 @@ public:
     [[nodiscard]] Vec2 PixelSize() const;
     /// The window size in points (equal to PixelSize offscreen and without high-DPI scaling).
     [[nodiscard]] Vec2 WindowSize() const;
+    /// Resizes the window, keeping its full-screen mode; false offscreen or for a size below 1.
+    bool ResizeWindow(int width, int height);
+    /// The name of the drawing back-end ("software", "opengl", ...), for diagnostics.
+    [[nodiscard]] std::string BackendName() const;
     /// The window, for input and display queries; nullptr offscreen.
     [[nodiscard]] SDL_Window* Window() const { return window.get(); }
 
@@ -55,6 +59,8 @@ public:
 
     /// Draws one frame now (the Phase::Render handler calls this).
     void RenderFrame();
+    /// Draw calls and render-state changes of the last drawn frame.
+    [[nodiscard]] DrawContext::DrawCounts LastFrameCounts() const { return context->LastFrameCounts(); }
     /// Shows the frame in the window; nothing offscreen.
     void Present();
 

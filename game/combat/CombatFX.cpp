@@ -8,6 +8,7 @@
 
 #include "game/combat/CombatKit.hpp"
 #include "game/drop_loot/LootKit.hpp"
+#include "game/ui/PerfDebug.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +166,7 @@ void CombatFX::Ring(engine::Vec2 position, int count, engine::Color dustColor) {
 
 void CombatFX::Spawn(std::string_view spriteName, engine::Vec2 position, engine::Vec2 velocity, float gravity,
                      float drag, float life, engine::Color color) {
+    if (PerfDebug::ParticlesOff(GetWorld())) return;
     const auto free = std::find_if(particles.begin(), particles.end(), [](const Particle& particle) { return !particle.sr->IsEnabled(); });
     Particle* particle = free == particles.end() ? nullptr : &*free;
     if (particle == nullptr) {

@@ -22,7 +22,11 @@
 #include "game/player/PlayerTemplate.hpp"
 #include "game/popups/LevelPopup.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
+#include "game/ui/LoadingScreen.hpp"
+#include "game/ui/OnboardingHints.hpp"
+#include "game/ui/PerfOverlay.hpp"
 #include "game/ui/RangeRing.hpp"
+#include "game/ui/ScreenFader.hpp"
 #include "game/ui/UICombatIndicators.hpp"
 #include "game/ui/UISkillBar.hpp"
 #include "game/ui/UIInventoryDrawer.hpp"
@@ -44,16 +48,20 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     ApplyOverrides(world, options);
     world.AddStartupHook(engine::StartupStage::BeforeFirstScene,
                          [](engine::World& target) { InitReadWriters(net::NetworkContext::Of(target).wireTypes); });
+    world.AddStartupHook(engine::StartupStage::BeforeFirstScene, &ScreenFader::ResetStatics);
     // The arenas' own chests are built with the first scene and take their sprites then.
     world.AddStartupHook(engine::StartupStage::BeforeFirstScene, &LootKitSprites::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &GameAudio::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &EventSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &LoadingScreen::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &OnboardingHints::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &RangeRing::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIInventoryDrawer::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UICombatIndicators::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UISkillBar::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &PerfOverlay::Boot);
     // Last of the hooks after the first scene.
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &DebugConsoleManager::DisableInRelease);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);

@@ -14,7 +14,6 @@
 #include "game/audio/MatchAtmosphere.hpp"
 #include "game/ui/KitAssets.hpp"
 #include "game/ui/KitStyle.hpp"
-#include "game/ui/LoadingScreen.hpp"
 #include "game/ui/MatchHudBuilder.hpp"
 #include "game/ui/ScreenFader.hpp"
 #include "game/ui/UIExpBar.hpp"
@@ -75,16 +74,6 @@ ScreenFader& BuildFader(engine::World& world) {
         built->fadeImage = image;
     });
     return *built;
-}
-
-LoadingScreen& BuildLoading(engine::World& world) {
-    engine::Object& canvas = Canvas(world, "LoadingScreen", MatchScreensBuilder::LoadingSortingOrder);
-    engine::Object& line = world.CreateObject("Line", &canvas);
-    ui::RectOf(line).Place({0.5f, 0.0f}, {0.0f, 24.0f}, {200.0f, 16.0f});
-    Label(world, line, "Text", "Loading…");
-    auto& loading = canvas.Add<LoadingScreen>();
-    canvas.SetActive(false);
-    return loading;
 }
 
 constexpr engine::Color Gold{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
@@ -198,7 +187,6 @@ MatchScreenObjects MatchScreensBuilder::Build(engine::World& world) {
     if (world.app.IsHeadless()) return {};
     MatchScreenObjects screens;
     screens.fader = &BuildFader(world);
-    screens.loading = &BuildLoading(world);
     screens.gameOver = &BuildGameOver(world);
     screens.hud = MatchHudBuilder::Build(world);
     // The end screen covers the middle of the screen: the zone timer and the experience bar make way.

@@ -8,26 +8,22 @@ class World;
 
 namespace game {
 
-class LoadingScreen;
 class ScreenFader;
 class UIGameOver;
 
 /// What the match screens hold.
 struct MatchScreenObjects {
     ScreenFader* fader = nullptr;
-    LoadingScreen* loading = nullptr;
     UIGameOver* gameOver = nullptr;
     MatchHudObjects hud;
 };
 
 /// Builds on a client the screens the match calls drive: the full-screen fader above every screen,
-/// the loading line above the fader, the end screen with its lobby button, and the match atmosphere.
+/// below the loading screen, the end screen with its lobby button, and the match atmosphere.
 /// A headless World gets nothing.
 class MatchScreensBuilder {
 public:
     static constexpr int FaderSortingOrder = 1000;
-    /// Above the fader: the loading line shows on the opaque screen.
-    static constexpr int LoadingSortingOrder = 1001;
     static constexpr int GameOverSortingOrder = 30;
 
     static MatchScreenObjects Build(engine::World& world);

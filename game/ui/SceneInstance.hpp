@@ -12,6 +12,9 @@ template <class T>
 class SceneInstance {
 public:
     static void Set(T& component) { component.GetWorld().template Service<SceneInstance<T>>().handle = &component; }
+    static void Clear(engine::World& world) {
+        if (SceneInstance<T>* slot = world.template FindService<SceneInstance<T>>()) slot->handle = {};
+    }
     [[nodiscard]] static T* Get(const engine::World& world) {
         const SceneInstance<T>* slot = world.template FindService<SceneInstance<T>>();
         return slot ? slot->handle.Get() : nullptr;

@@ -29,6 +29,8 @@ ScreenFader* ScreenFader::Instance(engine::World& world) {
     return found;
 }
 
+void ScreenFader::ResetStatics(engine::World& world) { SceneInstance<ScreenFader>::Clear(world); }
+
 void ScreenFader::Awake() {
     if (ScreenFader* registered = SceneInstance<ScreenFader>::Get(GetWorld()); registered && registered != this) {
         GetWorld().Destroy(GetObject());

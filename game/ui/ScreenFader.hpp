@@ -27,6 +27,9 @@ public:
     /// and registered with a warning. May be none.
     [[nodiscard]] static ScreenFader* Instance(engine::World& world);
 
+    /// Forgets the registered fader; run before the first scene loads.
+    static void ResetStatics(engine::World& world);
+
     void Awake() override;
 
     /// Routines the caller runs and may wait on: transparent to opaque, and back.

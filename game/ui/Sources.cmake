@@ -13,6 +13,8 @@ list(APPEND QV_GAME_SOURCES
   ui/MouseFollower.cpp
   ui/OnboardingHints.cpp
   ui/PerfDebug.cpp
+  ui/PerfOverlay.cpp
+  ui/PictureAssets.cpp
   ui/RangeRing.cpp
   ui/ScreenFader.cpp
   ui/UIChat.cpp
@@ -22,6 +24,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIEquipmentController.cpp
   ui/UIEquipmentSlot.cpp
   ui/UIExpBar.cpp
+  ui/UIFps.cpp
   ui/UIGameOver.cpp
   ui/UIHealthBar.cpp
   ui/UIInventoryController.cpp
@@ -46,6 +49,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIRarityFrame.cpp
   ui/UIRoots.cpp
   ui/UIShopWindow.cpp
+  ui/UISettingsHelp.cpp
   ui/UISkillBar.cpp
   ui/UISkillPanel.cpp
   ui/UISpectatorBar.cpp

@@ -160,6 +160,7 @@ void NetworkClient::HandleTransportEvent(const TransportEvent& event) {
 }
 
 void NetworkClient::HandleMessage(std::span<const std::byte> bytes) {
+    ++messagesReceived;
     NetworkReader reader(bytes);
     const std::uint64_t id = reader.ReadVarUInt();
     if (!reader.Ok() || id > 0xffff) {

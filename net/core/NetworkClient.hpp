@@ -70,6 +70,8 @@ public:
     [[nodiscard]] NetworkIdentity* FindIdentity(std::uint32_t netId) const;
     [[nodiscard]] NetworkIdentity* LocalPlayer() const;
     [[nodiscard]] const std::map<std::uint32_t, engine::Handle<NetworkIdentity>>& Spawned() const { return spawned; }
+    /// Every message that arrived since the client was made, readable or not (diagnostics).
+    [[nodiscard]] std::uint64_t MessagesReceived() const { return messagesReceived; }
 
     // Network time
     /// The server's clock as estimated here (the server's own time on a host or server).
@@ -116,6 +118,7 @@ private:
     bool hasReportedLoss = false;
     std::unordered_map<std::uint16_t, HandlerEntry> handlers;
     std::map<std::uint32_t, engine::Handle<NetworkIdentity>> spawned;
+    std::uint64_t messagesReceived = 0;
     std::unordered_map<std::uint64_t, engine::Handle<NetworkIdentity>> sceneObjects;
     std::unordered_map<std::uint32_t, std::string> templatesByAssetId;
     std::unordered_map<std::uint32_t, std::pair<SpawnHandler, UnspawnHandler>> spawnHandlers;

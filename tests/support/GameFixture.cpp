@@ -1,6 +1,7 @@
 #include "tests/support/GameFixture.hpp"
 
 #include "engine/json/Json.hpp"
+#include "engine/prefs/Preferences.hpp"
 #include "engine/web/WebClient.hpp"
 
 #include "net/core/NetworkClient.hpp"
@@ -14,7 +15,10 @@
 #include "game/scenes/Bootstrap.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace testsupport {
@@ -29,6 +33,8 @@ GameFixture::GameFixture(GameFixtureDef fixtureDef)
 GameFixture::~GameFixture() {
     clients.clear();
     server.reset();
+    std::error_code ignored;
+    if (!prefsFolder.empty()) std::filesystem::remove_all(prefsFolder, ignored);
 }
 
 game::GameOptions GameFixture::Options(bool isServer) const {
@@ -44,6 +50,17 @@ std::unique_ptr<engine::World> GameFixture::MakeWorld(bool isServer) {
     auto world = std::make_unique<engine::World>();
     world->app.isBatchMode = isServer && def.isServerBatchMode;
     world->app.isNoGraphics = isServer;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (!isServer && !(dataHome && *dataHome)) {
+        if (prefsFolder.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "qv-game-prefs-XXXXXX").string();
+            if (::mkdtemp(pattern.data())) prefsFolder = pattern;
+        }
+        if (!prefsFolder.empty()) {
+            const std::string file = "client" + std::to_string(clients.size()) + ".json";
+            world->SetService(std::make_unique<engine::Preferences>(prefsFolder / file));
+        }
+    }
     const game::GameOptions options = Options(isServer);
     game::Bootstrap(*world, options);
     if (def.setup) def.setup(*world, options);

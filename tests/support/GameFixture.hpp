@@ -11,6 +11,7 @@
 #include "game/scenes/GameOptions.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,8 @@ private:
     std::unique_ptr<net::MemoryNetwork> network;
     std::unique_ptr<engine::World> server;
     std::vector<std::unique_ptr<engine::World>> clients;
+    /// The clients' preferences, never the user's (unless a fixture chose a data folder itself).
+    std::filesystem::path prefsFolder;
 };
 
 /// A hand-made peer on the same memory network: encrypted like a game client (or plain, to

@@ -1,9 +1,11 @@
 #include "engine/core/Object.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/prefs/Preferences.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/ui/EventSystem.hpp"
 
+#include "game/audio/GameSettings.hpp"
 #include "game/input/GameInput.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/npcs/Merchant.hpp"
@@ -61,6 +63,9 @@ TEST(Merchant, TheSignShowsNearbyOnHoverAndBouncesWhileTheVisitIsPending) {
     ASSERT_TRUE(tavern.game.isConnected);
     ASSERT_NE(tavern.merchant, nullptr);
     ASSERT_NE(tavern.merchant->Hint(), nullptr);
+    engine::World& client = tavern.game.ClientWorld(0);
+    ASSERT_NE(game::OnboardingHints::Instance(client), nullptr);
+    game::OnboardingHints::MarkSeen(client, game::OnboardingHints::FredKey);
     tavern.Stand({Fred.x - 3.0f, Fred.y});
     tavern.game.Step(2);
     EXPECT_EQ(tavern.merchant->CurrentSignState(), SignState::Calm);
@@ -70,9 +75,10 @@ TEST(Merchant, TheSignShowsNearbyOnHoverAndBouncesWhileTheVisitIsPending) {
     EXPECT_EQ(tavern.merchant->CurrentSignState(), SignState::Hidden);
     EXPECT_FALSE(tavern.merchant->Hint()->IsEnabled());
 
-    auto& hints = tavern.game.ClientWorld(0).CreateObject("Hints").Add<game::OnboardingHints>();
+    // Until the first shop visit the merchant's sign bounces; the visit is kept in the preferences.
+    game::GameSettings::Store(client).DeleteKey("quorvane_onb_fred_visited");
     EXPECT_EQ(tavern.merchant->CurrentSignState(), SignState::Bounce);
-    hints.fredVisited = true;
+    game::OnboardingHints::MarkSeen(client, game::OnboardingHints::FredKey);
     EXPECT_EQ(tavern.merchant->CurrentSignState(), SignState::Hidden);
 
     // In a match the sign shows only under the pointer.

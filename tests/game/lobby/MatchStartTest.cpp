@@ -49,6 +49,8 @@ TEST(MatchStart, TheHoldUnreadiesRefusesAReadyAndStartsAfterTwoAndAHalfSeconds) 
     MatchGame game(2);
     ASSERT_TRUE(game.isConnected);
     const MatchScreens screens = MatchScreens::Build(game.ClientWorld(0));
+    // The loading screen pictures the mode the local record chose.
+    game.Record(0).SelectedMode = GameMode::TeamDeathmatch;
     game.Step(2);
     game.Lobby().StartMatchServer(Group(game, {0, 1}), GameMode::Deathmatch, 1);
     game::Match* match = game.Games().GetMatch(0);
@@ -60,6 +62,8 @@ TEST(MatchStart, TheHoldUnreadiesRefusesAReadyAndStartsAfterTwoAndAHalfSeconds) 
         EXPECT_TRUE(game.Record(i).isMatchBeingPrepared);
     }
     ASSERT_TRUE(game.StepUntil([&] { return screens.loading->IsShown(); }, 10));
+    ASSERT_NE(screens.loading->ModeImage()->sprite, nullptr);
+    EXPECT_EQ(screens.loading->ModeImage()->sprite->name, "mode_tdm");
 
     // A ready during the hold would queue the player for a second match.
     game.Own(1).CmdSetReady(true, GameMode::Deathmatch);

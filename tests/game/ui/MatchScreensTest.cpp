@@ -35,6 +35,8 @@ protected:
         ASSERT_TRUE(engine::ui::UiRenderer::Attach(world));
         screens = game::MatchScreensBuilder::Build(world);
         ASSERT_NE(screens.fader, nullptr);
+        game::LoadingScreen::Boot(world);
+        loading = game::LoadingScreen::Instance(world);
     }
 
     void Step(int frames = 1) {
@@ -57,11 +59,12 @@ protected:
     engine::World world;
     engine::Renderer* renderer = nullptr;
     game::MatchScreenObjects screens;
+    game::LoadingScreen* loading = nullptr;
 };
 
 TEST_F(MatchScreensTest, EveryScreenIsFoundAndTheFaderStartsClear) {
     EXPECT_EQ(game::ScreenFader::Instance(world), screens.fader);
-    EXPECT_EQ(game::LoadingScreen::Instance(world), screens.loading);
+    EXPECT_NE(loading, nullptr);
     EXPECT_EQ(game::UIGameOver::Find(world), screens.gameOver);
     EXPECT_NE(game::MatchAtmosphere::Instance(world), nullptr);
     EXPECT_FLOAT_EQ(screens.fader->Alpha(), 0.0f);
@@ -91,7 +94,7 @@ TEST_F(MatchScreensTest, TheEndScreenShowsItsButtonThroughTheFadersImage) {
 
 TEST_F(MatchScreensTest, FadesRunOverTheDurationAndTheLoadingScreenLeavesAsTheScreenClears) {
     game::LoadingScreen::Begin(world);
-    EXPECT_TRUE(screens.loading->IsShown());
+    EXPECT_TRUE(loading->IsShown());
     screens.fader->fadeDuration = 0.1f;
     screens.fader->StartCoroutine(screens.fader->FadeOut());
     Step();
@@ -99,17 +102,63 @@ TEST_F(MatchScreensTest, FadesRunOverTheDurationAndTheLoadingScreenLeavesAsTheSc
     EXPECT_LT(screens.fader->Alpha(), 1.0f);
     Step(6);
     EXPECT_FLOAT_EQ(screens.fader->Alpha(), 1.0f);
-    EXPECT_FALSE(Save("match_loading_x2").empty());
-    // The loading line draws above the opaque fader, near the bottom of the screen.
-    bool isLineShown = false;
-    for (int y = 320 * Scale; y < 350 * Scale && !isLineShown; ++y)
-        for (int x = 290 * Scale; x < 350 * Scale && !isLineShown; ++x) isLineShown = renderer->ReadPixel(x, y).r > 200;
-    EXPECT_TRUE(isLineShown);
-    EXPECT_TRUE(screens.loading->IsShown());
+    // The loading screen draws above the opaque fader: its dark background, not the fader's black.
+    EXPECT_EQ(renderer->ReadPixel(10, 10).r, 11);
+    EXPECT_TRUE(loading->IsShown());
     screens.fader->StartCoroutine(screens.fader->FadeIn());
     Step(7);
     EXPECT_FLOAT_EQ(screens.fader->Alpha(), 0.0f);
-    EXPECT_FALSE(screens.loading->IsShown());
+    EXPECT_FALSE(loading->IsShown());
+}
+
+TEST_F(MatchScreensTest, AFadeAdvancesOneScaledFrameAtATimeAndSetsItsEndInTheFrameAfterTheDuration) {
+    struct Case {
+        const char* name;
+        bool isOut;
+        float duration;
+        float endAlpha;
+    };
+    const Case cases[] = {{"out", true, 1.0f, 1.0f}, {"in", false, 1.0f, 0.0f}};
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        screens.fader->SetAlpha(1.0f - testCase.endAlpha);
+        screens.fader->fadeDuration = testCase.duration;
+        Step();
+        // Started inside a frame of 0.02 s, the fade shows that frame's progress at once.
+        screens.fader->StartCoroutine(testCase.isOut ? screens.fader->FadeOut() : screens.fader->FadeIn());
+        EXPECT_NEAR(screens.fader->Alpha(), testCase.isOut ? 0.02f : 0.98f, 1e-5f);
+        Step(48);
+        EXPECT_NEAR(screens.fader->Alpha(), testCase.isOut ? 0.98f : 0.02f, 1e-4f) << "frame 49";
+        Step();
+        EXPECT_NEAR(screens.fader->Alpha(), testCase.endAlpha, 1e-4f) << "frame 50";
+        Step();
+        EXPECT_EQ(screens.fader->Alpha(), testCase.endAlpha) << "frame 51";
+    }
+    // A game time scale of 0 holds a running fade where it is; a duration of 0 ends at once.
+    screens.fader->StartCoroutine(screens.fader->FadeOut());
+    Step(10);
+    const float held = screens.fader->Alpha();
+    world.SetTimeScale(0.0f);
+    Step(20);
+    EXPECT_FLOAT_EQ(screens.fader->Alpha(), held);
+    world.SetTimeScale(1.0f);
+    Step();
+    EXPECT_GT(screens.fader->Alpha(), held);
+    screens.fader->fadeDuration = 0.0f;
+    screens.fader->StartCoroutine(screens.fader->FadeIn());
+    EXPECT_EQ(screens.fader->Alpha(), 0.0f);
+}
+
+TEST_F(MatchScreensTest, TheFaderMidwayDimsTheScreenAndTakesNoPointer) {
+    screens.fader->fadeDuration = 1.0f;
+    Step();
+    screens.fader->StartCoroutine(screens.fader->FadeOut());
+    Step(24);
+    EXPECT_NEAR(screens.fader->Alpha(), 0.5f, 1e-4f);
+    EXPECT_FALSE(Save("fader_midway_x2").empty());
+    // Half black over the green clear colour.
+    EXPECT_NEAR(renderer->ReadPixel(10, 10).g, 70, 2);
+    EXPECT_FALSE(screens.fader->fadeImage->raycastTarget);
 }
 
 TEST_F(MatchScreensTest, ASecondFaderRemovesItselfAndOneWithoutImageSaysSo) {
@@ -117,7 +166,38 @@ TEST_F(MatchScreensTest, ASecondFaderRemovesItselfAndOneWithoutImageSaysSo) {
     world.Build("Other", [](engine::Object& object) { object.Add<game::ScreenFader>(); });
     Step();
     EXPECT_EQ(game::ScreenFader::Instance(world), screens.fader);
+    EXPECT_EQ(world.FindAll<game::ScreenFader>(true).size(), 1u);
     EXPECT_FALSE(log.Contains("fadeImage ist NULL"));
+}
+
+// A fader the scene left unregistered is found, woken and registered, with one warning.
+TEST(ScreenFaderInstance, AFaderLeftUnregisteredIsFoundOnceWithAWarning) {
+    struct Case {
+        const char* name;
+        bool isInactive;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"inactive in the scene", true, "[ScreenFader] Instance fehlte – 'Fader' gefunden (aktiv: False). Prüfe das Objekt in der Szene."},
+        {"forgotten at start", false, "[ScreenFader] Instance fehlte – 'Fader' gefunden (aktiv: True). Prüfe das Objekt in der Szene."},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        engine::World world;
+        game::ScreenFader* built = nullptr;
+        world.Build("Fader", [&](engine::Object& object) {
+            built = &object.Add<game::ScreenFader>();
+            built->fadeImage = object.Add<engine::ui::Image>();
+            if (testCase.isInactive) object.SetActive(false);
+        });
+        world.Step(0.02);
+        if (!testCase.isInactive) game::ScreenFader::ResetStatics(world);
+        engine::log::CaptureSink log;
+        EXPECT_EQ(game::ScreenFader::Instance(world), built);
+        EXPECT_TRUE(built->GetObject().IsActiveInHierarchy());
+        EXPECT_EQ(game::ScreenFader::Instance(world), built);
+        EXPECT_EQ(log.Count(testCase.warning), 1);
+    }
 }
 
 }  // namespace
