@@ -13,6 +13,7 @@
 #include "game/debug/DebugConsoleManager.hpp"
 #include "game/drop_loot/LootKitSprites.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
+#include "game/input/TouchControls.hpp"
 #include "game/match/MatchTemplates.hpp"
 #include "game/monsters/MonsterTemplates.hpp"
 #include "game/network/BackendConfig.hpp"
@@ -47,6 +48,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &EventSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TouchControls::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &RangeRing::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIInventoryDrawer::Boot);
     // Last of the hooks after the first scene.
