@@ -22,6 +22,7 @@
 #include "game/player/PlayerTemplate.hpp"
 #include "game/popups/LevelPopup.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
+#include "game/ui/MobileSetup.hpp"
 #include "game/ui/RangeRing.hpp"
 #include "game/ui/UIInventoryDrawer.hpp"
 
@@ -49,6 +50,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TouchControls::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MobileSetup::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &RangeRing::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIInventoryDrawer::Boot);
     // Last of the hooks after the first scene.

@@ -10,6 +10,7 @@ list(APPEND QV_GAME_SOURCES
   ui/LocalCameraBinder.cpp
   ui/MatchHudBuilder.cpp
   ui/MatchScreensBuilder.cpp
+  ui/MobileSetup.cpp
   ui/MouseFollower.cpp
   ui/OnboardingHints.cpp
   ui/PerfDebug.cpp
