@@ -22,6 +22,7 @@
 #include "game/player/PlayerTemplate.hpp"
 #include "game/popups/LevelPopup.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
+#include "game/ui/AndroidCutout.hpp"
 #include "game/ui/MobileSetup.hpp"
 #include "game/ui/RangeRing.hpp"
 #include "game/ui/UIInventoryDrawer.hpp"
@@ -45,6 +46,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
                          [](engine::World& target) { InitReadWriters(net::NetworkContext::Of(target).wireTypes); });
     // The arenas' own chests are built with the first scene and take their sprites then.
     world.AddStartupHook(engine::StartupStage::BeforeFirstScene, &LootKitSprites::Boot);
+    world.AddStartupHook(engine::StartupStage::BeforeFirstScene, &AndroidCutout::Apply);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &GameAudio::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &EventSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);

@@ -1,4 +1,5 @@
 list(APPEND QV_GAME_SOURCES
+  ui/AndroidCutout.cpp
   ui/BagScreenBuilder.cpp
   ui/ChatPanelClick.cpp
   ui/HudBuilder.cpp
