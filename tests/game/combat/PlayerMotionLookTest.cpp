@@ -303,10 +303,13 @@ TEST(LevelPopup, OnlyTheRisingPlayerSeesItsLevelInPurpleOnceAndASuppressedChange
     ASSERT_TRUE(game.StepUntil([&] { return !LevelLabels(game.ClientWorld(0)).empty(); }, 20));
     const std::vector<engine::Object*> labels = LevelLabels(game.ClientWorld(0));
     ASSERT_EQ(labels.size(), 1u);
-    const engine::ui::Text* text = labels.front()->Get<game::LevelPopup>()->label.Get();
+    const engine::ui::Text* text = labels.front()->Get<game::LevelPopup>()->text.Get();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, "LEVEL 3!");
-    EXPECT_EQ(text->color, (engine::Color{160 / 255.0f, 32 / 255.0f, 240 / 255.0f, 1.0f}));
+    EXPECT_EQ(text->color.r, 160 / 255.0f);
+    EXPECT_EQ(text->color.g, 32 / 255.0f);
+    EXPECT_EQ(text->color.b, 240 / 255.0f);
+    EXPECT_GT(text->color.a, 0.9f);  // fading from its first frame
     EXPECT_FLOAT_EQ(labels.front()->LocalScale().x, 1.5f / 32.0f);
     EXPECT_NEAR(labels.front()->Position().y, Open.y + 1.5f, 0.1f);
     EXPECT_TRUE(LevelLabels(game.ClientWorld(1)).empty());
