@@ -23,6 +23,7 @@
 #include "game/popups/LevelPopup.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
 #include "game/ui/AndroidCutout.hpp"
+#include "game/ui/KeyboardAvoider.hpp"
 #include "game/ui/MobileSetup.hpp"
 #include "game/ui/RangeRing.hpp"
 #include "game/ui/UIInventoryDrawer.hpp"
@@ -53,6 +54,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TouchControls::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MobileSetup::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &KeyboardAvoider::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &RangeRing::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIInventoryDrawer::Boot);
     // Last of the hooks after the first scene.

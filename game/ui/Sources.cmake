@@ -4,6 +4,7 @@ list(APPEND QV_GAME_SOURCES
   ui/ChatPanelClick.cpp
   ui/HudBuilder.cpp
   ui/ItemCompare.cpp
+  ui/KeyboardAvoider.cpp
   ui/KitArt.cpp
   ui/KitAssets.cpp
   ui/KitStyle.cpp
