@@ -517,6 +517,12 @@ TEST_F(BagPageWorld, OnATouchScreenTheHandleGrowsWithThePageAndStaysCentredOnIt)
     const auto handleCorners = handle.WorldCorners();
     const auto pageCorners = page.WorldCorners();
     EXPECT_NEAR((handleCorners[0].y + handleCorners[1].y) / 2.0f, (pageCorners[0].y + pageCorners[1].y) / 2.0f, 1.0f * Scale);
+    // The equipment window grows with the page and keeps its gap beside it.
+    const auto& equipment = engine::ui::RectOf(*Page().Parent()->FindChild("Equipment"));
+    EXPECT_FLOAT_EQ(equipment.GetObject().LocalScale().x, TouchScale);
+    const auto equipmentCorners = equipment.WorldCorners();
+    EXPECT_NEAR(pageCorners[0].x - equipmentCorners[3].x, 4.0f * TouchScale * Scale, 0.01f);
+    EXPECT_NEAR(equipmentCorners[1].y, pageCorners[1].y, 0.01f);
     EXPECT_FALSE(SavePng(*renderer, "drawer_open_touch_x2").empty());
     Page().SetActive(false);
     Step();
