@@ -19,6 +19,7 @@
 #include "game/network/BackendConfig.hpp"
 #include "game/network/NetworkSettings.hpp"
 #include "game/network/ReadWriters.hpp"
+#include "game/placeables/PlaceableTemplates.hpp"
 #include "game/player/PlayerTemplate.hpp"
 #include "game/popups/LevelPopup.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
@@ -64,6 +65,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     LootTemplates::Register(world);
     MatchTemplates::Register(world);
     MonsterTemplates::Register(world);
+    PlaceableTemplates::Register(world);
     LevelPopup::Register(world);
     world.RegisterScene(LobbySceneBuilder::SceneName,
                         [options](engine::World& target) { LobbySceneBuilder::Build(target, options); });
