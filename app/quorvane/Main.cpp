@@ -7,12 +7,17 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,6 +34,76 @@ struct Options {
     std::string screenshotPath;
     int frames = 0;
 };
+
+/// A phone's screen on a desktop (development builds): the platform, the window's size in pixels,
+/// the safe area's insets and the density.
+struct DeviceOptions {
+    std::optional<engine::Platform> platform;
+    std::optional<std::pair<int, int>> window;
+    std::optional<std::array<float, 4>> safeInsets;  // left, bottom, right, top
+    float dpi = 0.0f;
+};
+
+std::optional<std::pair<int, int>> ParseWindow(const std::string& text) {
+    int width = 0;
+    int height = 0;
+    char separator = 0;
+    std::istringstream in(text);
+    if (!(in >> width >> separator >> height) || separator != 'x' || width <= 0 || height <= 0 || !in.eof()) {
+        return std::nullopt;
+    }
+    return std::pair{width, height};
+}
+
+std::optional<std::array<float, 4>> ParseInsets(const std::string& text) {
+    std::array<float, 4> insets{};
+    std::istringstream in(text);
+    for (std::size_t i = 0; i < insets.size(); ++i) {
+        char separator = ',';
+        if ((i > 0 && !(in >> separator)) || separator != ',' || !(in >> insets[i]) || insets[i] < 0.0f) return std::nullopt;
+    }
+    if (!in.eof()) return std::nullopt;
+    return insets;
+}
+
+void AddDeviceFlags(CLI::App& cli, DeviceOptions& device) {
+    if (!engine::AppInfo::IsDevelopmentBuild) return;
+    const std::map<std::string, engine::Platform> platforms{
+        {"desktop", engine::Platform::Desktop}, {"android", engine::Platform::Android}, {"ios", engine::Platform::IOS}};
+    cli.add_option("--platform", device.platform, "Act as this platform: desktop, android, ios (development builds)")
+        ->transform(CLI::CheckedTransformer(platforms, CLI::ignore_case));
+    cli.add_option_function<std::string>(
+           "--window",
+           [&device](const std::string& text) {
+               device.window = ParseWindow(text);
+               if (!device.window) throw CLI::ValidationError("--window", "expected WIDTHxHEIGHT, e.g. 2400x1080");
+           },
+           "Window size in pixels, WIDTHxHEIGHT (development builds)");
+    cli.add_option_function<std::string>(
+           "--safe-area",
+           [&device](const std::string& text) {
+               device.safeInsets = ParseInsets(text);
+               if (!device.safeInsets) throw CLI::ValidationError("--safe-area", "expected LEFT,BOTTOM,RIGHT,TOP pixels");
+           },
+           "Insets of the screen's safe area in pixels, LEFT,BOTTOM,RIGHT,TOP (development builds)");
+    cli.add_option("--dpi", device.dpi, "Screen density in dots per inch (development builds)")->check(CLI::PositiveNumber);
+}
+
+void ApplyDevice(engine::World& world, const DeviceOptions& device, engine::ClientOptions& client) {
+    if (device.platform) world.app.platform = *device.platform;
+    if (device.window) {
+        client.width = device.window->first;
+        client.height = device.window->second;
+    }
+    auto& input = world.Service<engine::input::Input>();
+    input.SetScreenSize(client.width, client.height);
+    if (device.dpi > 0.0f) input.SetDpi(device.dpi);
+    if (device.safeInsets) {
+        const auto [left, bottom, right, top] = *device.safeInsets;
+        input.SetSafeArea({left, bottom, std::max(0.0f, static_cast<float>(client.width) - left - right),
+                           std::max(0.0f, static_cast<float>(client.height) - bottom - top)});
+    }
+}
 
 /// Runs frames at the fixed rate until a stop signal arrives, then the quit callbacks.
 int RunHeadless(engine::World& world) {
@@ -86,6 +161,8 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     game::GameOptions gameOptions;
     AddGameFlags(cli, gameOptions);
+    DeviceOptions device;
+    AddDeviceFlags(cli, device);
     std::vector<std::string> arguments = NormalisedArguments(argc, argv);
     std::vector<char*> pointers;
     for (std::string& argument : arguments) pointers.push_back(argument.data());
@@ -113,6 +190,7 @@ int main(int argc, char** argv) {
     client.screenshotPath = options.screenshotPath;
     client.frames = options.frames == 0 && !options.screenshotPath.empty() ? 1 : options.frames;
     client.shouldStop = [] { return stopRequested.load(); };
+    if (!world.app.IsHeadless()) ApplyDevice(world, device, client);
     // The renderer opens before the first scene so that start-up hooks can register their drawers.
     if (!world.app.IsHeadless() && !engine::OpenClientRenderer(world, client)) return 1;
     game::Bootstrap(world, gameOptions);

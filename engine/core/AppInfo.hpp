@@ -12,8 +12,6 @@ struct AppInfo {
     bool isNoGraphics = false;
     Platform platform = Platform::Desktop;
     std::string version = "0.1.0";
-    /// Frames a second the client loop holds to with a window; 0 or less runs as fast as it can.
-    int targetFrameRate = -1;
 
     /// The headless test that every presentation part asks first.
     [[nodiscard]] bool IsHeadless() const { return isBatchMode || isNoGraphics; }

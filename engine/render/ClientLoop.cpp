@@ -1,5 +1,6 @@
 #include "engine/render/ClientLoop.hpp"
 
+#include "engine/core/DeviceSettings.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/log/Log.hpp"
@@ -28,6 +29,14 @@ bool PollEvents(const ClientOptions& options, input::Input& input, SDL_Window* w
         if (options.onEvent) options.onEvent(event);
     }
     return isClosed;
+}
+
+/// Waits out the rest of the frame when the game asked for a frame rate.
+void PaceFrame(const World& world, std::chrono::steady_clock::time_point frameStart) {
+    const auto* device = world.FindService<DeviceSettings>();
+    if (!device || device->targetFrameRate <= 0) return;
+    const auto length = std::chrono::duration<double>(1.0 / device->targetFrameRate);
+    std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(length));
 }
 
 }  // namespace
@@ -71,10 +80,7 @@ int RunClient(World& world, const ClientOptions& options) {
         }
         renderer->Present();
         if (world.IsQuitting()) break;
-        if (world.app.targetFrameRate > 0 && renderer->Window()) {
-            std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
-                                                    std::chrono::duration<double>(1.0 / world.app.targetFrameRate)));
-        }
+        PaceFrame(world, previous);
     }
     world.Quit();
     SDL_QuitSubSystem(SDL_INIT_EVENTS);

@@ -198,8 +198,8 @@ void EventSystem::HandleDrag(PointerState& state) {
     PointerEventData& data = state.data;
     Object* drag = data.pointerDrag.Get();
     if (!drag) return;
-    if (!data.isDragging &&
-        Vec2::Distance(data.pressPosition, data.position) >= static_cast<float>(pixelDragThreshold)) {
+    const float threshold = data.useDragThreshold ? static_cast<float>(pixelDragThreshold) : 0.0f;
+    if (!data.isDragging && (Vec2::Distance(data.pressPosition, data.position) >= threshold)) {
         Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
         data.isDragging = true;
     }
@@ -220,6 +220,7 @@ void EventSystem::HandleDown(PointerState& state, Vec2 position, PointerButton b
     data.button = button;
     data.isDragging = false;
     data.isEligibleForClick = true;
+    data.useDragThreshold = true;
     Object* hit = PointerTarget(state, position);
     data.pointerCurrentRaycast = hit;
     if (data.pointerId >= MouseLeftId) UpdateHover(state, hit);

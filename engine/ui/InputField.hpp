@@ -30,6 +30,9 @@ public:
     /// 0: no limit.
     int characterLimit = 0;
     bool restoreOriginalTextOnEscape = true;
+    /// On a phone: no extra input line of the platform above the on-screen keyboard, so the
+    /// field itself shows what is typed (and must stay in sight).
+    bool shouldHideMobileInput = false;
     UiEvent<std::string> onValueChanged;
     UiEvent<std::string> onEndEdit;
     UiEvent<std::string> onSubmit;

@@ -21,6 +21,9 @@ struct PointerEventData {
     double clickTime = 0.0;
     bool isDragging = false;
     bool isEligibleForClick = false;
+    /// A drag begins only past the event system's threshold; a handler of the potential drag may
+    /// switch it off for this press, so the drag starts at the first movement.
+    bool useDragThreshold = true;
     Handle<Object> pointerEnter;  // the object under the pointer
     Handle<Object> pointerPress;  // what received the down
     Handle<Object> pointerDrag;   // what receives the drag

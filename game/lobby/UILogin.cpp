@@ -18,6 +18,7 @@
 #include "game/lobby/LegalLinks.hpp"
 #include "game/network/BackendConfig.hpp"
 #include "game/network/LoginManager.hpp"
+#include "game/ui/KeyboardAvoider.hpp"
 #include "game/ui/KitAssets.hpp"
 #include "game/ui/KitStyle.hpp"
 
@@ -259,7 +260,11 @@ void UILogin::FindLoginWindow() {
         if (!rect) return;
         if (!ContainsObject(*current, joinObject) || !ContainsObject(*current, passwordObject)) continue;
         const engine::Vec2 size = rect->Size();
-        if (size.x < MaxBoxWidth && size.y < MaxBoxHeight) loginWindow = *rect;
+        if (size.x >= MaxBoxWidth || size.y >= MaxBoxHeight) return;
+        loginWindow = *rect;
+        engine::ui::RectTransform* join = joinObject ? joinObject->Get<engine::ui::RectTransform>() : nullptr;
+        KeyboardAvoider::Register(nameInput.Get(), rect, join);
+        KeyboardAvoider::Register(passwordInput.Get(), rect, join);
         return;
     }
 }

@@ -13,6 +13,7 @@
 #include "game/network/DebugSettings.hpp"
 #include "game/player/PlayerStats.hpp"
 #include "game/ui/UILobby.hpp"
+#include "game/ui/UIPlayerName.hpp"
 #include "engine/web/WorldWeb.hpp"
 
 #include <fmt/format.h>
@@ -110,7 +111,18 @@ void PlayerAccount::OnPlayerNameChanged(const std::string&, const std::string&) 
 void PlayerAccount::OnGoldChangedSync(std::int32_t, std::int32_t) { onGoldChanged.Invoke(); }
 
 // The name plate belongs to the client's screens; a headless client has none.
-void PlayerAccount::UpdatePlayerName() {}
+void PlayerAccount::UpdatePlayerName() {
+    if (!IsClientActive() || !isInitialized) return;
+    UIPlayerName* tag = GetObject().GetInChildren<UIPlayerName>(true);
+    if (!tag) return;
+    const LobbyPlayer* record = GetObject().Get<LobbyPlayer>();
+    if (record && record->currentMatchId.Get() != -1) {
+        const PlayerStats* stats = GetObject().Get<PlayerStats>();
+        tag->SetMatchName(playerName.Get(), stats ? stats->level.Get() : 1);
+    } else {
+        tag->SetLobbyName(playerName.Get());
+    }
+}
 
 void PlayerAccount::UpdateHierarchyName() {
     const PlayerStats* stats = GetObject().Get<PlayerStats>();

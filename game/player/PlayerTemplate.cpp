@@ -8,6 +8,7 @@
 #include "engine/physics/RigidBody.hpp"
 #include "engine/render/SortingGroup.hpp"
 #include "engine/render/SpriteRenderer.hpp"
+#include "engine/ui/CanvasGroup.hpp"
 
 #include "net/core/NetworkIdentity.hpp"
 #include "net/core/NetworkTransform.hpp"
@@ -43,6 +44,7 @@
 #include "game/player/SpeedModifier.hpp"
 #include "game/popups/LevelPopup.hpp"
 #include "game/quick_weapons/QuickWeaponController.hpp"
+#include "game/ui/UIPlayerName.hpp"
 #include "game/ui/UIPlayerVisibility.hpp"
 
 #include <array>
@@ -138,6 +140,11 @@ void PlayerTemplate::Build(engine::Object& player) {
     for (const char* part : PartNames) {
         deathVisual.renderers.emplace_back(player.FindDescendant(part)->Get<engine::SpriteRenderer>());
     }
+    if (!LootKit::Headless(player.GetWorld())) {
+        deathVisual.playerNameCanvasGroup = UIPlayerName::BuildAbove(player).GetObject().Get<engine::ui::CanvasGroup>();
+        deathVisual.healthBarCanvasGroup =
+            UIPlayerVisibility::BuildHealthBar(player).uiHpSlider->Get<engine::ui::CanvasGroup>();
+    }
     player.Add<PlayerDeathHandler>();
     playerPart.deathVisual = &deathVisual;
     playerPart.rb = &body;
@@ -167,8 +174,6 @@ void PlayerTemplate::BuildVisual(engine::Object& player) {
     visual.FindChild("Head")->Get<engine::SpriteRenderer>()->sortingOrder = HeadOrder;
     visual.Add<AgentVisualEquipment>();
     if (!LootKit::Headless(player.GetWorld())) AddArt(visual);
-    auto& visibility = player.Add<UIPlayerVisibility>();
-    visibility.bodyRenderer = visual.FindChild("Body")->Get<engine::SpriteRenderer>();
 }
 
 }  // namespace game

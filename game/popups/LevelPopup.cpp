@@ -34,7 +34,7 @@ void BuildLabel(engine::Object& carrier) {
     text.verticalAlignment = engine::text::VerticalAlignment::Middle;
     text.enableWordWrapping = false;
     text.raycastTarget = false;
-    carrier.Add<LevelPopup>().label = text;
+    carrier.Add<LevelPopup>().text = text;
 }
 
 }  // namespace
@@ -42,9 +42,10 @@ void BuildLabel(engine::Object& carrier) {
 void LevelPopup::Register(engine::World& world) { world.RegisterTemplate(TemplateName, &BuildLabel); }
 
 void LevelPopup::Setup(int newLevel) {
-    if (ui::Text* text = label.Get()) {
-        text->text = "LEVEL " + std::to_string(newLevel) + "!";
-        text->color = Purple;
+    initialColor = Purple;
+    if (ui::Text* label = text.Get()) {
+        label->text = "LEVEL " + std::to_string(newLevel) + "!";
+        label->color = Purple;
     }
     GetObject().SetLocalScale(GetObject().LocalScale() * Enlargement);
 }
@@ -53,17 +54,7 @@ void LevelPopup::Start() {
     if (auto* canvas = GetObject().Get<ui::Canvas>()) {
         if (const engine::Camera* camera = engine::Camera::Main(GetWorld())) canvas->SetWorldCamera(*camera);
     }
-    StartCoroutine(DestroyLater());
-}
-
-void LevelPopup::Update() {
-    const float rise = RiseUnitsPerSecond * GetWorld().GetTime().deltaTime;
-    GetObject().SetPosition(GetObject().Position() + engine::Vec3{0.0f, rise, 0.0f});
-}
-
-engine::Task LevelPopup::DestroyLater() {
-    co_await engine::Seconds(LifeSeconds);
-    GetWorld().Destroy(GetObject());
+    BasePopup::Start();
 }
 
 }  // namespace game

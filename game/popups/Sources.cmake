@@ -1,3 +1,4 @@
 list(APPEND QV_GAME_SOURCES
+  popups/BasePopup.cpp
   popups/LevelPopup.cpp
 )

@@ -13,6 +13,7 @@
 #include "game/debug/DebugConsoleManager.hpp"
 #include "game/drop_loot/LootKitSprites.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
+#include "game/input/TouchControls.hpp"
 #include "game/match/MatchTemplates.hpp"
 #include "game/monsters/MonsterTemplates.hpp"
 #include "game/network/BackendConfig.hpp"
@@ -22,7 +23,10 @@
 #include "game/player/PlayerTemplate.hpp"
 #include "game/popups/LevelPopup.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
+#include "game/ui/AndroidCutout.hpp"
+#include "game/ui/KeyboardAvoider.hpp"
 #include "game/ui/LoadingScreen.hpp"
+#include "game/ui/MobileSetup.hpp"
 #include "game/ui/OnboardingHints.hpp"
 #include "game/ui/PerfOverlay.hpp"
 #include "game/ui/RangeRing.hpp"
@@ -51,12 +55,16 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::BeforeFirstScene, &ScreenFader::ResetStatics);
     // The arenas' own chests are built with the first scene and take their sprites then.
     world.AddStartupHook(engine::StartupStage::BeforeFirstScene, &LootKitSprites::Boot);
+    world.AddStartupHook(engine::StartupStage::BeforeFirstScene, &AndroidCutout::Apply);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &GameAudio::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &EventSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &LoadingScreen::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &OnboardingHints::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TouchControls::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MobileSetup::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &KeyboardAvoider::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &RangeRing::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIInventoryDrawer::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UICombatIndicators::Boot);

@@ -1,5 +1,6 @@
 #include "game/ui/PerfDebug.hpp"
 
+#include "engine/core/DeviceSettings.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/SystemInfo.hpp"
 #include "engine/core/ThreadClock.hpp"
@@ -151,7 +152,7 @@ std::string Header(engine::World& world, const PerfDebugState& state) {
            ") | " + std::to_string(engine::SystemInfo::ProcessorCount()) + " cores | RAM " +
            std::to_string(engine::SystemInfo::MemoryMegabytes()) + " MB | " + std::to_string(state.baseWidth) + "x" +
            std::to_string(state.baseHeight) + " | quality default | target " +
-           std::to_string(world.app.targetFrameRate) + " FPS | frame timing " +
+           std::to_string(world.Service<engine::DeviceSettings>().targetFrameRate) + " FPS | frame timing " +
            (engine::ThreadClock::CpuSeconds() > 0.0 ? "on" : "off") + " ===";
 }
 
@@ -402,7 +403,7 @@ void PerfDebug::StepResolution(engine::World& world) {
 void PerfDebug::ToggleFpsLimit(engine::World& world) {
     PerfDebugState& state = StateOf(world);
     state.fps30 = !state.fps30;
-    world.app.targetFrameRate = state.fps30 ? 30 : 60;
+    world.Service<engine::DeviceSettings>().targetFrameRate = state.fps30 ? 30 : 60;
 }
 
 void PerfDebug::ToggleParticles(engine::World& world) {

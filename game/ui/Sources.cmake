@@ -1,8 +1,10 @@
 list(APPEND QV_GAME_SOURCES
+  ui/AndroidCutout.cpp
   ui/BagScreenBuilder.cpp
   ui/ChatPanelClick.cpp
   ui/HudBuilder.cpp
   ui/ItemCompare.cpp
+  ui/KeyboardAvoider.cpp
   ui/KitArt.cpp
   ui/KitAssets.cpp
   ui/KitStyle.cpp
@@ -10,6 +12,7 @@ list(APPEND QV_GAME_SOURCES
   ui/LocalCameraBinder.cpp
   ui/MatchHudBuilder.cpp
   ui/MatchScreensBuilder.cpp
+  ui/MobileSetup.cpp
   ui/MouseFollower.cpp
   ui/OnboardingHints.cpp
   ui/PerfDebug.cpp

@@ -80,6 +80,7 @@ UIInventoryDrawer& UIInventoryDrawer::Build(engine::World& world, engine::ui::Re
     arrowImage.color = ArrowGold;
     arrowImage.raycastTarget = false;
     drawer.arrow = engine::ui::RectOf(arrowObject);
+    if (engine::Object* window = parent.FindChild("Equipment")) drawer.equipment = engine::ui::RectOf(*window);
     const engine::Vec2 at = inventoryPanel.AnchoredPosition();
     inventoryPanel.SetAnchoredPosition({PageX, at.y});
     return drawer;
@@ -106,6 +107,7 @@ void UIInventoryDrawer::LateUpdate() {
     if (!shown) return;
     const bool open = page->GetObject().IsActiveSelf();
     const float scale = page->GetObject().LocalScale().x;
+    KeepEquipmentClear(*page, scale);
     if (pull->GetObject().LocalScale() != engine::Vec3{scale, scale, 1.0f}) pull->GetObject().SetLocalScale({scale, scale, 1.0f});
     const float y = std::nearbyint(page->AnchoredPosition().y - 0.5f * scale * page->Size().y);
     if (pull->AnchoredPosition() != engine::Vec2{-1.0f, y}) pull->SetAnchoredPosition({-1.0f, y});
@@ -117,6 +119,18 @@ void UIInventoryDrawer::LateUpdate() {
     engine::ui::Image* background = bg.Get();
     const engine::SpritePtr& wanted = hovered && sHover ? sHover : sNormal;
     if (background && wanted && background->sprite != wanted) background->sprite = wanted;
+}
+
+// Scaled like the page, its right edge a gap left of the page's scaled left edge.
+void UIInventoryDrawer::KeepEquipmentClear(const engine::ui::RectTransform& page, float scale) {
+    engine::ui::RectTransform* window = equipment.Get();
+    if (!window) return;
+    engine::Object& object = window->GetObject();
+    if (object.LocalScale() != engine::Vec3{scale, scale, 1.0f}) object.SetLocalScale({scale, scale, 1.0f});
+    const float pageWidth = page.Size().x;
+    const float x = PageX - (scale - 1.0f) * pageWidth - (EquipmentGap + window->Size().x) * scale;
+    const engine::Vec2 at{x, window->AnchoredPosition().y};
+    if (window->AnchoredPosition() != at) window->SetAnchoredPosition(at);
 }
 
 void UIInventoryDrawer::OnPointerEnter(engine::ui::PointerEventData&) { hovered = true; }

@@ -27,6 +27,8 @@ public:
     static constexpr float HandleHeight = 56.0f;
     static constexpr float Gap = 2.0f;
     static constexpr float PageX = -15.0f;
+    /// Between the equipment window and the page, in the page's units.
+    static constexpr float EquipmentGap = 4.0f;
 
     /// Waits on a persistent start-up object for the hub's bag page, then builds the handle.
     class DrawerBoot final : public engine::Component {
@@ -52,9 +54,13 @@ public:
     void OnPointerClick(engine::ui::PointerEventData& eventData) override;
 
 private:
+    void KeepEquipmentClear(const engine::ui::RectTransform& page, float scale);
+
     engine::Handle<engine::ui::RectTransform> inventory;
     engine::Handle<engine::ui::RectTransform> handle;
     engine::Handle<engine::ui::RectTransform> arrow;
+    /// The equipment window left of the page, kept clear of it when a phone scales the page up.
+    engine::Handle<engine::ui::RectTransform> equipment;
     engine::Handle<engine::ui::Image> bg;
     engine::Handle<engine::ui::CanvasGroup> group;
     engine::SpritePtr sNormal;

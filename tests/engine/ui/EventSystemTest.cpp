@@ -116,6 +116,26 @@ TEST_F(EventSystemTest, DragBeginsAtTheThreshold) {
                                             "source.drop(Source)", "source.enddrag"}));
 }
 
+/// Switches the drag threshold off for the presses it gets, as on-screen sticks do.
+class NoThreshold : public engine::Component, public engine::ui::IInitializePotentialDragHandler {
+public:
+    void OnInitializePotentialDrag(PointerEventData& data) override { data.useDragThreshold = false; }
+};
+
+TEST_F(EventSystemTest, AHandlerCanStartTheDragAtTheFirstMovementForItsPressOnly) {
+    engine::Object& stick = Target("Stick", {100.0f, 100.0f}, {80.0f, 80.0f});
+    stick.Add<Recorder>(log, "stick");
+    stick.Add<NoThreshold>();
+    Target("Plain", {300.0f, 100.0f}, {80.0f, 80.0f}).Add<Recorder>(log, "plain");
+    events->pixelDragThreshold = 10;
+    events->PointerDown(0, {100.0f, 100.0f});
+    events->PointerMove(0, {102.0f, 100.0f});
+    events->PointerDown(1, {300.0f, 100.0f});
+    events->PointerMove(1, {302.0f, 100.0f});
+    Step();
+    EXPECT_EQ(Without(Without(log, ".update"), ".enter"), (Log{"stick.down", "stick.begindrag", "stick.drag", "plain.down"}));
+}
+
 TEST_F(EventSystemTest, QuickPressesCountUpAndAPauseStartsAgain) {
     Target("Slot", {100.0f, 100.0f}).Add<Recorder>(log, "slot");
     const struct {

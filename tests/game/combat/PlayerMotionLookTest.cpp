@@ -6,6 +6,7 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/render/SpriteRenderer.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
 #include "net/core/NetworkTransform.hpp"
@@ -24,6 +25,7 @@
 #include "game/player/SpeedModifier.hpp"
 #include "game/popups/LevelPopup.hpp"
 #include "game/ui/UIChat.hpp"
+#include "game/ui/UIPlayerName.hpp"
 #include "game/ui/UISkillBar.hpp"
 #include "game/visuals/BountyFX.hpp"
 #include "game/visuals/LegendaryWeaponFX.hpp"
@@ -303,10 +305,13 @@ TEST(LevelPopup, OnlyTheRisingPlayerSeesItsLevelInPurpleOnceAndASuppressedChange
     ASSERT_TRUE(game.StepUntil([&] { return !LevelLabels(game.ClientWorld(0)).empty(); }, 20));
     const std::vector<engine::Object*> labels = LevelLabels(game.ClientWorld(0));
     ASSERT_EQ(labels.size(), 1u);
-    const engine::ui::Text* text = labels.front()->Get<game::LevelPopup>()->label.Get();
+    const engine::ui::Text* text = labels.front()->Get<game::LevelPopup>()->text.Get();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, "LEVEL 3!");
-    EXPECT_EQ(text->color, (engine::Color{160 / 255.0f, 32 / 255.0f, 240 / 255.0f, 1.0f}));
+    EXPECT_EQ(text->color.r, 160 / 255.0f);
+    EXPECT_EQ(text->color.g, 32 / 255.0f);
+    EXPECT_EQ(text->color.b, 240 / 255.0f);
+    EXPECT_GT(text->color.a, 0.9f);  // fading from its first frame
     EXPECT_FLOAT_EQ(labels.front()->LocalScale().x, 1.5f / 32.0f);
     EXPECT_NEAR(labels.front()->Position().y, Open.y + 1.5f, 0.1f);
     EXPECT_TRUE(LevelLabels(game.ClientWorld(1)).empty());
@@ -483,10 +488,15 @@ TEST(BountyFX, TheHolderWearsABobbingCrownOnThePixelGridUntilItDies) {
         lowest = std::min(lowest, y - seen.Position().y);
         highest = std::max(highest, y - seen.Position().y);
     }
-    // Whole pixels, at most two either way, around 1.2 above the body (no name plate to clear).
+    // Whole pixels, at most two either way, 0.1 above the name tag, which reaches higher than the
+    // body's 1.1.
     EXPECT_GE((highest - lowest) * 32.0f, 2.0f - 1e-3f);
     EXPECT_LE((highest - lowest) * 32.0f, 4.0f + 1e-3f);
-    EXPECT_NEAR((highest + lowest) / 2.0f, 1.2f, 1.0f / 32.0f);
+    const auto* tag = seen.GetInChildren<game::UIPlayerName>(true);
+    ASSERT_NE(tag, nullptr);
+    const float tagTop = engine::ui::RectOf(tag->NameText()->GetObject()).WorldCorners()[1].y - seen.Position().y;
+    EXPECT_GT(tagTop, 1.1f);
+    EXPECT_NEAR((highest + lowest) / 2.0f, tagTop + 0.1f, 1.0f / 32.0f);
 
     game.ServerHealth(0).ApplyDamage(1000, nullptr, game::DamagePopup::PopupType::Damage, Open);
     ASSERT_TRUE(game.StepUntil([&] { return !seen.Get<Health>()->IsAlive(); }, 20));

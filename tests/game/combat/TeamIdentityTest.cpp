@@ -1,4 +1,5 @@
 #include "engine/render/SpriteRenderer.hpp"
+#include "engine/ui/Image.hpp"
 
 #include "game/combat/IDamageable.hpp"
 #include "game/combat/TeamIdentity.hpp"
@@ -15,7 +16,8 @@ namespace {
 using game::TeamIdentity;
 using game::UIPlayerName;
 
-engine::Color BodyColour(engine::Object& player) { return player.Get<game::UIPlayerVisibility>()->bodyRenderer->color; }
+/// The world health bar carries the team colour.
+engine::Color BodyColour(engine::Object& player) { return player.Get<game::UIPlayerVisibility>()->BarFill()->color; }
 
 TEST(TeamIdentity, ColoursComeFromTheTablesAndOutsideThemTheDefaults) {
     struct Case {

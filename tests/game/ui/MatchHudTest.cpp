@@ -1,3 +1,6 @@
+#include "engine/audio/AudioClip.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/audio/SourcePool.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
@@ -14,6 +17,7 @@
 #include "engine/ui/Toggle.hpp"
 #include "engine/ui/UiRenderer.hpp"
 
+#include "game/audio/GameAudio.hpp"
 #include "game/combat/Health.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/WorldBorder.hpp"
@@ -46,6 +50,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -494,6 +500,28 @@ TEST_F(BagPageWorld, TheHandleSitsBesideThePageAndItsArrowPointsTheWayThePageGoe
     EXPECT_FLOAT_EQ(drawer->Arrow()->GetObject().LocalScale().x, -1.0f);
 }
 
+TEST_F(BagPageWorld, TheHandleOpensThePageWithTheOpeningSoundAndClosesItWithTheClosingOne) {
+    std::map<std::string, game::SoundCache::ClipPtr> clips;
+    for (const char* name : {"ui_open", "inv_close"}) {
+        clips[name] = engine::audio::AudioClip::FromSamples(std::vector<float>(2205, 0.1f), 1, 22050, name);
+        game::GameAudio::Register(world, name, std::make_shared<const std::vector<game::SoundCache::ClipPtr>>(1, clips[name]));
+    }
+    game::GameAudio& audio = *game::GameAudio::Get(world);
+    const auto lastSound = [&audio] {
+        const int last = (audio.Next() + game::GameAudio::PoolSize - 1) % game::GameAudio::PoolSize;
+        return audio.Pool().At(last).Clip();
+    };
+    engine::ui::PointerEventData click;
+    drawer->OnPointerClick(click);
+    Step();
+    ASSERT_TRUE(Page().IsActiveSelf());
+    EXPECT_EQ(lastSound(), clips["ui_open"]);
+    drawer->OnPointerClick(click);
+    Step();
+    ASSERT_FALSE(Page().IsActiveSelf());
+    EXPECT_EQ(lastSound(), clips["inv_close"]);
+}
+
 TEST_F(BagPageWorld, OnATouchScreenTheHandleGrowsWithThePageAndStaysCentredOnIt) {
     constexpr float TouchScale = 4.0f / 3.0f;
     Page().SetLocalScale({TouchScale, TouchScale, 1.0f});
@@ -508,6 +536,12 @@ TEST_F(BagPageWorld, OnATouchScreenTheHandleGrowsWithThePageAndStaysCentredOnIt)
     const auto handleCorners = handle.WorldCorners();
     const auto pageCorners = page.WorldCorners();
     EXPECT_NEAR((handleCorners[0].y + handleCorners[1].y) / 2.0f, (pageCorners[0].y + pageCorners[1].y) / 2.0f, 1.0f * Scale);
+    // The equipment window grows with the page and keeps its gap beside it.
+    const auto& equipment = engine::ui::RectOf(*Page().Parent()->FindChild("Equipment"));
+    EXPECT_FLOAT_EQ(equipment.GetObject().LocalScale().x, TouchScale);
+    const auto equipmentCorners = equipment.WorldCorners();
+    EXPECT_NEAR(pageCorners[0].x - equipmentCorners[3].x, 4.0f * TouchScale * Scale, 0.01f);
+    EXPECT_NEAR(equipmentCorners[1].y, pageCorners[1].y, 0.01f);
     EXPECT_FALSE(SavePng(*renderer, "drawer_open_touch_x2").empty());
     Page().SetActive(false);
     Step();

@@ -1,3 +1,4 @@
+#include "engine/core/DeviceSettings.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
@@ -213,7 +214,7 @@ TEST_F(PerfDebugTest, ButtonsStepTheirSettingLogItAndRelabel) {
         EXPECT_EQ(PerfDebug::Label(world, press.button), press.label);
         EXPECT_EQ(MaskClock(LastLine()), "### hh:mm:ss " + std::string(press.label));
     }
-    EXPECT_EQ(world.app.targetFrameRate, 30);
+    EXPECT_EQ(world.Service<engine::DeviceSettings>().targetFrameRate, 30);
     EXPECT_TRUE(PerfDebug::ParticlesOff(world));
     EXPECT_EQ(PerfDebug::SwitchesText(world), "res 100% fps30 fx off amb off map off");
     // Close and clear leave no setting line.
