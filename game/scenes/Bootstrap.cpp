@@ -7,6 +7,7 @@
 
 #include "game/audio/EventSounds.hpp"
 #include "game/audio/GameAudio.hpp"
+#include "game/audio/MatchAtmosphere.hpp"
 #include "game/audio/MonsterSounds.hpp"
 #include "game/audio/TavernAmbience.hpp"
 #include "game/combat/ProjectileTemplates.hpp"
@@ -47,6 +48,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &EventSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MonsterSounds::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MatchAtmosphere::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &RangeRing::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIInventoryDrawer::Boot);
     // Last of the hooks after the first scene.
