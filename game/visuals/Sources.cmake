@@ -3,4 +3,5 @@ list(APPEND QV_GAME_SOURCES
   visuals/BountyFX.cpp
   visuals/FogOverlay.cpp
   visuals/LegendaryWeaponFX.cpp
+  visuals/OverlaySprites.cpp
 )
