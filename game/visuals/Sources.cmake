@@ -3,5 +3,7 @@ list(APPEND QV_GAME_SOURCES
   visuals/BountyFX.cpp
   visuals/FogOverlay.cpp
   visuals/LegendaryWeaponFX.cpp
+  visuals/LightFlicker.cpp
   visuals/OverlaySprites.cpp
+  visuals/SpriteFlipbook.cpp
 )
