@@ -14,6 +14,8 @@
 
 #include "net/core/NetworkIdentity.hpp"
 
+#include "game/audio/AmbienceArt.hpp"
+#include "game/audio/ArenaAmbience.hpp"
 #include "game/drop_loot/LootKit.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
 #include "game/drop_loot/NetworkChest.hpp"
@@ -175,6 +177,9 @@ engine::Object& BuildArena(engine::World& world, const ArenaCatalogue::Arena& ar
         BuildGround(world, map, art, layout);
         BuildWalls(world, map, art, layout);
         BuildDecor(world, map, art, layout);
+        world.Build(
+            "ArenaAmbience", [](engine::Object& object) { AmbienceArt::Dress(object.Add<ArenaAmbience>()); }, {},
+            &root);
     }
     return root;
 }
