@@ -25,7 +25,8 @@ struct Blob {
 };
 
 /// Overlapping ellipses, alpha falling softly to each ellipse's edge, in four steps.
-engine::SpritePtr CloudShape(int width, int height, std::uint64_t seed, std::string name) {
+engine::SpritePtr CloudShape(int width, int height, std::uint64_t seed, std::string name,
+                             engine::Color32 ink = {255, 255, 255, 255}) {
     engine::Random random(seed);
     std::vector<Blob> blobs;
     for (int i = 0; i < 6; ++i) {
@@ -44,8 +45,8 @@ engine::SpritePtr CloudShape(int width, int height, std::uint64_t seed, std::str
                 density = std::max(density, 1.0f - (dx * dx + dy * dy));
             }
             const float stepped = engine::math::Round(engine::math::Clamp01(density * 1.6f) * 4.0f) / 4.0f;
-            pixels[static_cast<std::size_t>(row * width + column)] = {255, 255, 255,
-                                                                      static_cast<std::uint8_t>(stepped * 255.0f)};
+            pixels[static_cast<std::size_t>(row * width + column)] = {
+                ink.r, ink.g, ink.b, static_cast<std::uint8_t>(stepped * static_cast<float>(ink.a))};
         }
     }
     return engine::SpriteFromTexture(engine::Texture::FromPixels(width, height, std::move(pixels)), std::move(name),
@@ -62,6 +63,15 @@ engine::SpritePtr FromRows(std::initializer_list<std::string_view> rows, const s
 std::vector<engine::SpritePtr> AmbienceArt::Clouds() {
     return {CloudShape(224, 112, 21, "ambience_cloud_0"), CloudShape(192, 96, 22, "ambience_cloud_1"),
             CloudShape(160, 80, 23, "ambience_cloud_2")};
+}
+
+const std::vector<engine::SpritePtr>& AmbienceArt::CloudShadows() {
+    // Near-black blue: at the weather's 0.2 alpha the ground darkens by at most a fifth.
+    static const std::vector<engine::SpritePtr> shadows{
+        CloudShape(256, 128, 31, "cloud_shadow_0", {8, 12, 24, 255}),
+        CloudShape(224, 112, 32, "cloud_shadow_1", {8, 12, 24, 255}),
+        CloudShape(288, 144, 33, "cloud_shadow_2", {8, 12, 24, 255})};
+    return shadows;
 }
 
 engine::SpritePtr AmbienceArt::Shaft() {

@@ -19,6 +19,8 @@ class AmbienceArt {
 public:
     /// Three soft cloud shapes, 5 to 7 units wide.
     [[nodiscard]] static std::vector<engine::SpritePtr> Clouds();
+    /// Three dark cloud shadows for the weather, made once and shared.
+    [[nodiscard]] static const std::vector<engine::SpritePtr>& CloudShadows();
     /// A slanted beam of light, fading toward its ends.
     [[nodiscard]] static engine::SpritePtr Shaft();
     /// A 3 × 3 glowing dot.

@@ -24,6 +24,7 @@
 #include "game/scenes/LobbySceneBuilder.hpp"
 #include "game/ui/RangeRing.hpp"
 #include "game/ui/UIInventoryDrawer.hpp"
+#include "game/visuals/CloudShadowLayer.hpp"
 
 namespace game {
 namespace {
@@ -59,6 +60,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     MatchTemplates::Register(world);
     MonsterTemplates::Register(world);
     LevelPopup::Register(world);
+    CloudShadowLayer::Register(world);
     world.RegisterScene(LobbySceneBuilder::SceneName,
                         [options](engine::World& target) { LobbySceneBuilder::Build(target, options); });
 }
