@@ -169,7 +169,10 @@ void ArenaAmbience::PlaceFirefly(int index, engine::Vec2 shownAt, float age) {
 
 void ArenaAmbience::Update() {
     engine::World& world = GetWorld();
-    if (!cam.Get()) cam = engine::Camera::Main(world);
+    if (!cam.Get() && world.GetTime().time >= nextCameraSearch) {
+        nextCameraSearch = world.GetTime().time + CameraSearchSeconds;
+        cam = engine::Camera::Main(world);
+    }
     const engine::Camera* camera = cam.Get();
     engine::Object* root = runtimeRoot.Get();
     if (!camera || !root) return;

@@ -33,6 +33,8 @@ public:
     static constexpr float BloomVolume = 0.6f;
     static constexpr std::uint64_t LayoutSeed = 4711;
     static constexpr float CollectReach = 0.55f;
+    /// Without a main camera one is looked for this often.
+    static constexpr double CameraSearchSeconds = 0.5;
 
     // Settings, made on the scene object before it wakes.
     std::string sortingLayer = "World";
@@ -114,6 +116,7 @@ private:
     bool TryCollect(engine::Vec2 at, bool bloom);
 
     engine::Handle<engine::Camera> cam;
+    double nextCameraSearch = 0.0;
     engine::Handle<engine::Object> runtimeRoot;
     bool visible = false;
     std::vector<engine::Handle<engine::SpriteRenderer>> clouds;

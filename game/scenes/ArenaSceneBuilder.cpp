@@ -196,8 +196,8 @@ engine::Object& BuildArena(engine::World& world, const ArenaCatalogue::Arena& ar
         BuildWalls(world, map, art, layout);
         BuildDecor(world, map, art, layout);
         world.Build(
-            "ArenaAmbience", [](engine::Object& object) { AmbienceArt::Dress(object.Add<ArenaAmbience>()); }, {},
-            &root);
+            "ArenaAmbience", [](engine::Object& object) { AmbienceArt::Dress(object.Add<ArenaAmbience>()); },
+            root.Position(), &root);
     }
     return root;
 }

@@ -17,6 +17,14 @@
 #include <string>
 
 namespace game {
+namespace {
+
+struct CameraSearch {
+    engine::Handle<engine::Object> camera;
+    double nextSearch = 0.0;
+};
+
+}  // namespace
 
 void CloudShadowLayer::Register(engine::World& world) {
     for (std::size_t variant = 0; variant < TemplateNames.size(); ++variant) {
@@ -54,7 +62,7 @@ void CloudShadowLayer::OnStartServer() {
 }
 
 void CloudShadowLayer::Start() {
-    if (engine::Camera* camera = engine::Camera::Main(GetWorld())) cam = &camera->GetObject();
+    FindCamera();
     startPos = GetObject().Position();
     engine::SpriteRenderer* renderer = GetObject().GetInChildren<engine::SpriteRenderer>(true);
     sr = renderer;
@@ -64,12 +72,24 @@ void CloudShadowLayer::Start() {
     }
 }
 
-void CloudShadowLayer::Update() {
-    timer += GetWorld().GetTime().deltaTime;
-    // A server without a camera moves its copy without parallax.
-    if (!cam.Get()) {
-        if (engine::Camera* camera = engine::Camera::Main(GetWorld())) cam = &camera->GetObject();
+void CloudShadowLayer::FindCamera() {
+    // A process without a picture (the dedicated server) moves its copy without parallax. The
+    // others share one search of the scene at most every half second.
+    engine::World& world = GetWorld();
+    if (LootKit::Headless(world)) return;
+    CameraSearch& search = world.Service<CameraSearch>();
+    const double now = world.GetTime().time;
+    if (!search.camera.Get() && now >= search.nextSearch) {
+        search.nextSearch = now + CameraSearchSeconds;
+        if (engine::Camera* camera = engine::Camera::Main(world)) search.camera = &camera->GetObject();
     }
+    cam = search.camera;
+}
+
+void CloudShadowLayer::Update() {
+    const float dt = GetWorld().GetTime().deltaTime;
+    timer += dt;
+    if (!cam.Get()) FindCamera();
     const engine::Object* eye = cam.Get();
     const engine::Vec2 parallax = eye ? eye->Position().XY() * parallaxFactor : engine::Vec2{};
     const engine::Vec2 drift = moveDirection.Get() * (currentSpeed.Get() * timer);

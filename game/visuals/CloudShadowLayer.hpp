@@ -25,6 +25,8 @@ public:
     static constexpr float MaxAlpha = 0.2f;
     static constexpr std::array<std::string_view, 3> TemplateNames{"CloudShadow0", "CloudShadow1", "CloudShadow2"};
     static constexpr int SortingOrder = 31900;
+    /// A process that has no main camera looks for one this often (once for all its clouds).
+    static constexpr float CameraSearchSeconds = 0.5f;
 
     /// Registers the cloud templates, each with its own shadow picture (none headless).
     static void Register(engine::World& world);
@@ -55,6 +57,8 @@ public:
     [[nodiscard]] engine::Vec3 StartPos() const { return startPos; }
 
 private:
+    void FindCamera();
+
     engine::Handle<engine::Object> cam;
     engine::Handle<engine::SpriteRenderer> sr;
     engine::Vec3 startPos;
