@@ -118,7 +118,7 @@ void ArenaAmbience::SetUp() {
         for (int i = 0; i < fireflyCount; ++i) {
             auto& renderer = NewRenderer("Firefly", fireflySprite, fireflyOrder);
             renderer.SetEnabled(false);
-            fireflies.push_back({&renderer, {}, world.random.Value01Exclusive() * 20.0f, 0.0f, false});
+            fireflies.push_back({&renderer, {}, random.Value01Exclusive() * 20.0f, 0.0f, false});
         }
     }
     if (!leafSprites.empty()) {
@@ -257,7 +257,6 @@ void ArenaAmbience::AnimateFireflies(engine::Vec2 centre, const engine::Rect& vi
 
 bool ArenaAmbience::TrySpawnFirefly(Firefly& firefly, engine::Vec2 centre, const engine::Rect& view, float minR,
                                     float maxR) {
-    engine::Random& random = GetWorld().random;
     for (int attempt = 0; attempt < SpawnTries; ++attempt) {
         const engine::Vec2 point{view.x + random.Value01Exclusive() * view.width,
                                  view.y + random.Value01Exclusive() * view.height};
@@ -321,7 +320,6 @@ void ArenaAmbience::AnimateLeaves(const engine::Rect& view) {
 }
 
 void ArenaAmbience::SpawnLeaf(Leaf& leaf, const engine::Rect& view) {
-    engine::Random& random = GetWorld().random;
     leaf.pos = {random.Range(view.x - 3.0f, view.x + view.width), view.y + view.height + 0.5f};
     leaf.vel = {wind.x * 1.4f + random.Range(0.0f, 0.4f), -random.Range(0.7f, 1.1f)};
     leaf.age = 0.0f;

@@ -3,6 +3,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/math/Color.hpp"
+#include "engine/math/Random.hpp"
 #include "engine/math/Rect.hpp"
 #include "engine/math/Vector.hpp"
 #include "engine/render/Sprite.hpp"
@@ -127,6 +128,8 @@ private:
     std::vector<Leaf> leaves;
     float leafSpawnTimer = 0.0f;
     double nextCollectTime = 0.0;
+    /// The ambience's own draws (phases, spawns), apart from the World's shared source.
+    engine::Random random{LayoutSeed + 1};
 };
 
 }  // namespace game

@@ -13,6 +13,7 @@
 
 #include "game/audio/AmbienceArt.hpp"
 #include "game/drop_loot/LootKit.hpp"
+#include "game/visuals/WeatherManager.hpp"
 
 #include <string>
 
@@ -52,7 +53,7 @@ float CloudShadowLayer::AlphaAt(float timer, float lifetime, float fadeIn, float
 }
 
 void CloudShadowLayer::OnStartServer() {
-    engine::Random& random = GetWorld().random;
+    engine::Random& random = WeatherManager::Random(GetWorld());
     currentSpeed = random.Range(minSpeed, maxSpeed);
     const engine::Vec2 d = baseMoveDirection + random.InsideUnitCircle() * 0.3f;
     const float length = d.Length();

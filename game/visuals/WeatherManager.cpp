@@ -9,6 +9,15 @@
 #include "net/core/NetworkServer.hpp"
 
 namespace game {
+namespace {
+
+struct WeatherRandom {
+    engine::Random random{0x57ea7e4};
+};
+
+}  // namespace
+
+engine::Random& WeatherManager::Random(engine::World& world) { return world.Service<WeatherRandom>().random; }
 
 void WeatherManager::SpawnCloud() {
     if (!ServerGuard("WeatherManager.SpawnCloud")) return;
@@ -18,7 +27,7 @@ void WeatherManager::SpawnCloud() {
         hasReportedNoTemplates = true;
         return;
     }
-    engine::Random& random = world.random;
+    engine::Random& random = Random(world);
     const std::string& name = cloudPrefabs[static_cast<std::size_t>(random.RangeExclusive(0, static_cast<int>(cloudPrefabs.size())))];
     if (!world.HasTemplate(name)) return;
     const engine::Vec3 at{random.Range(spawnAreaMin.x, spawnAreaMax.x), random.Range(spawnAreaMin.y, spawnAreaMax.y),

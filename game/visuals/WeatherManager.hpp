@@ -1,11 +1,16 @@
 #pragma once
 
+#include "engine/math/Random.hpp"
 #include "engine/math/Vector.hpp"
 
 #include "net/core/NetworkBehaviour.hpp"
 
 #include <string>
 #include <vector>
+
+namespace engine {
+class World;
+}
 
 namespace game {
 
@@ -17,6 +22,10 @@ public:
     engine::Vec2 spawnAreaMin;
     engine::Vec2 spawnAreaMax;
     std::vector<std::string> cloudPrefabs;
+
+    /// The weather's own random source of the World, so clouds never shift what the World's
+    /// shared source gives the rest of the match.
+    [[nodiscard]] static engine::Random& Random(engine::World& world);
 
     /// Server only: one cloud from a random template at a random point of the rectangle.
     void SpawnCloud();
