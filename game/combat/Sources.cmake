@@ -10,5 +10,6 @@ list(APPEND QV_GAME_SOURCES
   combat/ProjectileTemplates.cpp
   combat/TeamIdentity.cpp
   combat/ThrowableWeapon.cpp
+  combat/UITeamFlag.cpp
   combat/WeaponHitbox.cpp
 )

@@ -13,7 +13,10 @@
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/GameManager.hpp"
 #include "game/model/InventorySO.hpp"
+#include "game/monsters/BatAI.hpp"
+#include "game/monsters/CyclopsAI.hpp"
 #include "game/monsters/Monster.hpp"
+#include "game/monsters/SlimeAI.hpp"
 #include "game/player/Player.hpp"
 
 #include <algorithm>
@@ -24,6 +27,12 @@ namespace game {
 namespace {
 
 constexpr float MinDropDirectionLength = 0.00001f;
+constexpr float SmallSlimeGelChance = 0.3f;
+constexpr float BigSlimeGelChance = 0.6f;
+constexpr float BatWingChance = 0.6f;
+/// A skeleton's one draw: below the first two bones, below the second one.
+constexpr float DoubleBoneChance = 0.2f;
+constexpr float BoneChance = 0.7f;
 
 /// Numbers every spawned item of this World; the stacking order is its value modulo 100.
 struct DropCounter {
@@ -88,16 +97,32 @@ void Crafting::Remove(InventorySO& bag, int itemId, int amount) {
     }
 }
 
-// Skeletons by name; the brains of cyclopes, slimes and bats name their own drops.
 void Crafting::DropMaterials(const Monster& monster) {
     const int bloodMoon = monster.BloodMoon() ? 1 : 0;
     const int elite = monster.isElite.Get() ? 1 : 0;
+    const engine::Object& object = monster.GetObject();
     engine::World& world = monster.GetWorld();
-    if (!NameHasSkeleton(monster.GetObject().Name())) return;
-    const float roll = world.random.Value();
-    const int base = roll < 0.2f ? 2 : roll < 0.7f ? 1 : 0;
-    if (base == 0) return;
-    SpawnItem(world, Bone, base << elite << bloodMoon, monster.GetObject().Position(), monster.matchId.Get());
+    const engine::Vec3 at = object.Position();
+    const int matchId = monster.matchId.Get();
+    if (object.Get<CyclopsAI>()) {
+        SpawnItem(world, CyclopsEye, 1 << bloodMoon, at, matchId);
+        SpawnItem(world, Bone, 2 << bloodMoon, at, matchId);
+        return;
+    }
+    int material = 0;
+    int base = 0;
+    if (const auto* slime = object.Get<SlimeAI>()) {
+        material = SlimeGel;
+        base = world.random.Value() < (slime->small.Get() ? SmallSlimeGelChance : BigSlimeGelChance) ? 1 : 0;
+    } else if (object.Get<BatAI>()) {
+        material = BatWing;
+        base = world.random.Value() < BatWingChance ? 1 : 0;
+    } else if (NameHasSkeleton(object.Name())) {
+        material = Bone;
+        const float roll = world.random.Value();
+        base = roll < DoubleBoneChance ? 2 : roll < BoneChance ? 1 : 0;
+    }
+    if (base > 0) SpawnItem(world, material, base << elite << bloodMoon, at, matchId);
 }
 
 void Crafting::SpawnItem(engine::World& world, int itemId, int quantity, engine::Vec3 position, int matchId) {

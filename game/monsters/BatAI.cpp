@@ -6,6 +6,7 @@
 
 #include "game/combat/Health.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
+#include "game/monsters/BatSonicFx.hpp"
 #include "game/player/Player.hpp"
 
 #include <algorithm>
@@ -225,13 +226,13 @@ engine::Task BatAI::WaveRoutine(engine::Vec2 start, engine::Vec2 dir) {
 }
 
 void BatAI::RpcScreechCharge() {
-    // The bat's picture draws the charge from this call.
     if (ForwardRpc<&BatAI::RpcScreechCharge>()) return;
+    BatSonicFx::Charge(&GetObject());
 }
 
 void BatAI::RpcSonicWave(engine::Vec2 start, engine::Vec2 dir, float speed, float range) {
-    // The bat's picture draws the wave from this call.
     if (ForwardRpc<&BatAI::RpcSonicWave>(start, dir, speed, range)) return;
+    BatSonicFx::Wave(GetWorld(), start, dir, speed, range);
 }
 
 }  // namespace game

@@ -12,13 +12,17 @@
 #include "game/combat/CombatFX.hpp"
 #include "game/combat/Health.hpp"
 #include "game/combat/TeamIdentity.hpp"
+#include "game/crafting/Crafting.hpp"
 #include "game/drop_loot/LootKit.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/ArenaCamp.hpp"
 #include "game/match/GameManager.hpp"
 #include "game/match/MatchManager.hpp"
 #include "game/monsters/CyclopsAI.hpp"
+#include "game/monsters/DangerMark.hpp"
+#include "game/monsters/EliteFX.hpp"
 #include "game/monsters/SlimeAI.hpp"
+#include "game/monsters/SpawnRiseFX.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerMove.hpp"
 
@@ -87,8 +91,14 @@ bool Monster::IsRising() const { return NetworkNow() < riseUntil.Get(); }
 
 void Monster::OnStartClient() {
     if (isElite.Get()) ApplyEliteVisual();
-    const auto* cyclops = GetObject().Get<CyclopsAI>();
-    if (cyclops && cyclops->isGuardian.Get()) ListAsClientElite();
+    engine::Object& object = GetObject();
+    const bool isHeadless = LootKit::Headless(GetWorld());
+    if (IsRising() && !isHeadless && !object.Get<SpawnRiseFX>()) object.Add<SpawnRiseFX>();
+    const auto* cyclops = object.Get<CyclopsAI>();
+    if (!isElite.Get() && cyclops) DangerMark::Attach(*this, DangerMark::BossColor);
+    if (!cyclops || !cyclops->isGuardian.Get()) return;
+    ListAsClientElite();
+    if (!isHeadless && !object.Get<EliteFX>()) object.Add<EliteFX>();
 }
 
 void Monster::OnDestroy() {
@@ -121,6 +131,8 @@ void Monster::ApplyEliteVisual() {
         const engine::Vec3 scale = canvas->GetObject().LocalScale();
         canvas->GetObject().SetLocalScale(scale * 0.5f);
     }
+    if (!LootKit::Headless(GetWorld()) && !GetObject().Get<EliteFX>()) GetObject().Add<EliteFX>();
+    if (IsClientActive()) DangerMark::Attach(*this, DangerMark::EliteColor);
 }
 
 bool Monster::IsBoss() const {
@@ -217,6 +229,11 @@ void Monster::RpcAlert() {
 
 void Monster::HandleDiedServer() {
     if (!ServerGuard("Monster.HandleDiedServer")) return;
+    LeaveBonusChests();
+    Crafting::DropMaterials(*this);
+}
+
+void Monster::LeaveBonusChests() {
     GameManager* manager = GameManager::Instance(GetWorld());
     if (!manager) return;
     const engine::Vec3 at = GetObject().Position();

@@ -79,6 +79,8 @@ public:
     [[nodiscard]] game::Health* Health() const override;
     [[nodiscard]] TeamIdentity* Team() const override;
 
+    /// The server's time on the server, the client's estimate of it on a client.
+    [[nodiscard]] double NetworkNow() const;
     /// Still coming out of the ground or the sky: frozen and unhurt.
     [[nodiscard]] bool IsRising() const;
     [[nodiscard]] bool IsBoss() const;
@@ -108,7 +110,8 @@ public:
     void Alert();
     void RpcAlert();
 
-    /// Server, at death: the bonus chests of an elite and of the guardian, with its announcement.
+    /// Server, at death: the bonus chests of an elite and of the guardian, with its announcement,
+    /// then the crafting materials.
     void HandleDiedServer();
 
     /// Client: the elite monsters and guardians of that World (the minimap reads them).
@@ -124,7 +127,7 @@ public:
 private:
     void OnEliteChanged(bool oldValue, bool newValue);
     void ListAsClientElite();
-    [[nodiscard]] double NetworkNow() const;
+    void LeaveBonusChests();
     [[nodiscard]] bool SetsOwnHealth() const;
 };
 

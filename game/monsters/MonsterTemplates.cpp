@@ -8,6 +8,7 @@
 #include "engine/physics/CircleCollider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/RigidBody.hpp"
+#include "engine/render/SortingGroup.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
@@ -19,14 +20,21 @@
 #include "game/combat/TeamIdentity.hpp"
 #include "game/combat/ThrowableWeapon.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
+#include "game/layer_sorting/YSortRoot.hpp"
 #include "game/model/WeaponItemSO.hpp"
 #include "game/monsters/BatAI.hpp"
+#include "game/monsters/BatVisual.hpp"
 #include "game/monsters/CyclopsAI.hpp"
+#include "game/monsters/CyclopsVisual.hpp"
 #include "game/monsters/Monster.hpp"
 #include "game/monsters/MonsterAI.hpp"
 #include "game/monsters/MonsterAIRanged.hpp"
+#include "game/monsters/MonsterDeathHandler.hpp"
+#include "game/monsters/MonsterDeathVisual.hpp"
 #include "game/monsters/MonsterDrop.hpp"
+#include "game/monsters/MonsterWalker.hpp"
 #include "game/monsters/SlimeAI.hpp"
+#include "game/monsters/SlimeVisual.hpp"
 #include "game/player/Player.hpp"
 
 #include <map>
@@ -59,13 +67,24 @@ constexpr float NinjaChestChance = 0.05f;
 struct Look {
     std::vector<std::string_view> rows;
     std::map<char, engine::Color32> palette;
+    engine::Vec2 pivot{0.5f, 0.5f};
 };
+
+constexpr int BodyOrder = 2;
+constexpr engine::Vec2 Feet{0.5f, 0.0f};
+/// Where the sheets' bottom-pivoted bodies stand so that they cover their boxes.
+constexpr engine::Vec3 CyclopsBodyAt{0.0f, -0.5f, 0.0f};
+constexpr engine::Vec3 SlimeBodyAt{0.0f, -0.3f, 0.0f};
+constexpr engine::Vec3 WalkerBodyAt{0.0f, -0.4f, 0.0f};
+/// The walkers' 16-pixel sheets drawn at twice their size, a unit tall over their boxes.
+constexpr engine::Vec3 WalkerScale{2.0f, 2.0f, 1.0f};
 
 const Look& SkeletonLook() {
     static const Look look{
         .rows = {"..BBBB..", ".BBBBBB.", ".BEBBEB.", ".BBBBBB.", "..BDDB..", "...BB...", ".BBBBBB.", "B.BBBB.B",
                  "B.B..B.B", "..B..B..", "..B..B..", ".BB..BB."},
         .palette = {{'B', {226, 222, 204, 255}}, {'E', {30, 24, 28, 255}}, {'D', {120, 112, 100, 255}}},
+        .pivot = Feet,
     };
     return look;
 }
@@ -79,6 +98,7 @@ const Look& NinjaLook() {
                     {'E', {20, 20, 20, 255}},
                     {'W', {232, 196, 160, 255}},
                     {'R', {196, 40, 48, 255}}},
+        .pivot = Feet,
     };
     return look;
 }
@@ -87,6 +107,7 @@ const Look& BatLook() {
     static const Look look{
         .rows = {"W......W", "WW.BB.WW", "WWBBBBWW", "WWBEEBWW", ".WBBBBW.", "..B..B.."},
         .palette = {{'W', {70, 52, 92, 255}}, {'B', {46, 34, 60, 255}}, {'E', {236, 64, 64, 255}}},
+        .pivot = Feet,
     };
     return look;
 }
@@ -99,6 +120,7 @@ const Look& CyclopsLook() {
                     {'W', {240, 236, 220, 255}},
                     {'E', {40, 96, 160, 255}},
                     {'T', {90, 64, 48, 255}}},
+        .pivot = Feet,
     };
     return look;
 }
@@ -107,6 +129,7 @@ const Look& SlimeLook() {
     static const Look look{
         .rows = {"..GGGG..", ".GLGGGG.", "GLGEGEGG", "GGGGGGGG", ".GGGGGG."},
         .palette = {{'G', {96, 190, 120, 255}}, {'L', {190, 240, 200, 255}}, {'E', {24, 40, 30, 255}}},
+        .pivot = Feet,
     };
     return look;
 }
@@ -119,11 +142,24 @@ const Look& ShurikenLook() {
     return look;
 }
 
-void AddSprite(engine::Object& object, const Look& look, std::string name) {
-    if (object.GetWorld().app.IsHeadless()) return;
-    auto& sprite = object.GetWorld().CreateObject("Sprite", &object).Add<engine::SpriteRenderer>();
-    sprite.SetSortingLayerName("Characters");
-    sprite.sprite = engine::SpriteFromRows(look.rows, look.palette, std::move(name));
+/// The client's picture: a y-sorted group "YSortRoot" holding "BodySprite", which fades out at
+/// death. None on a headless process.
+engine::SpriteRenderer* AddSprite(engine::Object& object, const Look& look, std::string name,
+                                  engine::Vec3 bodyAt = {}) {
+    engine::World& world = object.GetWorld();
+    if (world.app.IsHeadless()) return nullptr;
+    engine::Object& root = world.CreateObject("YSortRoot", &object);
+    root.Add<engine::SortingGroup>().SetSortingLayerName("World");
+    root.Add<YSortRoot>();
+    engine::Object& bodyObject = world.CreateObject("BodySprite", &root);
+    bodyObject.SetLocalPosition(bodyAt);
+    auto& sprite = bodyObject.Add<engine::SpriteRenderer>();
+    sprite.SetSortingLayerName("World");
+    sprite.sortingOrder = BodyOrder;
+    sprite.sprite = engine::SpriteFromRows(look.rows, look.palette, std::move(name), 32.0f, look.pivot);
+    object.Add<MonsterDeathVisual>().renderers = {&sprite};
+    object.Add<MonsterDeathHandler>();
+    return &sprite;
 }
 
 /// What every monster carries before its behaviour: identity, motion sync, hit points, team,
@@ -137,6 +173,16 @@ void BuildBody(engine::Object& object, float hitPoints, engine::Vec2 size = Body
     object.SetLayer(engine::PhysicsWorld::Of(object.GetWorld()).LayerIndex("Hittable"));
     object.Add<engine::RigidBody>(engine::BodyType::Kinematic);
     object.Add<engine::BoxCollider>(size);
+}
+
+/// A monster drawn from a row of walking frames; none on a headless process.
+void AddWalker(engine::Object& object, const Look& look, std::string name, const char* sheet) {
+    engine::SpriteRenderer* body = AddSprite(object, look, std::move(name), WalkerBodyAt);
+    if (!body) return;
+    body->GetObject().SetLocalScale(WalkerScale);
+    auto& walker = object.Add<MonsterWalker>();
+    walker.sheet = sheet;
+    walker.body = body;
 }
 
 void AddDrops(engine::Object& object, float chestChance) {
@@ -198,12 +244,12 @@ void MonsterTemplates::BuildSkeleton(engine::Object& object) {
     object.Add<engine::Animator>(SkeletonController());
     object.Add<MonsterAI>();
     AddDrops(object, SkeletonChestChance);
-    AddSprite(object, SkeletonLook(), "skeleton");
+    AddWalker(object, SkeletonLook(), "skeleton", "Monsters/skeleton");
 }
 
 void MonsterTemplates::BuildNinja(engine::Object& object) {
     BuildBody(object, NinjaHealth);
-    AddSprite(object, NinjaLook(), "ninja");
+    AddWalker(object, NinjaLook(), "ninja", "Monsters/ninja");
     auto& point = object.GetWorld().CreateObject("ThrowPoint", &object);
     point.SetLocalPosition(ThrowPointOffset);
     auto& brain = object.Add<MonsterAIRanged>();
@@ -218,28 +264,31 @@ void MonsterTemplates::BuildShuriken(engine::Object& object) {
     object.Add<engine::CircleCollider>(ShurikenRadius).SetTrigger(true);
     auto& projectile = object.Add<ThrowableWeapon>();
     projectile.hittable = engine::PhysicsWorld::Of(object.GetWorld()).MaskOf({"Hittable", "World", "Chests"});
-    AddSprite(object, ShurikenLook(), "shuriken");
+    if (object.GetWorld().app.IsHeadless()) return;
+    auto& sprite = object.GetWorld().CreateObject("Sprite", &object).Add<engine::SpriteRenderer>();
+    sprite.SetSortingLayerName("World");
+    sprite.sprite = engine::SpriteFromRows(ShurikenLook().rows, ShurikenLook().palette, "shuriken");
 }
 
 void MonsterTemplates::BuildBat(engine::Object& object) {
     BuildBody(object, 0.0f, BatSize);
     object.Get<Health>()->maxHealth = object.Add<BatAI>().maxHealth;
     AddDrops(object, BatChestChance);
-    AddSprite(object, BatLook(), "bat");
+    if (AddSprite(object, BatLook(), "bat")) object.Add<BatVisual>();
 }
 
 void MonsterTemplates::BuildCyclops(engine::Object& object) {
     BuildBody(object, 0.0f, CyclopsSize);
     object.Get<Health>()->maxHealth = object.Add<CyclopsAI>().maxHealth;
     AddDrops(object, CyclopsChestChance);
-    AddSprite(object, CyclopsLook(), "cyclops");
+    if (AddSprite(object, CyclopsLook(), "cyclops", CyclopsBodyAt)) object.Add<CyclopsVisual>();
 }
 
 void MonsterTemplates::BuildSlime(engine::Object& object) {
     BuildBody(object, 0.0f, SlimeSize);
     object.Get<Health>()->maxHealth = object.Add<SlimeAI>().bigHealth;
     AddDrops(object, SlimeChestChance);
-    AddSprite(object, SlimeLook(), "slime");
+    if (AddSprite(object, SlimeLook(), "slime", SlimeBodyAt)) object.Add<SlimeVisual>();
 }
 
 }  // namespace game

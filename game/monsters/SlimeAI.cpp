@@ -11,6 +11,7 @@
 #include "game/audio/GameAudio.hpp"
 #include "game/combat/CombatFX.hpp"
 #include "game/combat/Health.hpp"
+#include "game/crafting/Crafting.hpp"
 #include "game/drop_loot/LootKit.hpp"
 #include "game/match/GameManager.hpp"
 #include "game/match/MatchManager.hpp"
@@ -188,6 +189,7 @@ void SlimeAI::HandleDiedServer() {
     if (treasure.Get()) {
         GameManager* manager = GameManager::Instance(GetWorld());
         if (manager && monster) manager->SpawnBonusChest(MatchId(), GetObject().Position(), false);
+        Crafting::SpawnItem(GetWorld(), Crafting::SlimeGel, TreasureGel, GetObject().Position(), MatchId());
         if (MatchManager* matches = MatchManager::Instance(GetWorld())) matches->AnnounceToMatch(MatchId(), CaughtText);
         return;
     }

@@ -27,6 +27,8 @@ public:
     static constexpr float TreasureHealth = 150.0f;
     static constexpr float TreasureHopDistance = 1.25f;
     static constexpr std::int32_t TreasureExperience = 80;
+    /// Slime gel a caught treasure slime leaves.
+    static constexpr int TreasureGel = 3;
     static constexpr std::int32_t BigExperience = 40;
     static constexpr std::int32_t SmallExperience = 15;
     static constexpr float BigSize = 1.6f;

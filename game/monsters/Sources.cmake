@@ -1,14 +1,24 @@
 list(APPEND QV_GAME_SOURCES
   monsters/BatAI.cpp
+  monsters/BatSonicFx.cpp
+  monsters/BatVisual.cpp
   monsters/CyclopsAI.cpp
+  monsters/CyclopsVisual.cpp
+  monsters/DangerMark.cpp
+  monsters/EliteFX.cpp
   monsters/Monster.cpp
   monsters/MonsterAI.cpp
   monsters/MonsterAIRanged.cpp
   monsters/MonsterBrain.cpp
+  monsters/MonsterDeathHandler.cpp
+  monsters/MonsterDeathVisual.cpp
   monsters/MonsterDrop.cpp
   monsters/MonsterRandomArea.cpp
   monsters/MonsterSteering.cpp
   monsters/MonsterTemplates.cpp
+  monsters/MonsterWalker.cpp
   monsters/SlimeAI.cpp
+  monsters/SlimeVisual.cpp
+  monsters/SpawnRiseFX.cpp
   monsters/StompWarning.cpp
 )

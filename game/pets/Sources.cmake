@@ -1,3 +1,4 @@
 list(APPEND QV_GAME_SOURCES
   pets/PetCompanion.cpp
+  pets/PetSprites.cpp
 )

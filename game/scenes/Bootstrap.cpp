@@ -19,6 +19,7 @@
 #include "game/network/BackendConfig.hpp"
 #include "game/network/NetworkSettings.hpp"
 #include "game/network/ReadWriters.hpp"
+#include "game/placeables/PlaceableTemplates.hpp"
 #include "game/player/PlayerTemplate.hpp"
 #include "game/popups/LevelPopup.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
@@ -59,6 +60,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     LootTemplates::Register(world);
     MatchTemplates::Register(world);
     MonsterTemplates::Register(world);
+    PlaceableTemplates::Register(world);
     LevelPopup::Register(world);
     CloudShadowLayer::Register(world);
     world.RegisterScene(LobbySceneBuilder::SceneName,

@@ -156,9 +156,13 @@ TEST(CyclopsAI, AnAngryGuardianLeapsOntoItsQuarryAndItsDeathLeavesTwoChests) {
 
     const std::size_t lootBefore = arena.match->loot.size();
     arena.Kill(monster);
-    ASSERT_EQ(arena.match->loot.size(), lootBefore + 2);
-    EXPECT_FALSE(arena.match->loot[lootBefore].Get()->Get<game::NetworkChest>()->beacon.Get());
-    EXPECT_TRUE(arena.match->loot[lootBefore + 1].Get()->Get<game::NetworkChest>()->beacon.Get());
+    // Besides its materials and what its own table rolls: a plain bonus chest, then a beacon one.
+    std::vector<bool> bonusBeacons;
+    for (std::size_t index = lootBefore; index < arena.match->loot.size(); ++index) {
+        const auto* chest = arena.match->loot[index].Get()->Get<game::NetworkChest>();
+        if (chest && chest->bonus.Get()) bonusBeacons.push_back(chest->beacon.Get());
+    }
+    EXPECT_EQ(bonusBeacons, (std::vector<bool>{false, true}));
     ASSERT_TRUE(arena.game.StepUntil(
         [&] { return game::PerfDebug::LastAnnounce(arena.game.ClientWorld(0)).message == CyclopsAI::FallenText; }, 50));
 }

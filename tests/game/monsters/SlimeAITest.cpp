@@ -1,6 +1,8 @@
 #include "net/core/NetworkClient.hpp"
 
 #include "game/combat/Health.hpp"
+#include "game/crafting/Crafting.hpp"
+#include "game/drop_loot/Item.hpp"
 #include "game/drop_loot/NetworkChest.hpp"
 #include "game/monsters/Monster.hpp"
 #include "game/monsters/MonsterTemplates.hpp"
@@ -178,10 +180,18 @@ TEST(SlimeAI, AKilledTreasureSlimeLeavesAChestAndOneThatLivesEscapes) {
             arena.game.Step(static_cast<int>(35.0f / 0.02f) + 2);
             EXPECT_EQ(body.Get(), nullptr);
         }
-        EXPECT_EQ(arena.match->loot.size(), lootBefore + (isKilled ? 1u : 0u));
-        if (isKilled) {
-            EXPECT_TRUE(arena.match->loot.back().Get()->Get<game::NetworkChest>()->bonus.Get());
+        int bonusChests = 0;
+        int gel = 0;
+        for (std::size_t index = lootBefore; index < arena.match->loot.size(); ++index) {
+            const engine::Object* dropped = arena.match->loot[index].Get();
+            ASSERT_NE(dropped, nullptr);
+            if (const auto* chest = dropped->Get<game::NetworkChest>()) bonusChests += chest->bonus.Get() ? 1 : 0;
+            const auto* item = dropped->Get<game::Item>();
+            if (item && item->itemID.Get() == game::Crafting::SlimeGel) gel += item->Quantity();
         }
+        EXPECT_EQ(bonusChests, isKilled ? 1 : 0);
+        // Three from the catch, one more when the small slime's own material chance comes up.
+        EXPECT_TRUE(isKilled ? gel == 3 || gel == 4 : gel == 0) << gel;
         const std::string expected = isKilled ? SlimeAI::CaughtText : SlimeAI::EscapedText;
         ASSERT_TRUE(arena.game.StepUntil(
             [&] { return game::PerfDebug::LastAnnounce(arena.game.ClientWorld(0)).message == expected; }, 50));

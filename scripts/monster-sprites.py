@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""Writes the monster sheets into assets/Monsters: each
+as rows of characters (palette lines "C=#rrggbb[aa]", a line "---", then the rows, first row on
+top) and as the PNG drawn from them. Cells are 16 x 16 pixels; the characters' bodies stand on
+the bottom row of their cell. Every shape gets a dark outline ('o') where it meets the clear.
+  skeleton.png, ninja.png  one row facing left: standing, left foot forward, right foot forward
+  bat.png      one row of three flaps: wings up, level, down
+  cyclops.png  4 x 4 cells: columns facing down, up, left, right; rows the walk cycle
+The slime is drawn from the pets' sheet "pet_slime" (scripts/pet-sprites.py)."""
+import pathlib
+import struct
+import zlib
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent / "assets"
+CELL = 16
+
+BAT_PALETTE = {"o": "#1c1426", "W": "#5a4274", "w": "#7a5c9a", "B": "#3a2a4c", "E": "#ec4040", "F": "#e8e0f0"}
+BAT_BODY = [
+    "......B..B......",
+    "......BBBB......",
+    "......BEEB......",
+    "......BFFB......",
+    ".......BB.......",
+]
+BAT_WINGS = {
+    "up": [
+        ".W............W.",
+        ".WW..........WW.",
+        "..WWw......wWW..",
+        "...WWw....wWW...",
+        "....WWw..wWW....",
+    ],
+    "level": [
+        "................",
+        "................",
+        "WWWwww....wwwWWW",
+        ".WWWWw....wWWWW.",
+        "..W..W....W..W..",
+    ],
+    "down": [
+        "................",
+        "................",
+        "....wWW..WWw....",
+        "...wWWW..WWWw...",
+        "..WWW.W..W.WWW..",
+        ".WW..........WW.",
+    ],
+}
+
+SKELETON_PALETTE = {"o": "#241c20", "B": "#e2decc", "b": "#b4ae9a", "E": "#1e181c", "D": "#78706a"}
+SKELETON_TOP = [
+    "......BBBB......",
+    ".....BBBBBB.....",
+    ".....EBEBBB.....",
+    ".....BBBBBB.....",
+    "......BDDB......",
+    ".......BB.......",
+    ".....BBBBBB.....",
+    "....B.bBBb.B....",
+    "....B.BBBB.B....",
+    "......bBBb......",
+    "......BBBB......",
+]
+NINJA_PALETTE = {"o": "#101018", "N": "#28283a", "n": "#3a3a52", "S": "#e8c4a0", "E": "#141414", "R": "#c42830"}
+NINJA_TOP = [
+    "......NNNN......",
+    ".....NNNNNN.....",
+    ".....SSSSNN.....",
+    ".....EESENN.....",
+    ".....NNNNNNR....",
+    "......NNNNRR....",
+    ".....nNNNNn.....",
+    "....N.NNNN.N....",
+    "....S.NNNN.S....",
+    "......nNNn......",
+    "......NNNN......",
+]
+WALK_LEGS = [
+    ["......X..X......", "......X..X......", ".....XX.XX......"],
+    [".....X...X......", "....X....X......", "...XX....XX....."],
+    ["......X.X.......", ".....X..X.......", "....XX.XX......."],
+]
+
+CYCLOPS_PALETTE = {"o": "#2a1c14", "H": "#9a7a5e", "h": "#b8987a", "S": "#76583e", "W": "#f0ecdc",
+                   "E": "#2860a0", "M": "#5a3c2c", "L": "#6a4a30", "B": "#4a3424"}
+CYCLOPS_TOP = {
+    "down": [
+        "................",
+        "......hhhh......",
+        ".....hHHHHh.....",
+        "....hHWWWWHh....",
+        "....HWWEEWWH....",
+        "....HWWEEWWH....",
+        "....HHWWWWHH....",
+        ".....HMMMMH.....",
+        "...hHHHHHHHHh...",
+        "..hHHHHHHHHHHh..",
+        "..HH.HHBBHH.HH..",
+        "..SS.HHHHHH.SS..",
+        ".....LLLLLL.....",
+    ],
+    "up": [
+        "................",
+        "......hhhh......",
+        ".....hHHHHh.....",
+        "....hHHHHHHh....",
+        "....HHHHHHHH....",
+        "....HHHHHHHH....",
+        "....HHHHHHHH....",
+        ".....SHHHHS.....",
+        "...hHHHHHHHHh...",
+        "..hHHHHSSHHHHh..",
+        "..HH.HHSSHH.HH..",
+        "..SS.HHHHHH.SS..",
+        ".....LLLLLL.....",
+    ],
+    "left": [
+        "................",
+        "......hhhh......",
+        ".....hHHHHh.....",
+        "....hWWWHHHh....",
+        "....WEEWWHHH....",
+        "....WEEWWHHH....",
+        "....HWWWHHHH....",
+        ".....MMHHHH.....",
+        ".....hHHHHHh....",
+        "....hHHHHHHHh...",
+        "....HSHHHHHHH...",
+        "....SS.HHHHH....",
+        ".....LLLLLL.....",
+    ],
+}
+CYCLOPS_LEGS = [
+    [".....HHH.HHH....", ".....HHH.HHH....", "....BBBB.BBBB..."],
+    [".....HHH..HHH...", "....HHH...HHH...", "....BBB....BBB.."],
+    [".....HHH.HHH....", ".....HHH.HHH....", "....BBBB.BBBB..."],
+    ["....HHH..HHH....", "...HHH...HHH....", "..BBB....BBB...."],
+]
+
+
+def mirror(rows):
+    return [row[::-1] for row in rows]
+
+
+def place(rows, bottom_gap=0):
+    """Centres the rows in a cell, standing `bottom_gap` rows above its bottom."""
+    width = max(len(row) for row in rows)
+    left = (CELL - width) // 2
+    padded = ["." * left + row.ljust(width, ".") + "." * (CELL - width - left) for row in rows]
+    top = CELL - len(padded) - bottom_gap
+    return ["." * CELL] * top + padded + ["." * CELL] * bottom_gap
+
+
+def outline(cell):
+    grid = [list(row) for row in cell]
+    for y, row in enumerate(cell):
+        for x, char in enumerate(row):
+            if char != ".":
+                continue
+            near = [(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))]
+            if any(0 <= nx < CELL and 0 <= ny < CELL and cell[ny][nx] not in ".o" for nx, ny in near):
+                grid[y][x] = "o"
+    return ["".join(row) for row in grid]
+
+
+def bat_frame(wings):
+    rows = [list("." * CELL) for _ in range(CELL)]
+    top = 5
+    for y, row in enumerate(wings):
+        for x, char in enumerate(row):
+            if char != ".":
+                rows[top + y][x] = char
+    for y, row in enumerate(BAT_BODY):
+        for x, char in enumerate(row):
+            if char != ".":
+                rows[top + 1 + y][x] = char
+    return outline(["".join(row) for row in rows][1:] + ["." * CELL])
+
+
+def walker_frames(top, leg):
+    return [outline(place(top + [row.replace("X", leg) for row in legs], 1)) for legs in WALK_LEGS]
+
+
+def cyclops_cell(facing, step):
+    top = CYCLOPS_TOP["left" if facing == "right" else facing]
+    legs = CYCLOPS_LEGS[step]
+    rows = top + legs
+    if facing == "left":
+        rows = top + mirror(legs)
+    if facing == "right":
+        rows = mirror(top + mirror(legs))
+    return outline(place(rows))
+
+
+def grid(columns):
+    """Columns of cells, each column a list of cells top to bottom, into one sheet's rows."""
+    rows = []
+    for r in range(len(columns[0])):
+        for y in range(CELL):
+            rows.append("".join(column[r][y] for column in columns))
+    return rows
+
+
+def colour(hex_text):
+    value = hex_text.lstrip("#")
+    rgba = [int(value[i:i + 2], 16) for i in range(0, len(value), 2)]
+    return bytes(rgba + [255] * (4 - len(rgba)))
+
+
+def write_png(path, rows, palette):
+    width = len(rows[0])
+    raw = bytearray()
+    for row in rows:
+        assert len(row) == width, (path, row)
+        raw.append(0)
+        for char in row:
+            raw += colour(palette[char]) if char in palette else bytes(4)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, len(rows), 8, 6, 0, 0, 0)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+                     + chunk(b"IEND", b""))
+
+
+def write(folder, name, rows, palette):
+    out = ROOT / folder
+    out.mkdir(parents=True, exist_ok=True)
+    lines = [f"{char}={hex_text}" for char, hex_text in palette.items()] + ["---"] + rows
+    (out / f"{name}.txt").write_text("\n".join(lines) + "\n")
+    write_png(out / f"{name}.png", rows, palette)
+
+
+FACINGS = ["down", "up", "left", "right"]
+
+
+def main():
+    for name, top, leg, palette in (("skeleton", SKELETON_TOP, "B", SKELETON_PALETTE),
+                                    ("ninja", NINJA_TOP, "N", NINJA_PALETTE)):
+        frames = walker_frames(top, leg)
+        write("Monsters", name, ["".join(frame[y] for frame in frames) for y in range(CELL)], palette)
+    bat = [bat_frame(BAT_WINGS[w]) for w in ("up", "level", "down")]
+    write("Monsters", "bat", ["".join(frame[y] for frame in bat) for y in range(CELL)], BAT_PALETTE)
+    write("Monsters", "cyclops", grid([[cyclops_cell(f, s) for s in range(4)] for f in FACINGS]), CYCLOPS_PALETTE)
+
+
+if __name__ == "__main__":
+    main()
