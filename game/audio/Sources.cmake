@@ -1,4 +1,5 @@
 list(APPEND QV_GAME_SOURCES
+  audio/AmbienceArt.cpp
   audio/ArenaAmbience.cpp
   audio/AudioOutput.cpp
   audio/BuiltinSounds.cpp

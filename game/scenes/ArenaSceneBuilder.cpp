@@ -14,6 +14,8 @@
 
 #include "net/core/NetworkIdentity.hpp"
 
+#include "game/audio/AmbienceArt.hpp"
+#include "game/audio/ArenaAmbience.hpp"
 #include "game/drop_loot/LootKit.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
 #include "game/drop_loot/NetworkChest.hpp"
@@ -27,6 +29,8 @@
 #include "game/monsters/MonsterTemplates.hpp"
 #include "game/scenes/ArenaArt.hpp"
 #include "game/scenes/ArenaCatalogue.hpp"
+#include "game/visuals/CloudShadowLayer.hpp"
+#include "game/visuals/WeatherManager.hpp"
 
 #include <fmt/format.h>
 
@@ -121,6 +125,21 @@ void BuildZone(engine::World& world, engine::Object& root, int matchId, int zone
     zone.SetLocalPosition({});
 }
 
+// Cloud shadows drift over the arena from its lower left, with the weather's wind.
+void BuildWeather(engine::World& world, engine::Object& root, int matchId) {
+    const engine::Vec2 centre = root.Position().XY();
+    world.Build(
+        "Weather",
+        [matchId, centre](engine::Object& object) {
+            object.Add<net::NetworkIdentity>().SetSceneId(ArenaSceneBuilder::WeatherSceneId(matchId));
+            auto& weather = object.Add<WeatherManager>();
+            weather.spawnAreaMin = centre + engine::Vec2{-34.0f, -26.0f};
+            weather.spawnAreaMax = centre + engine::Vec2{20.0f, 22.0f};
+            weather.cloudPrefabs.assign(CloudShadowLayer::TemplateNames.begin(), CloudShadowLayer::TemplateNames.end());
+        },
+        {}, &root);
+}
+
 void BuildGround(engine::World& world, engine::Object& map, ArenaArt& art, const ArenaLayout& layout) {
     engine::Object& ground = world.CreateObject("Ground", &map);
     ground.SetLocalPosition({});
@@ -169,12 +188,16 @@ engine::Object& BuildArena(engine::World& world, const ArenaCatalogue::Arena& ar
     BuildColliders(world, map, layout);
     BuildChests(world, map, layout, arena.matchId);
     BuildZone(world, root, arena.matchId, zoneLayer);
+    BuildWeather(world, root, arena.matchId);
     // Pictures only where something draws them: a client with its renderer open.
     if (!LootKit::Headless(world) && world.FindService<engine::Renderer>()) {
         ArenaArt& art = world.Service<ArenaArt>();
         BuildGround(world, map, art, layout);
         BuildWalls(world, map, art, layout);
         BuildDecor(world, map, art, layout);
+        world.Build(
+            "ArenaAmbience", [](engine::Object& object) { AmbienceArt::Dress(object.Add<ArenaAmbience>()); },
+            root.Position(), &root);
     }
     return root;
 }

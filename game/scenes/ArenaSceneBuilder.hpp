@@ -34,6 +34,9 @@ public:
         return 0x41530000 + 0x100 * static_cast<std::uint64_t>(matchId);
     }
 
+    /// The weather of arena n, the last id of its block.
+    [[nodiscard]] static constexpr std::uint64_t WeatherSceneId(int matchId) { return ArenaSceneId(matchId) + 0xFF; }
+
     /// Loads "Arenas/arenas" and its layouts from the World's assets and builds them; a list
     /// that does not load is logged as an error and builds no arena.
     static void Build(engine::World& world);

@@ -7,6 +7,7 @@
 
 #include "game/audio/EventSounds.hpp"
 #include "game/audio/GameAudio.hpp"
+#include "game/audio/MatchAtmosphere.hpp"
 #include "game/audio/MonsterSounds.hpp"
 #include "game/audio/TavernAmbience.hpp"
 #include "game/combat/ProjectileTemplates.hpp"
@@ -34,6 +35,7 @@
 #include "game/ui/UICombatIndicators.hpp"
 #include "game/ui/UISkillBar.hpp"
 #include "game/ui/UIInventoryDrawer.hpp"
+#include "game/visuals/CloudShadowLayer.hpp"
 
 namespace game {
 namespace {
@@ -65,6 +67,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TouchControls::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MobileSetup::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &KeyboardAvoider::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &MatchAtmosphere::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &RangeRing::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIInventoryDrawer::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UICombatIndicators::Boot);
@@ -79,6 +82,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     MonsterTemplates::Register(world);
     PlaceableTemplates::Register(world);
     LevelPopup::Register(world);
+    CloudShadowLayer::Register(world);
     world.RegisterScene(LobbySceneBuilder::SceneName,
                         [options](engine::World& target) { LobbySceneBuilder::Build(target, options); });
 }

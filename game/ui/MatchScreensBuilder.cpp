@@ -192,7 +192,7 @@ MatchScreenObjects MatchScreensBuilder::Build(engine::World& world) {
     // The end screen covers the middle of the screen: the zone timer and the experience bar make way.
     if (screens.hud.zoneTimer) screens.gameOver->hideWhileVisible.emplace_back(&screens.hud.zoneTimer->GetObject());
     if (screens.hud.expBar) screens.gameOver->hideWhileVisible.emplace_back(&screens.hud.expBar->GetObject());
-    world.CreateObject("MatchAtmosphere").Add<MatchAtmosphere>();
+    MatchAtmosphere::Boot(world);
     return screens;
 }
 

@@ -80,8 +80,8 @@ struct MatchScreens {
             world.Build("Loading", [&](engine::Object& object) { screens.loading = &object.Add<game::LoadingScreen>(); });
         }
         if (def.atmosphere) {
-            world.Build("Atmosphere",
-                        [&](engine::Object& object) { screens.atmosphere = &object.Add<game::MatchAtmosphere>(); });
+            game::MatchAtmosphere::Boot(world);
+            screens.atmosphere = game::MatchAtmosphere::Instance(world);
         }
         return screens;
     }
