@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/text/FontLibrary.hpp"
@@ -13,6 +14,8 @@
 
 #include "game/combat/Health.hpp"
 #include "game/input/GameInput.hpp"
+#include "game/input/QuickPotion.hpp"
+#include "game/input/TouchControls.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/WorldBorder.hpp"
 #include "game/player/PlayerMove.hpp"
@@ -208,6 +211,13 @@ void UICombatIndicators::BuildLayer() {
     cdFill = ui::RectOf(fill);
     bar.SetActive(false);
     BuildDashSlot(canvasObject);
+    engine::Object& hint = Element(world, "PotionHint", canvasObject, {120.0f, 12.0f});
+    ui::Text& hintText = Label(world, hint, engine::text::FontLibrary::Bold8);
+    hintText.text = "<color=#f2c45a>E</color>: Drink potion";
+    hintText.hasOutline = true;
+    hintText.outlineColor = engine::Color32{30, 21, 18, 255}.ToColor();
+    potionHint = hintText;
+    hint.SetActive(false);
 }
 
 void UICombatIndicators::BuildDashSlot(engine::Object& canvas) {
@@ -225,9 +235,9 @@ void UICombatIndicators::BuildDashSlot(engine::Object& canvas) {
     engine::Object& edge = world.CreateObject("FillEdge", &slot);
     Flat(edge, DashEdgeColor);
     AlongSlotBottom(ui::RectOf(edge), 1.0f, 2.0f);
-    // The dodge icon belongs to the touch controls' art; the slot keeps its place for it.
     engine::Object& icon = Element(world, "Icon", slot, {20.0f, 14.0f});
     ui::RectOf(icon).SetAnchoredPosition({0.0f, 4.0f});
+    Flat(icon, engine::Color::White).sprite = TouchControls::DodgeIcon();
     engine::Object& key = world.CreateObject("Key", &slot);
     AlongSlotBottom(ui::RectOf(key), 10.0f, 2.0f);
     ui::RectOf(key).SetSizeDelta({0.0f, 10.0f});
@@ -350,16 +360,52 @@ void UICombatIndicators::UpdatePcHelpers(bool inMatch, const engine::Object* pla
     if (!health || !health->IsAlive()) {
         UpdateDashSlot(false, nullptr);
         SetShown(cdBar.Get(), false);
+        SetShown(potionHint.Get(), false);
         return;
     }
+    const bool isPotionWanted = UpdatePotion(*health, *player);
     UpdateDashSlot(move && move->canMove.Get(), move);
     float cooldown = 0.0f;
     if (move && move->LocalAttackCooldown() >= MinCooldownShown) cooldown = 1.0f - move->AttackReady01();
-    if (cooldown <= 0.001f) {
+    if (!isPotionWanted && cooldown <= 0.001f) {
         SetShown(cdBar.Get(), false);
+        SetShown(potionHint.Get(), false);
         return;
     }
-    ShowCooldownBar(cooldown, *player);
+    const bool isBarShown = cooldown > 0.001f;
+    if (isBarShown) {
+        ShowCooldownBar(cooldown, *player);
+    } else {
+        SetShown(cdBar.Get(), false);
+    }
+    if (isPotionWanted) {
+        ShowPotionHint(isBarShown, *player);
+    } else {
+        SetShown(potionHint.Get(), false);
+    }
+}
+
+bool UICombatIndicators::UpdatePotion(const Health& health, const engine::Object& player) {
+    engine::World& world = GetWorld();
+    const double now = world.GetTime().unscaledTime;
+    const bool isKeyDown = world.Service<engine::input::Input>().GetKeyDown(QuickPotion::Key);
+    if (isKeyDown && !GameInput::IsChatTyping(world) && QuickPotion::TryDrink(world, true)) nextPotionCheck = 0.0;
+    if (now >= nextPotionCheck) {
+        QuickPotion::Potion found;
+        potionAvailable = QuickPotion::Find(world, &player, found);
+        nextPotionCheck = now + PotionCheckSeconds;
+    }
+    return QuickPotion::IsLow(&health) && potionAvailable && !QuickPotion::CoolingDown(world);
+}
+
+void UICombatIndicators::ShowPotionHint(bool isBarShown, const engine::Object& player) {
+    ui::Text* hint = potionHint.Get();
+    engine::Vec2 point;
+    if (!hint || !CanvasPointOf(player.Position().XY(), point)) return;
+    SetShown(&hint->GetObject(), true);
+    ui::RectOf(hint->GetObject()).SetAnchoredPosition({Round(point.x), Round(point.y) - (isBarShown ? 19.0f : 14.0f)});
+    const double phase = std::fmod(GetWorld().GetTime().unscaledTime, PotionBlinkPeriod);
+    hint->color.a = phase < PotionBrightSeconds ? 1.0f : 0.55f;
 }
 
 void UICombatIndicators::ShowCooldownBar(float cooldown, const engine::Object& player) {

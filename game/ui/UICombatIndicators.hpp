@@ -35,6 +35,11 @@ public:
     static constexpr float ViewportMargin = 0.06f;
     static constexpr float ArrowDistance = 34.0f;
     static constexpr float MinCooldownShown = 0.3f;
+    /// The bag is searched for a potion at most this often.
+    static constexpr double PotionCheckSeconds = 0.25;
+    /// The potion hint is bright for the first part of every blink period, dimmer for the rest.
+    static constexpr double PotionBlinkPeriod = 0.8;
+    static constexpr double PotionBrightSeconds = 0.5;
     static constexpr float DashFillHeight = 30.0f;
     static constexpr float DashFlashSeconds = 0.35f;
     static constexpr engine::Color DashGold{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
@@ -80,6 +85,7 @@ public:
     engine::Handle<engine::ui::Image> dashFlash;
     engine::Handle<engine::ui::Text> dashKey;
     engine::Handle<engine::ui::Text> dashSeconds;
+    engine::Handle<engine::ui::Text> potionHint;
 
     void Awake() override;
     void LateUpdate() override;
@@ -93,6 +99,9 @@ private:
     void UpdatePcHelpers(bool inMatch, const engine::Object* player);
     void UpdateDashSlot(bool show, const PlayerMove* move);
     void ShowCooldownBar(float cooldown, const engine::Object& player);
+    /// Drinks on E; whether the "Drink potion" hint is wanted (low health, a potion, no cooldown).
+    [[nodiscard]] bool UpdatePotion(const Health& health, const engine::Object& player);
+    void ShowPotionHint(bool isBarShown, const engine::Object& player);
     [[nodiscard]] bool CanvasPointOf(engine::Vec2 worldPoint, engine::Vec2& canvasPoint) const;
 
     std::array<Hit, MaxHits> hits{};
@@ -102,6 +111,8 @@ private:
     int dashTenths = -1;
     float dashReadyFlash = 0.0f;
     bool dashWasCooling = false;
+    double nextPotionCheck = 0.0;
+    bool potionAvailable = false;
 };
 
 }  // namespace game

@@ -5,14 +5,17 @@
 #include "engine/render/Texture.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
 #include "engine/ui/UiRenderer.hpp"
 
 #include "game/combat/Health.hpp"
+#include "game/data/ItemDatabase.hpp"
 #include "game/input/GameInput.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/match/WorldBorder.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerAccount.hpp"
+#include "game/player/PlayerInventory.hpp"
 #include "game/player/PlayerStats.hpp"
 #include "game/ui/UICombatIndicators.hpp"
 
@@ -196,6 +199,45 @@ TEST_F(CombatIndicatorWorld, OutsideTheZoneTheArrowBobsBetween34And38PixelsTowar
     local->Get<game::Health>()->currentHealth.Set(0.0f);
     Step();
     EXPECT_FALSE(layer->arrow->GetObject().IsActiveSelf());
+}
+
+// Below half health with a healing potion in the bag the desktop hint names the potion key under
+// the player, blinking; at half health, without a potion or once dead it is gone.
+TEST_F(CombatIndicatorWorld, TheDrinkPotionHintShowsBelowHalfHealthWithAPotionInTheBag) {
+    constexpr int SmallPotion = 5001;
+    world.CreateObject("Database").Add<game::ItemDatabase>();
+    auto& bag = local->Add<game::PlayerInventory>();
+    game::Health& health = *local->Get<game::Health>();
+    health.currentHealth.Set(50.0f);
+    Step();
+    const engine::ui::Text& hint = *layer->potionHint.Get();
+    EXPECT_FALSE(hint.GetObject().IsActiveSelf()) << "no potion yet";
+    bag.InventoryData().SetItemAt(2, SmallPotion, 1);
+    Step(15);
+    EXPECT_FALSE(hint.GetObject().IsActiveSelf()) << "exactly half is not low";
+    health.currentHealth.Set(49.0f);
+    Step();
+    ASSERT_TRUE(hint.GetObject().IsActiveSelf());
+    EXPECT_EQ(hint.text, "<color=#f2c45a>E</color>: Drink potion");
+    engine::Vec2 feet;
+    const engine::Vec3 onScreen = engine::Camera::Main(world)->WorldToScreenPoint(local->Position());
+    ASSERT_TRUE(layer->canvasRect->ScreenToLocal(onScreen.XY(), feet));
+    EXPECT_EQ(engine::ui::RectOf(hint.GetObject()).AnchoredPosition(),
+              (engine::Vec2{std::round(feet.x), std::round(feet.y) - 14.0f}));
+    std::vector<float> alphas;
+    for (int i = 0; i < 40; ++i) {
+        Step();
+        alphas.push_back(hint.color.a);
+    }
+    EXPECT_NE(std::find(alphas.begin(), alphas.end(), 1.0f), alphas.end());
+    EXPECT_NE(std::find(alphas.begin(), alphas.end(), 0.55f), alphas.end());
+    bag.InventoryData().SetItemAt(2, 0, 0);
+    Step(15);
+    EXPECT_FALSE(hint.GetObject().IsActiveSelf()) << "the potion is gone";
+    bag.InventoryData().SetItemAt(2, SmallPotion, 1);
+    health.currentHealth.Set(0.0f);
+    Step(15);
+    EXPECT_FALSE(hint.GetObject().IsActiveSelf()) << "dead";
 }
 
 TEST_F(CombatIndicatorWorld, WithoutAPlayerMoveOrInTouchModeNoDesktopAidShows) {
