@@ -18,6 +18,7 @@
 #include "game/monsters/Monster.hpp"
 #include "game/monsters/SlimeAI.hpp"
 #include "game/pets/PetCompanion.hpp"
+#include "game/pets/PetSprites.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerStats.hpp"
 #include "game/visuals/BountyFX.hpp"
@@ -450,6 +451,7 @@ ui::Image& UIMinimap::NewMarker(const char* name, engine::Vec2 size) {
     rect.SetSizeDelta(size);
     auto& image = object.Add<ui::Image>();
     image.raycastTarget = false;
+    image.sprite = PetSprites::MinimapMarker(world);
     return image;
 }
 

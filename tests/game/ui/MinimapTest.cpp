@@ -22,6 +22,7 @@
 #include "game/monsters/MonsterTemplates.hpp"
 #include "game/monsters/SlimeAI.hpp"
 #include "game/pets/PetCompanion.hpp"
+#include "game/pets/PetSprites.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerStats.hpp"
@@ -324,6 +325,9 @@ TEST_F(MinimapWorld, EveryMarkerKindShowsOnlyWhatBelongsToTheLocalArenaAndSitsOn
     EXPECT_TRUE(minimap->chestMarker->GetObject().IsActiveSelf());
     const auto one = [](float x, float y) { return std::vector<engine::Vec2>{{x, y}}; };
     EXPECT_EQ(Shown("PetMarker"), one(5.0f, 0.0f));
+    for (engine::Object* child : minimap->map->GetObject().Children()) {
+        if (child->Name() == "PetMarker") EXPECT_EQ(child->Get<engine::ui::Image>()->sprite, game::PetSprites::MinimapMarker(world));
+    }
     EXPECT_EQ(Shown("EliteMarker"), one(-10.0f, 0.0f));
     EXPECT_EQ(Shown("CampMarker"), (std::vector<engine::Vec2>{{1.0f, -13.0f}, {13.0f, -13.0f}}));
     EXPECT_EQ(Shown("TreasureMarker"), one(33.0f, 0.0f));
