@@ -360,7 +360,7 @@ void UICombatIndicators::UpdatePcHelpers(bool inMatch, const engine::Object* pla
     if (!health || !health->IsAlive()) {
         UpdateDashSlot(false, nullptr);
         SetShown(cdBar.Get(), false);
-        SetShown(potionHint.Get(), false);
+        HidePotionHint();
         return;
     }
     const bool isPotionWanted = UpdatePotion(*health, *player);
@@ -369,7 +369,7 @@ void UICombatIndicators::UpdatePcHelpers(bool inMatch, const engine::Object* pla
     if (move && move->LocalAttackCooldown() >= MinCooldownShown) cooldown = 1.0f - move->AttackReady01();
     if (!isPotionWanted && cooldown <= 0.001f) {
         SetShown(cdBar.Get(), false);
-        SetShown(potionHint.Get(), false);
+        HidePotionHint();
         return;
     }
     const bool isBarShown = cooldown > 0.001f;
@@ -381,7 +381,7 @@ void UICombatIndicators::UpdatePcHelpers(bool inMatch, const engine::Object* pla
     if (isPotionWanted) {
         ShowPotionHint(isBarShown, *player);
     } else {
-        SetShown(potionHint.Get(), false);
+        HidePotionHint();
     }
 }
 
@@ -396,6 +396,10 @@ bool UICombatIndicators::UpdatePotion(const Health& health, const engine::Object
         nextPotionCheck = now + PotionCheckSeconds;
     }
     return QuickPotion::IsLow(&health) && potionAvailable && !QuickPotion::CoolingDown(world);
+}
+
+void UICombatIndicators::HidePotionHint() {
+    if (ui::Text* hint = potionHint.Get()) SetShown(&hint->GetObject(), false);
 }
 
 void UICombatIndicators::ShowPotionHint(bool isBarShown, const engine::Object& player) {

@@ -20,6 +20,7 @@ class World;
 
 namespace game {
 
+class Health;
 class PlayerMove;
 class WorldBorder;
 
@@ -102,6 +103,7 @@ private:
     /// Drinks on E; whether the "Drink potion" hint is wanted (low health, a potion, no cooldown).
     [[nodiscard]] bool UpdatePotion(const Health& health, const engine::Object& player);
     void ShowPotionHint(bool isBarShown, const engine::Object& player);
+    void HidePotionHint();
     [[nodiscard]] bool CanvasPointOf(engine::Vec2 worldPoint, engine::Vec2& canvasPoint) const;
 
     std::array<Hit, MaxHits> hits{};
