@@ -326,7 +326,9 @@ TEST_F(MinimapWorld, EveryMarkerKindShowsOnlyWhatBelongsToTheLocalArenaAndSitsOn
     const auto one = [](float x, float y) { return std::vector<engine::Vec2>{{x, y}}; };
     EXPECT_EQ(Shown("PetMarker"), one(5.0f, 0.0f));
     for (engine::Object* child : minimap->map->GetObject().Children()) {
-        if (child->Name() == "PetMarker") EXPECT_EQ(child->Get<engine::ui::Image>()->sprite, game::PetSprites::MinimapMarker(world));
+        if (child->Name() == "PetMarker") {
+            EXPECT_EQ(child->Get<engine::ui::Image>()->sprite, game::PetSprites::MinimapMarker(world));
+        }
     }
     EXPECT_EQ(Shown("EliteMarker"), one(-10.0f, 0.0f));
     EXPECT_EQ(Shown("CampMarker"), (std::vector<engine::Vec2>{{1.0f, -13.0f}, {13.0f, -13.0f}}));
