@@ -3,6 +3,7 @@ list(APPEND QV_GAME_SOURCES
   ui/ChatPanelClick.cpp
   ui/HudBuilder.cpp
   ui/ItemCompare.cpp
+  ui/KeyboardAvoider.cpp
   ui/KitArt.cpp
   ui/KitAssets.cpp
   ui/KitStyle.cpp
@@ -15,6 +16,7 @@ list(APPEND QV_GAME_SOURCES
   ui/PerfDebug.cpp
   ui/RangeRing.cpp
   ui/ScreenFader.cpp
+  ui/UIAccountWindow.cpp
   ui/UIChat.cpp
   ui/UICombatIndicators.cpp
   ui/UIEquipmentController.cpp
