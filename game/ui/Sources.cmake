@@ -1,4 +1,5 @@
 list(APPEND QV_GAME_SOURCES
+  ui/BackendReplyText.cpp
   ui/BagScreenBuilder.cpp
   ui/ChatPanelClick.cpp
   ui/HudBuilder.cpp
@@ -52,4 +53,5 @@ list(APPEND QV_GAME_SOURCES
   ui/UIValidDropArea.cpp
   ui/UIZoneTimer.cpp
   ui/UIZoneWarning.cpp
+  ui/WindowKit.cpp
 )

@@ -4,8 +4,9 @@
 #include "engine/core/Handle.hpp"
 #include "engine/core/Task.hpp"
 #include "engine/math/Color.hpp"
-#include "engine/render/Sprite.hpp"
 #include "engine/web/WebRequest.hpp"
+
+#include "game/ui/WindowKit.hpp"
 
 #include <string>
 #include <string_view>
@@ -13,12 +14,8 @@
 namespace engine {
 class Object;
 class World;
-namespace text {
-class Font;
-}
 namespace ui {
 class Button;
-class Image;
 class InputField;
 class Text;
 }  // namespace ui
@@ -39,13 +36,10 @@ public:
     static constexpr int SortingOrder = 45;
     static constexpr int RequestTimeoutSeconds = 15;
     static constexpr int FieldCharacterLimit = 64;
-    /// Reply bodies this long or longer are not shown.
-    static constexpr std::size_t ShortBodyLimit = 90;
     /// After a successful deletion: until the window closes and the logout, then until the
     /// message on the login screen (real seconds).
     static constexpr double DeletedCloseSeconds = 1.2;
     static constexpr double DeletedMessageSeconds = 1.5;
-    static constexpr std::string_view NoConnectionText = "No connection. Please try again.";
     static constexpr std::string_view DeletedText = "Your account has been deleted.";
     static constexpr std::string_view DeleteLabelText = "DELETE ACCOUNT";
     static constexpr std::string_view ConfirmLabelText = "TAP AGAIN TO DELETE";
@@ -87,19 +81,9 @@ public:
 
 private:
     static bool Create(engine::World& world);
-    void LoadAssets();
     void Build(const engine::ui::InputField& fieldTemplate);
-    engine::Object& NewRect(const std::string& name, engine::Object& parent);
-    static void Place(engine::Object& object, float x, float y, float width, float height);
-    engine::ui::Image& Img(engine::Object& object, const engine::SpritePtr& sprite, engine::Color fallback);
-    engine::ui::Text& Text(engine::Object& parent, const std::string& name, std::string_view content,
-                           const engine::text::Font* font, int size, engine::Color color);
     engine::ui::InputField& Field(const engine::ui::InputField& fieldTemplate, const std::string& name,
-                                  std::string_view placeholder, bool password, float y);
-    engine::ui::Button& TextButton(const std::string& name, std::string_view label, bool red, float y,
-                                   engine::Handle<engine::ui::Text>* labelText = nullptr);
-    void MakeCloseButton();
-    void Separator(float y);
+                                  std::string_view placeholder, float y);
     void OpenPage(std::string_view page);
     void SetStatus(std::string_view text, engine::Color color);
     void ResetConfirm();
@@ -122,12 +106,7 @@ private:
     double confirmUntil = -1.0;
     bool busy = false;
 
-    engine::SpritePtr sPanel, sClose, sSep;
-    engine::SpritePtr sBtnDark, sBtnDarkHover, sBtnDarkPressed;
-    engine::SpritePtr sBtnRed, sBtnRedHover, sBtnRedPressed;
-    const engine::text::Font* fBody = nullptr;
-    const engine::text::Font* fBold = nullptr;
-    const engine::text::Font* fTitle = nullptr;
+    WindowKit kit;
 };
 
 }  // namespace game
