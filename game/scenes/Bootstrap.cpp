@@ -22,6 +22,7 @@
 #include "game/popups/LevelPopup.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
 #include "game/ui/RangeRing.hpp"
+#include "game/ui/UIFriendsWindow.hpp"
 #include "game/ui/UIInventoryDrawer.hpp"
 
 namespace game {
@@ -49,6 +50,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &TavernAmbience::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &RangeRing::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIInventoryDrawer::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIFriendsWindow::Boot);
     // Last of the hooks after the first scene.
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &DebugConsoleManager::DisableInRelease);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);

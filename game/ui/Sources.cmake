@@ -23,6 +23,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIEquipmentController.cpp
   ui/UIEquipmentSlot.cpp
   ui/UIExpBar.cpp
+  ui/UIFriendsWindow.cpp
   ui/UIGameOver.cpp
   ui/UIHealthBar.cpp
   ui/UIInventoryController.cpp
