@@ -13,6 +13,7 @@
 #include "game/debug/DebugConsoleManager.hpp"
 #include "game/drop_loot/LootKitSprites.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
+#include "game/lobby/NoticeBoard.hpp"
 #include "game/match/MatchTemplates.hpp"
 #include "game/monsters/MonsterTemplates.hpp"
 #include "game/network/BackendConfig.hpp"
@@ -51,6 +52,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &RangeRing::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIInventoryDrawer::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIFriendsWindow::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &NoticeBoard::Boot);
     // Last of the hooks after the first scene.
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &DebugConsoleManager::DisableInRelease);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);

@@ -31,6 +31,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIInventoryDrawer.cpp
   ui/UIInventoryPage.cpp
   ui/UIInventorySlot.cpp
+  ui/UILeaderboard.cpp
   ui/UILobby.cpp
   ui/UIManager.cpp
   ui/UIMatchCountdown.cpp
