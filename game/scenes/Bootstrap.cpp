@@ -22,6 +22,7 @@
 #include "game/player/PlayerTemplate.hpp"
 #include "game/popups/LevelPopup.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
+#include "game/ui/LobbyLayout.hpp"
 #include "game/ui/RangeRing.hpp"
 #include "game/ui/UIFriendsWindow.hpp"
 #include "game/ui/UIInventoryDrawer.hpp"
@@ -53,6 +54,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIInventoryDrawer::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIFriendsWindow::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &NoticeBoard::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &LobbyLayout::Boot);
     // Last of the hooks after the first scene.
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &DebugConsoleManager::DisableInRelease);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);

@@ -9,8 +9,10 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasScaler.hpp"
 #include "engine/ui/ContentSizeFitter.hpp"
+#include "engine/ui/HorizontalLayoutGroup.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/InputField.hpp"
+#include "engine/ui/LayoutElement.hpp"
 #include "engine/ui/RectMask.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
@@ -56,7 +58,7 @@ constexpr engine::Color DarkFallback{0.3f, 0.24f, 0.2f, 1.0f};
 constexpr float BoxWidth = 220.0f;
 constexpr float RowHeight = 18.0f;
 constexpr float RowSpacing = 2.0f;
-constexpr float ListWidth = 248.0f;  // clear of the ready button at 640 wide
+constexpr float ListWidth = 244.0f;  // clear of the 132 wide ready button at 640 wide
 constexpr float ListInset = 8.0f;
 constexpr float ListTop = 34.0f;
 /// The list ends above the ready button and its queue line at any screen height.
@@ -232,10 +234,12 @@ void BuildAccount(engine::World& world, engine::Object& menu, UILobby& lobby) {
     lobby.playerNameText = line("PlayerName", -6.0f, text::FontLibrary::Bold8, Gold);
     lobby.wonMatchesText = line("Wins", -18.0f, text::FontLibrary::Regular8, BodyText);
     lobby.goldText = line("Gold", -30.0f, text::FontLibrary::Regular8, BodyText);
+    // The gap the music selector's readouts keep beside the gold.
+    Placed(world, "UIK_Gap", box, {0.0f, 1.0f}, {}, {}).Add<ui::LayoutElement>();
 }
 
-ui::Toggle& ModeTab(engine::World& world, engine::Object& menu, std::string name, float x, std::string_view caption) {
-    engine::Object& object = Placed(world, std::move(name), menu, {0.0f, 1.0f}, {x, -58.0f}, {80.0f, 18.0f});
+ui::Toggle& ModeTab(engine::World& world, engine::Object& row, std::string name, std::string_view caption) {
+    engine::Object& object = Placed(world, std::move(name), row, {0.0f, 1.0f}, {}, {80.0f, 18.0f});
     auto& image = object.Add<ui::Image>();
     KitStyle::ApplyPicture(image, KitAssets::Sprite(world, "ui_btn_dark_normal"), DarkFallback);
     engine::Object& mark = Stretched(world, "Checkmark", object);
@@ -249,10 +253,28 @@ ui::Toggle& ModeTab(engine::World& world, engine::Object& menu, std::string name
     return toggle;
 }
 
+/// The top bar under the account box: the tab row, laid out from the left; the music selector
+/// puts its button and track label into the bar.
+engine::Object& BuildTopBar(engine::World& world, engine::Object& menu) {
+    engine::Object& bar = Placed(world, "UIK_TopBar", menu, {0.0f, 1.0f}, {8.0f, -54.0f}, {248.0f, 26.0f});
+    ui::RectOf(bar).SetPivot({0.0f, 1.0f});
+    KitStyle::ApplyPicture(bar.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+    engine::Object& row = Stretched(world, "UIK_TabRow", bar, {4.0f, 0.0f}, {-4.0f, 0.0f});
+    auto& layout = row.Add<ui::HorizontalLayoutGroup>();
+    layout.spacing = 4.0f;
+    layout.childAlignment = ui::TextAnchor::MiddleLeft;
+    layout.childControlWidth = false;
+    layout.childControlHeight = false;
+    layout.childForceExpandWidth = false;
+    layout.childForceExpandHeight = false;
+    return row;
+}
+
 /// The two mode tabs exclude each other, and one of them is always on.
 void BuildModeTabs(engine::World& world, engine::Object& menu, UILobby& lobby) {
-    ui::Toggle& deathmatch = ModeTab(world, menu, "DeathmatchToggle", 8.0f, "DEATHMATCH");
-    ui::Toggle& team = ModeTab(world, menu, "TeamDeathmatchToggle", 92.0f, "TEAM DM");
+    engine::Object& row = BuildTopBar(world, menu);
+    ui::Toggle& deathmatch = ModeTab(world, row, "DeathmatchToggle", "DEATHMATCH");
+    ui::Toggle& team = ModeTab(world, row, "TeamDeathmatchToggle", "TEAM DM");
     team.SetIsOnWithoutNotify(false);
     const auto pair = [](ui::Toggle& self, ui::Toggle& other) {
         self.onValueChanged.AddListener([&self, &other](bool isOn) {
@@ -281,7 +303,7 @@ void BuildPlayerList(engine::World& world, engine::Object& menu, UILobby& lobby)
     KitStyle::ApplyPicture(panel.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
     Label(Placed(world, "Title", panel, {0.0f, 1.0f}, {10.0f, -6.0f}, {80.0f, 12.0f}), "PLAYERS",
           text::FontLibrary::Bold8, Gold, text::HorizontalAlignment::Left);
-    lobby.playerCountText = Label(Placed(world, "PlayerCount", panel, {1.0f, 1.0f}, {-10.0f, -6.0f}, {40.0f, 12.0f}),
+    lobby.playerCountText = Label(Placed(world, "PlayerCount", panel, {1.0f, 1.0f}, {-6.0f, -6.0f}, {16.0f, 12.0f}),
                                   "0", text::FontLibrary::Bold8, BodyText, text::HorizontalAlignment::Right);
     engine::Object& view = Stretched(world, "PlayerListView", panel, {ListInset, ListInset}, {-ListInset, -ListHeader});
     view.Add<ui::Image>().color = engine::Color{0.0f, 0.0f, 0.0f, 0.0f};  // takes the wheel over the whole view

@@ -9,9 +9,11 @@ list(APPEND QV_GAME_SOURCES
   ui/KitAssets.cpp
   ui/KitStyle.cpp
   ui/LoadingScreen.cpp
+  ui/LobbyLayout.cpp
   ui/LocalCameraBinder.cpp
   ui/MatchHudBuilder.cpp
   ui/MatchScreensBuilder.cpp
+  ui/ModeTabTooltip.cpp
   ui/MouseFollower.cpp
   ui/OnboardingHints.cpp
   ui/PerfDebug.cpp
