@@ -21,6 +21,8 @@ struct ListDeleter {
 };
 
 struct WebRequest::Impl {
+    /// The body curl sends from; overwritten once the transfer is over (it may hold a password).
+    std::string postBody;
     std::unique_ptr<CURL, EasyDeleter> easy;
     std::unique_ptr<curl_slist, ListDeleter> headers;
     std::string url;
@@ -28,6 +30,11 @@ struct WebRequest::Impl {
     bool isBodyTooLarge = false;
     bool isInMulti = false;
     std::array<char, CURL_ERROR_SIZE> errorBuffer{};
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl();
 };
 
 }  // namespace engine::web

@@ -1,6 +1,7 @@
 #include "engine/web/WebClient.hpp"
 
 #include "engine/log/Log.hpp"
+#include "engine/strings/Wipe.hpp"
 #include "engine/web/CurlHandles.hpp"
 
 #include <fmt/format.h>
@@ -66,13 +67,13 @@ struct WebClient::Impl {
     std::unique_ptr<CURLM, MultiDeleter> multi;
     std::vector<WebRequestPtr> running;
 
-    bool Configure(WebRequest& request, const WebRequestDef& requestDef);
+    bool Configure(WebRequest& request, WebRequestDef& requestDef);
     void Complete(CURL* easy, CURLcode code);
     void Detach(WebRequest& request);
     void Release();
 };
 
-bool WebClient::Impl::Configure(WebRequest& request, const WebRequestDef& requestDef) {
+bool WebClient::Impl::Configure(WebRequest& request, WebRequestDef& requestDef) {
     WebRequest::Impl& handles = request.Internals();
     CURL* easy = handles.easy.get();
     int timeoutSeconds = requestDef.timeoutSeconds > 0 ? requestDef.timeoutSeconds : DefaultTimeoutSeconds;
@@ -96,8 +97,12 @@ bool WebClient::Impl::Configure(WebRequest& request, const WebRequestDef& reques
             break;
         case WebMethod::PostJson:
             lines.emplace_back("Content-Type: application/json");
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(requestDef.body.size()));
-            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, requestDef.body.c_str());
+            // Sent from a buffer of the request's own that is overwritten when the transfer ends,
+            // and the caller's copy overwritten now.
+            handles.postBody = requestDef.body;
+            strings::Wipe(requestDef.body);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(handles.postBody.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, handles.postBody.c_str());
             break;
         case WebMethod::PostEmptyForm:
             lines.emplace_back("Content-Type: application/x-www-form-urlencoded");
@@ -153,6 +158,7 @@ void WebClient::Impl::Detach(WebRequest& request) {
         curl_multi_remove_handle(multi.get(), handles.easy.get());
         handles.isInMulti = false;
     }
+    strings::Wipe(handles.postBody);
 }
 
 WebClient::WebClient(WebClientDef def) : impl(std::make_unique<Impl>()) {

@@ -1,10 +1,13 @@
 #include "engine/web/WebRequest.hpp"
 
+#include "engine/strings/Wipe.hpp"
 #include "engine/web/CurlHandles.hpp"
 
 namespace engine::web {
 
 WebRequest::WebRequest(std::unique_ptr<Impl> impl) : impl(std::move(impl)) {}
+
+WebRequest::Impl::~Impl() { strings::Wipe(postBody); }
 
 WebRequest::~WebRequest() = default;
 

@@ -135,6 +135,7 @@ void LobbyPlayer::OnStopClient() {
     auto& registry = GetWorld().Service<LobbyPlayerRegistry>().players;
     const engine::Handle<LobbyPlayer> self(this);
     std::erase_if(registry, [&self](const engine::Handle<LobbyPlayer>& handle) { return handle == self || !handle; });
+    RefreshLobbyList(GetWorld());  // a player who left loses their row at once
 }
 
 void LobbyPlayer::OnStartLocalPlayer() {

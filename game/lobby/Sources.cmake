@@ -7,6 +7,7 @@ list(APPEND QV_GAME_SOURCES
   lobby/LobbyPlayerMatch.cpp
   lobby/LobbyPlayerParty.cpp
   lobby/LobbySpawn.cpp
+  lobby/NoticeBoard.cpp
   lobby/UILogin.cpp
   lobby/UIPlayerListRow.cpp
   lobby/UIReadyButton.cpp

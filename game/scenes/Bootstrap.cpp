@@ -15,6 +15,7 @@
 #include "game/drop_loot/LootKitSprites.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
 #include "game/input/TouchControls.hpp"
+#include "game/lobby/NoticeBoard.hpp"
 #include "game/match/MatchTemplates.hpp"
 #include "game/monsters/MonsterTemplates.hpp"
 #include "game/network/BackendConfig.hpp"
@@ -27,12 +28,14 @@
 #include "game/ui/AndroidCutout.hpp"
 #include "game/ui/KeyboardAvoider.hpp"
 #include "game/ui/LoadingScreen.hpp"
+#include "game/ui/LobbyLayout.hpp"
 #include "game/ui/MobileSetup.hpp"
 #include "game/ui/OnboardingHints.hpp"
 #include "game/ui/PerfOverlay.hpp"
 #include "game/ui/RangeRing.hpp"
 #include "game/ui/ScreenFader.hpp"
 #include "game/ui/UICombatIndicators.hpp"
+#include "game/ui/UIFriendsWindow.hpp"
 #include "game/ui/UISkillBar.hpp"
 #include "game/ui/UIInventoryDrawer.hpp"
 #include "game/visuals/CloudShadowLayer.hpp"
@@ -73,6 +76,9 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UICombatIndicators::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UISkillBar::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &PerfOverlay::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIFriendsWindow::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &NoticeBoard::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &LobbyLayout::Boot);
     // Last of the hooks after the first scene.
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &DebugConsoleManager::DisableInRelease);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);

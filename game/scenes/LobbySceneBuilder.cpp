@@ -16,6 +16,7 @@
 #include "game/debug/DebugConsoleManager.hpp"
 #include "game/lobby/LobbyManager.hpp"
 #include "game/lobby/LobbySpawn.hpp"
+#include "game/lobby/NoticeBoard.hpp"
 #include "game/match/MatchmakingManager.hpp"
 #include "game/network/CustomNetworkManager.hpp"
 #include "game/network/JwtAuthenticator.hpp"
@@ -51,6 +52,8 @@ constexpr std::array<WallDef, 5> LobbyWalls{{
 
 // Seen from the fireplace, the ambience's room rectangle then covers the floor between the walls.
 constexpr engine::Vec2 FireplacePosition{-3.6f, 3.95f};
+// On the back wall right of the hearth, clear of the merchant and of the screens beside it.
+constexpr engine::Vec2 NoticeBoardPosition{-2.3f, 3.95f};
 
 void BuildNetworkManager(engine::World& world, const GameOptions& options) {
     world.Build("NetworkManager", [&world, &options](engine::Object& object) {
@@ -116,7 +119,8 @@ engine::SpritePtr FireplaceSprite() {
                                   {0.5f, 0.0f});
 }
 
-// The tavern's decorated area; the ambience finds the fireplace by these names.
+// The tavern's decorated area; the ambience finds the fireplace by these names, the notice board
+// gets its component at start-up.
 void BuildTavernArea(engine::World& world) {
     engine::Object& area = world.CreateObject("LOBBYarea");
     world.Build(
@@ -127,6 +131,14 @@ void BuildTavernArea(engine::World& world) {
             renderer.SetSortingLayerName("World");
         },
         {FireplacePosition.x, FireplacePosition.y, 0.0f}, &area);
+    world.Build(
+        NoticeBoard::ObjectName,
+        [](engine::Object& object) {
+            auto& renderer = object.Add<engine::SpriteRenderer>();
+            renderer.sprite = NoticeBoard::Sprite();
+            renderer.SetSortingLayerName("World");
+        },
+        {NoticeBoardPosition.x, NoticeBoardPosition.y, 0.0f}, &area);
 }
 
 // Only a client with a renderer gets a camera; the binder points its rig at the local player.

@@ -9,8 +9,10 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasScaler.hpp"
 #include "engine/ui/ContentSizeFitter.hpp"
+#include "engine/ui/HorizontalLayoutGroup.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/InputField.hpp"
+#include "engine/ui/LayoutElement.hpp"
 #include "engine/ui/RectMask.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
@@ -56,9 +58,13 @@ constexpr engine::Color DarkFallback{0.3f, 0.24f, 0.2f, 1.0f};
 constexpr float BoxWidth = 220.0f;
 constexpr float RowHeight = 18.0f;
 constexpr float RowSpacing = 2.0f;
-constexpr float ListWidth = 248.0f;  // clear of the ready button at 640 wide
+constexpr float ListWidth = 244.0f;  // clear of the 132 wide ready button at 640 wide
 constexpr float ListInset = 8.0f;
 constexpr float ListTop = 34.0f;
+constexpr float TopBarWidth = 596.0f;  // clear of the logout button in the top-right corner
+constexpr float TabRowWidth = 140.0f;
+constexpr float AccountWidth = 300.0f;
+constexpr float NameWidth = 96.0f;
 /// The list ends above the ready button and its queue line at any screen height.
 constexpr float ListBottom = 84.0f;
 constexpr float ListHeader = 22.0f;
@@ -222,20 +228,31 @@ void RegisterRowTemplate(engine::World& world) {
     });
 }
 
-void BuildAccount(engine::World& world, engine::Object& menu, UILobby& lobby) {
-    engine::Object& box = Placed(world, "UIK_Account", menu, {0.0f, 1.0f}, {8.0f, -8.0f}, {150.0f, 44.0f});
-    KitStyle::ApplyPicture(box.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
-    const auto line = [&](std::string name, float y, std::string_view font, engine::Color color) -> ui::Text& {
-        engine::Object& object = Placed(world, std::move(name), box, {0.0f, 1.0f}, {10.0f, y}, {130.0f, 10.0f});
+/// The account figures at the right end of the top bar: name, wins and gold side by side, then
+/// the gap the music selector's readouts keep beside the gold.
+void BuildAccount(engine::World& world, engine::Object& bar, UILobby& lobby) {
+    engine::Object& group = Placed(world, "UIK_Account", bar, {1.0f, 0.5f}, {-8.0f, 0.0f}, {AccountWidth, 12.0f});
+    auto& layout = group.Add<ui::HorizontalLayoutGroup>();
+    layout.spacing = 10.0f;
+    layout.childAlignment = ui::TextAnchor::MiddleRight;
+    layout.childControlWidth = true;
+    layout.childControlHeight = false;
+    layout.childForceExpandWidth = false;
+    layout.childForceExpandHeight = false;
+    const auto item = [&](std::string name, std::string_view font, engine::Color color) -> ui::Text& {
+        engine::Object& object = Placed(world, std::move(name), group, {0.0f, 0.5f}, {}, {40.0f, 10.0f});
         return Label(object, "", font, color, text::HorizontalAlignment::Left);
     };
-    lobby.playerNameText = line("PlayerName", -6.0f, text::FontLibrary::Bold8, Gold);
-    lobby.wonMatchesText = line("Wins", -18.0f, text::FontLibrary::Regular8, BodyText);
-    lobby.goldText = line("Gold", -30.0f, text::FontLibrary::Regular8, BodyText);
+    lobby.playerNameText = item("PlayerName", text::FontLibrary::Bold8, Gold);
+    lobby.playerNameText->overflow = text::TextOverflow::Ellipsis;
+    lobby.playerNameText->GetObject().Add<ui::LayoutElement>().preferredWidth = NameWidth;
+    lobby.wonMatchesText = item("Wins", text::FontLibrary::Regular8, BodyText);
+    lobby.goldText = item("Gold", text::FontLibrary::Regular8, BodyText);
+    Placed(world, "UIK_Gap", group, {0.0f, 0.5f}, {}, {0.0f, 10.0f}).Add<ui::LayoutElement>().preferredWidth = 0.0f;
 }
 
-ui::Toggle& ModeTab(engine::World& world, engine::Object& menu, std::string name, float x, std::string_view caption) {
-    engine::Object& object = Placed(world, std::move(name), menu, {0.0f, 1.0f}, {x, -58.0f}, {80.0f, 18.0f});
+ui::Toggle& ModeTab(engine::World& world, engine::Object& row, std::string name, std::string_view caption) {
+    engine::Object& object = Placed(world, std::move(name), row, {0.0f, 1.0f}, {}, {80.0f, 18.0f});
     auto& image = object.Add<ui::Image>();
     KitStyle::ApplyPicture(image, KitAssets::Sprite(world, "ui_btn_dark_normal"), DarkFallback);
     engine::Object& mark = Stretched(world, "Checkmark", object);
@@ -249,10 +266,28 @@ ui::Toggle& ModeTab(engine::World& world, engine::Object& menu, std::string name
     return toggle;
 }
 
+/// The bar along the top of the lobby: the mode tabs from its left edge (the music selector puts
+/// its button and track label right of them) and the account figures at its right end.
+engine::Object& BuildTopBar(engine::World& world, engine::Object& menu, UILobby& lobby) {
+    engine::Object& bar = Placed(world, "UIK_TopBar", menu, {0.0f, 1.0f}, {8.0f, -2.0f}, {TopBarWidth, 26.0f});
+    KitStyle::ApplyPicture(bar.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+    engine::Object& row = Placed(world, "UIK_TabRow", bar, {0.0f, 0.5f}, {4.0f, 0.0f}, {TabRowWidth, 20.0f});
+    auto& layout = row.Add<ui::HorizontalLayoutGroup>();
+    layout.spacing = 4.0f;
+    layout.childAlignment = ui::TextAnchor::MiddleLeft;
+    layout.childControlWidth = false;
+    layout.childControlHeight = false;
+    layout.childForceExpandWidth = false;
+    layout.childForceExpandHeight = false;
+    BuildAccount(world, bar, lobby);
+    return row;
+}
+
 /// The two mode tabs exclude each other, and one of them is always on.
 void BuildModeTabs(engine::World& world, engine::Object& menu, UILobby& lobby) {
-    ui::Toggle& deathmatch = ModeTab(world, menu, "DeathmatchToggle", 8.0f, "DEATHMATCH");
-    ui::Toggle& team = ModeTab(world, menu, "TeamDeathmatchToggle", 92.0f, "TEAM DM");
+    engine::Object& row = BuildTopBar(world, menu, lobby);
+    ui::Toggle& deathmatch = ModeTab(world, row, "DeathmatchToggle", "DEATHMATCH");
+    ui::Toggle& team = ModeTab(world, row, "TeamDeathmatchToggle", "TEAM DM");
     team.SetIsOnWithoutNotify(false);
     const auto pair = [](ui::Toggle& self, ui::Toggle& other) {
         self.onValueChanged.AddListener([&self, &other](bool isOn) {
@@ -269,8 +304,8 @@ void BuildModeTabs(engine::World& world, engine::Object& menu, UILobby& lobby) {
     lobby.teamDeathmatchToggle = team;
 }
 
-/// The list panel spans the screen's height between the top bar and the ready button; its rows
-/// scroll inside a clipped view.
+/// The list panel hangs on the right below the top bar, above the ready button; its rows scroll
+/// inside a clipped view.
 void BuildPlayerList(engine::World& world, engine::Object& menu, UILobby& lobby) {
     engine::Object& panel = world.CreateObject("UIK_PlayerList", &menu);
     auto& panelRect = ui::RectOf(panel);
@@ -281,7 +316,7 @@ void BuildPlayerList(engine::World& world, engine::Object& menu, UILobby& lobby)
     KitStyle::ApplyPicture(panel.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
     Label(Placed(world, "Title", panel, {0.0f, 1.0f}, {10.0f, -6.0f}, {80.0f, 12.0f}), "PLAYERS",
           text::FontLibrary::Bold8, Gold, text::HorizontalAlignment::Left);
-    lobby.playerCountText = Label(Placed(world, "PlayerCount", panel, {1.0f, 1.0f}, {-10.0f, -6.0f}, {40.0f, 12.0f}),
+    lobby.playerCountText = Label(Placed(world, "PlayerCount", panel, {1.0f, 1.0f}, {-6.0f, -6.0f}, {16.0f, 12.0f}),
                                   "0", text::FontLibrary::Bold8, BodyText, text::HorizontalAlignment::Right);
     engine::Object& view = Stretched(world, "PlayerListView", panel, {ListInset, ListInset}, {-ListInset, -ListHeader});
     view.Add<ui::Image>().color = engine::Color{0.0f, 0.0f, 0.0f, 0.0f};  // takes the wheel over the whole view
@@ -328,7 +363,6 @@ void BuildReadyButton(engine::World& world, engine::Object& menu, UILobby& lobby
 engine::Object& BuildLobbyPanel(engine::World& world, engine::Object& canvas, UILobby& lobby) {
     engine::Object& panel = Stretched(world, "UIK_LobbyPanel", canvas);
     engine::Object& menu = Stretched(world, "UIK_LobbyMenu", panel);
-    BuildAccount(world, menu, lobby);
     BuildModeTabs(world, menu, lobby);
     BuildPlayerList(world, menu, lobby);
     BuildReadyButton(world, menu, lobby);

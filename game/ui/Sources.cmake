@@ -1,5 +1,6 @@
 list(APPEND QV_GAME_SOURCES
   ui/AndroidCutout.cpp
+  ui/BackendReplyText.cpp
   ui/BagScreenBuilder.cpp
   ui/ChatPanelClick.cpp
   ui/HudBuilder.cpp
@@ -9,10 +10,12 @@ list(APPEND QV_GAME_SOURCES
   ui/KitAssets.cpp
   ui/KitStyle.cpp
   ui/LoadingScreen.cpp
+  ui/LobbyLayout.cpp
   ui/LocalCameraBinder.cpp
   ui/MatchHudBuilder.cpp
   ui/MatchScreensBuilder.cpp
   ui/MobileSetup.cpp
+  ui/ModeTabTooltip.cpp
   ui/MouseFollower.cpp
   ui/OnboardingHints.cpp
   ui/PerfDebug.cpp
@@ -20,6 +23,7 @@ list(APPEND QV_GAME_SOURCES
   ui/PictureAssets.cpp
   ui/RangeRing.cpp
   ui/ScreenFader.cpp
+  ui/UIAccountWindow.cpp
   ui/UIChat.cpp
   ui/UICombatIndicators.cpp
   ui/UIEffectBar.cpp
@@ -28,6 +32,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIEquipmentSlot.cpp
   ui/UIExpBar.cpp
   ui/UIFps.cpp
+  ui/UIFriendsWindow.cpp
   ui/UIGameOver.cpp
   ui/UIHealthBar.cpp
   ui/UIInventoryController.cpp
@@ -36,6 +41,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIInventoryPage.cpp
   ui/UIInventorySlot.cpp
   ui/UIKillCounter.cpp
+  ui/UILeaderboard.cpp
   ui/UILobby.cpp
   ui/UIManager.cpp
   ui/UIMatchCountdown.cpp
@@ -63,4 +69,5 @@ list(APPEND QV_GAME_SOURCES
   ui/UIValidDropArea.cpp
   ui/UIZoneTimer.cpp
   ui/UIZoneWarning.cpp
+  ui/WindowKit.cpp
 )

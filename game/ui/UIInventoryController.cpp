@@ -103,7 +103,8 @@ void UIInventoryController::PrepareUI() {
 }
 
 void UIInventoryController::Unsubscribe() {
-    if (inventoryData) inventoryData->OnInventoryUpdated.Unsubscribe(this);
+    // The bag belongs to the player's inventory: gone with the player, it has nothing to unsubscribe.
+    if (inventoryData && player) inventoryData->OnInventoryUpdated.Unsubscribe(this);
     if (auto* page = inventoryUI.Get()) {
         page->OnDescriptionRequested.Unsubscribe(this);
         page->OnItemActionRequested.Unsubscribe(this);
