@@ -19,6 +19,7 @@
 #include "game/input/QuickPotion.hpp"
 #include "game/input/TouchButton.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
+#include "game/lobby/NoticeBoard.hpp"
 #include "game/npcs/Merchant.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerMove.hpp"
@@ -525,7 +526,7 @@ void TouchControls::Tap(engine::Vec2 screenPoint) {
     Player* local = Player::LocalPlayer(world);
     if (!camera || !local) return;
     const engine::Vec2 point = camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, 0.0f}).XY();
-    if (TryTapMerchant(world, point)) return;
+    if (TryTapMerchant(world, point) || NoticeBoard::TryTap(world, point)) return;
     local->InteractAt(point, TapRadius);
 }
 
