@@ -53,8 +53,10 @@ std::array<float, 4> SliceEdges(float start, float length, float first, float la
     return {start, start + first, start + length - last, start + length};
 }
 
-// Blown-up copies cost memory: beyond this factor the renderer stretches.
-constexpr int MaxWholeScale = 4;
+// Blown-up copies cost memory: a copy would hold more pixels than this (16 MB), the renderer
+// stretches instead. Small pictures drawn large (a vignette of 80 x 45 over the whole screen) are
+// blown up: the software renderer's stretched blend of a full screen costs milliseconds.
+constexpr std::int64_t MaxBlownPixels = 2048 * 2048;
 
 // A composed panel no draw asked for in this many frames is freed.
 constexpr std::uint64_t PanelKeepFrames = 120;
@@ -139,12 +141,15 @@ struct DrawContext::Impl {
 
     /// The software renderer stretches slowly: an unrotated quad drawn at a whole multiple of its
     /// source size draws from a blown-up copy instead (same pixels). 1 when that does not apply.
-    [[nodiscard]] int WholeScale(const SDL_Rect& source, const SDL_Rect& destination, const QuadStyle& style) const {
+    [[nodiscard]] int WholeScale(const Texture& texture, const SDL_Rect& source, const SDL_Rect& destination,
+                                 const QuadStyle& style) const {
         if (!isSoftware || style.rotation != 0.0f || source.w <= 0 || source.h <= 0) return 1;
         if (destination.w % source.w != 0 || destination.w / source.w != destination.h / source.h) return 1;
         if (destination.h % source.h != 0) return 1;
         const int scale = destination.w / source.w;
-        return scale >= 2 && scale <= MaxWholeScale ? scale : 1;
+        const std::int64_t blownPixels = static_cast<std::int64_t>(texture.Width()) * scale *
+                                         static_cast<std::int64_t>(texture.Height()) * scale;
+        return scale >= 2 && blownPixels <= MaxBlownPixels ? scale : 1;
     }
 
     /// The copy to draw from and the source on it. The software renderer also flips slowly: an
@@ -152,7 +157,7 @@ struct DrawContext::Impl {
     /// (stretching other sizes before or after the flip picks different pixels).
     TextureCopies::Found Prepare(TextureCopies& from, const Texture& texture, SDL_Rect& source,
                                  const SDL_Rect& destination, QuadStyle& style) {
-        TextureVariant variant{style.isFlashWhite, false, false, WholeScale(source, destination, style)};
+        TextureVariant variant{style.isFlashWhite, false, false, WholeScale(texture, source, destination, style)};
         const bool isWholeMultiple = source.w > 0 && source.h > 0 && destination.w % source.w == 0 &&
                                      destination.h % source.h == 0;
         if (isSoftware && style.rotation == 0.0f && isWholeMultiple) {

@@ -8,6 +8,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 using engine::Color32;
 using namespace rendertest;
@@ -209,7 +213,8 @@ TEST_F(RendererTest, NineSliceKeepsCornersAndStretchesEdges) {
 }
 
 TEST_F(RendererTest, EveryScaleDrawsWholeBlocksOfSourcePixels) {
-    // Whole scales up to 4 draw from blown-up copies, larger ones stretch: both must agree.
+    // Small pictures draw from blown-up copies at every whole scale; one whose copy would be too
+    // large stretches (below): both must agree.
     auto sprite = engine::SpriteFromRows({"rg", "bw"}, Palette);
     const int scales[] = {1, 2, 3, 4, 5, 7};
     renderer->AddOverlayDrawer(0, [&](engine::DrawContext& context) {
@@ -236,6 +241,24 @@ TEST_F(RendererTest, EveryScaleDrawsWholeBlocksOfSourcePixels) {
         EXPECT_EQ(At(left + 2 * scale, 10), Background);
         left += 2 * scale + 4;
     }
+}
+
+TEST_F(RendererTest, APictureTooLargeToBlowUpIsStretchedToTheSameBlocks) {
+    // 1100 x 1100 at twice its size would make a copy of 4.8 million pixels: it is stretched.
+    std::vector<std::string> rows(1100, std::string(1100, 'r'));
+    rows[0][0] = 'g';
+    rows[0][1] = 'b';
+    const std::vector<std::string_view> views(rows.begin(), rows.end());
+    auto sprite = engine::SpriteFromRows(views, Palette, "large", 32.0f, TopLeft);
+    renderer->AddOverlayDrawer(0, [&](engine::DrawContext& context) {
+        context.DrawSprite(*sprite, {10.0f, 10.0f, 2200.0f, 2200.0f}, {});
+    });
+    Render();
+    for (const auto& [x, y, color] : {std::tuple{10, 10, Green}, std::tuple{11, 11, Green}, std::tuple{12, 10, Blue},
+                                       std::tuple{13, 11, Blue}, std::tuple{14, 10, Red}, std::tuple{300, 200, Red}}) {
+        EXPECT_EQ(At(x, y), color) << x << "," << y;
+    }
+    EXPECT_EQ(At(5, 5), Background);
 }
 
 TEST_F(RendererTest, ClipsIntersectAndPopRestores) {
