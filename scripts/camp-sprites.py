@@ -3,8 +3,8 @@
 "C=#rrggbb[aa]", a line "---", then the rows, first row on top) and as the PNG drawn from them.
 Sheets of several frames are laid out left to right from frames of equal width."""
 import pathlib
-import struct
-import zlib
+
+from pixel_png import write_png
 
 OUT = pathlib.Path(__file__).resolve().parent.parent / "assets" / "Camp"
 
@@ -152,30 +152,6 @@ def fire_frame(flames):
 def sheet(frames):
     height = len(frames[0])
     return ["".join(frame[y] for frame in frames) for y in range(height)]
-
-
-def colour(hex_text):
-    value = hex_text.lstrip("#")
-    rgba = [int(value[i:i + 2], 16) for i in range(0, len(value), 2)]
-    return bytes(rgba + [255] * (4 - len(rgba)))
-
-
-def write_png(path, rows, palette):
-    width = len(rows[0])
-    raw = bytearray()
-    for row in rows:
-        assert len(row) == width, (path, row)
-        raw.append(0)
-        for char in row:
-            raw += colour(palette[char]) if char in palette else bytes(4)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, len(rows), 8, 6, 0, 0, 0)
-    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-                     + chunk(b"IEND", b""))
 
 
 def write(name, rows, palette):

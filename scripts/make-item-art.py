@@ -15,9 +15,9 @@ only on this file and items.json: run it again after a change and commit what it
 import json
 import math
 import os
-import struct
 import sys
-import zlib
+
+from pixel_png import png_bytes
 
 SIZE = 16
 OUTLINE = "#1e1512"
@@ -572,17 +572,9 @@ def icon_text(rows, palette):
 
 
 def png(path, width, height, pixels):
-    raw = b"".join(b"\0" + bytes(v for rgba in pixels[y * width:(y + 1) * width] for v in rgba)
-                   for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
+    rows = [bytes(v for rgba in pixels[y * width:(y + 1) * width] for v in rgba) for y in range(height)]
     with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n")
-        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
-        out.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        out.write(chunk(b"IEND", b""))
+        out.write(png_bytes(width, height, rows))
 
 
 def write_preview(path, icons):

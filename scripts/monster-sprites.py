@@ -8,8 +8,8 @@ the bottom row of their cell. Every shape gets a dark outline ('o') where it mee
   cyclops.png  4 x 4 cells: columns facing down, up, left, right; rows the walk cycle
 The slime is drawn from the pets' sheet "pet_slime" (scripts/pet-sprites.py)."""
 import pathlib
-import struct
-import zlib
+
+from pixel_png import write_png
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent / "assets"
 CELL = 16
@@ -199,30 +199,6 @@ def grid(columns):
         for y in range(CELL):
             rows.append("".join(column[r][y] for column in columns))
     return rows
-
-
-def colour(hex_text):
-    value = hex_text.lstrip("#")
-    rgba = [int(value[i:i + 2], 16) for i in range(0, len(value), 2)]
-    return bytes(rgba + [255] * (4 - len(rgba)))
-
-
-def write_png(path, rows, palette):
-    width = len(rows[0])
-    raw = bytearray()
-    for row in rows:
-        assert len(row) == width, (path, row)
-        raw.append(0)
-        for char in row:
-            raw += colour(palette[char]) if char in palette else bytes(4)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, len(rows), 8, 6, 0, 0, 0)
-    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-                     + chunk(b"IEND", b""))
 
 
 def write(folder, name, rows, palette):

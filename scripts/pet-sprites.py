@@ -13,8 +13,8 @@ A label is a small plate with the ability's name in a 3 x 5 pixel font.
 Run from the repository root: python3 scripts/pet-sprites.py
 """
 import pathlib
-import struct
-import zlib
+
+from pixel_png import write_png
 
 OUT = pathlib.Path(__file__).resolve().parent.parent / "assets" / "Pets"
 CELL = 16
@@ -511,30 +511,6 @@ def label_rows(text):
     rows.append("o" + "p" * (width - 2) + "o")
     rows.append("." + "o" * (width - 2) + ".")
     return rows
-
-
-def colour(hex_text):
-    value = hex_text.lstrip("#")
-    rgba = [int(value[i:i + 2], 16) for i in range(0, len(value), 2)]
-    return bytes(rgba + [255] * (4 - len(rgba)))
-
-
-def write_png(path, rows, palette):
-    width = len(rows[0])
-    raw = bytearray()
-    for row in rows:
-        assert len(row) == width, (path, row)
-        raw.append(0)
-        for char in row:
-            raw += colour(palette[char]) if char in palette else bytes(4)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, len(rows), 8, 6, 0, 0, 0)
-    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-                     + chunk(b"IEND", b""))
 
 
 def write(name, rows, palette):

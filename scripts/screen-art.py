@@ -6,8 +6,8 @@ drawings in engine/text/PixelGlyphs.cpp, so the pictures match the interface tex
 Run it again after changing a drawing; the PNGs it writes are committed."""
 import pathlib
 import re
-import struct
-import zlib
+
+from pixel_png import png_bytes
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 GLYPH_SOURCE = ROOT / "engine" / "text" / "PixelGlyphs.cpp"
@@ -242,16 +242,9 @@ def toast(lines):
 
 
 def write_png(path, canvas):
-    raw = b"".join(b"\x00" + b"".join(bytes(pixel) for pixel in row) for row in canvas.pixels)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", canvas.width, canvas.height, 8, 6, 0, 0, 0)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
     path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_bytes(png)
+    rows = [b"".join(bytes(pixel) for pixel in row) for row in canvas.pixels]
+    path.write_bytes(png_bytes(canvas.width, canvas.height, rows))
 
 
 def main():
