@@ -36,9 +36,10 @@
 #include "game/ui/UIPickupFeed.hpp"
 #include "game/ui/UISkillBar.hpp"
 
+#include "bench/TimedFrames.hpp"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -153,16 +154,7 @@ void Run(benchmark::State& state, bool withHud) {
         state.SkipWithError("no offscreen renderer");
         return;
     }
-    for (int frame = 0; frame < WarmUpFrames; ++frame) scene.Frame();
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        scene.Frame();
-        const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        seconds += frame;
-        state.SetIterationTime(frame);
-    }
-    state.counters["frame_us"] = seconds * 1e6 / static_cast<double>(state.iterations());
+    state.counters["frame_us"] = bench::TimeFrames(state, WarmUpFrames, [&scene] { scene.Frame(); });
     state.counters["ui_graphics"] = static_cast<double>(scene.Shown<engine::ui::Graphic>());
     state.counters["canvases"] = static_cast<double>(scene.Shown<engine::ui::Canvas>());
 }

@@ -21,10 +21,11 @@
 #include "game/monsters/SpawnRiseFX.hpp"
 #include "game/player/Player.hpp"
 
+#include "bench/TimedFrames.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -126,16 +127,7 @@ void MonsterClientFrame(benchmark::State& state) {
         state.SkipWithError("no offscreen renderer");
         return;
     }
-    for (int frame = 0; frame < WarmUpFrames; ++frame) scene.Frame();
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        scene.Frame();
-        const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        seconds += frame;
-        state.SetIterationTime(frame);
-    }
-    state.counters["frame_us"] = seconds * 1e6 / static_cast<double>(state.iterations());
+    state.counters["frame_us"] = bench::TimeFrames(state, WarmUpFrames, [&scene] { scene.Frame(); });
 }
 BENCHMARK(MonsterClientFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
 

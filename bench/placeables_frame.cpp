@@ -15,10 +15,11 @@
 #include "game/placeables/PlaceableTemplates.hpp"
 #include "game/placeables/Turret.hpp"
 
+#include "bench/TimedFrames.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <vector>
 
 namespace {
@@ -85,16 +86,7 @@ void RunFrames(benchmark::State& state, bool hasPlaceables) {
         state.SkipWithError("no offscreen renderer");
         return;
     }
-    for (int frame = 0; frame < WarmUpFrames; ++frame) field.Frame();
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        field.Frame();
-        const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        seconds += frame;
-        state.SetIterationTime(frame);
-    }
-    state.counters["frame_us"] = seconds * 1e6 / static_cast<double>(state.iterations());
+    state.counters["frame_us"] = bench::TimeFrames(state, WarmUpFrames, [&field] { field.Frame(); });
 }
 
 void PlaceablesClientFrame(benchmark::State& state) { RunFrames(state, true); }
