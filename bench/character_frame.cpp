@@ -15,35 +15,14 @@
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/PlayerTemplate.hpp"
 
+#include "bench/HeapAllocations.hpp"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<std::size_t> heapAllocations{0};
-
-}  // namespace
-
-// GCC takes the replaced operator new for the built-in one and warns that free() does not match it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -105,7 +84,7 @@ void CharacterClientFrame(benchmark::State& state) {
         return;
     }
     for (int frame = 0; frame < WarmUpFrames; ++frame) scene.Frame();
-    const std::size_t allocationsBefore = heapAllocations.load(std::memory_order_relaxed);
+    const std::size_t allocationsBefore = bench::HeapAllocations();
     double seconds = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -117,7 +96,7 @@ void CharacterClientFrame(benchmark::State& state) {
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["frame_us"] = seconds * 1e6 / iterations;
     state.counters["allocations_per_frame"] =
-        static_cast<double>(heapAllocations.load(std::memory_order_relaxed) - allocationsBefore) / iterations;
+        static_cast<double>(bench::HeapAllocations() - allocationsBefore) / iterations;
 }
 BENCHMARK(CharacterClientFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
 

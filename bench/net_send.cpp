@@ -35,37 +35,16 @@
 
 #include "tests/support/NetworkFixture.hpp"
 
+#include "bench/HeapAllocations.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<std::size_t> heapAllocations{0};
-
-}  // namespace
-
-// GCC takes the replaced operator new for the built-in one and warns that free() does not match it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -123,12 +102,12 @@ class SendStopwatch final : public engine::Component {
 public:
     void LateUpdate() override {
         net::NetworkServer& server = net::NetworkContext::Of(GetWorld()).Server();
-        const std::size_t allocationsBefore = heapAllocations.load(std::memory_order_relaxed);
+        const std::size_t allocationsBefore = bench::HeapAllocations();
         const auto start = std::chrono::steady_clock::now();
         server.SendDirtyState();
         if (isMeasuring) {
             const auto elapsed = std::chrono::steady_clock::now() - start;
-            allocations += heapAllocations.load(std::memory_order_relaxed) - allocationsBefore;
+            allocations += bench::HeapAllocations() - allocationsBefore;
             samples.push_back(std::chrono::duration<double, std::micro>(elapsed).count());
         }
     }
@@ -409,11 +388,11 @@ void ObjectSendPath(benchmark::State& state) {
     double nanoseconds = 0.0;
     for (auto _ : state) {
         arenas.ChangeEveryMonster();
-        const std::size_t allocationsBefore = heapAllocations.load(std::memory_order_relaxed);
+        const std::size_t allocationsBefore = bench::HeapAllocations();
         const auto start = std::chrono::steady_clock::now();
         server.SendDirtyState();
         nanoseconds += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        allocations += heapAllocations.load(std::memory_order_relaxed) - allocationsBefore;
+        allocations += bench::HeapAllocations() - allocationsBefore;
         ++frames;
     }
     const double objects = static_cast<double>(frames * monsters);
