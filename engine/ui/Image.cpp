@@ -92,24 +92,45 @@ void Image::Draw(UiPainter& painter) const {
     const SpritePtr& active = ActiveSprite();
     if (!(active && active->texture) && !plainSprite) plainSprite = PixelSprite();
     const Sprite& drawn = active && active->texture ? *active : *plainSprite;
-    engine::Rect local = DrawnRect();
+    const engine::Rect local = DrawnRect();
     if (type == Type::Filled && fillMethod == FillMethod::Radial360) {
         DrawRadial(painter, drawn, local);
         return;
     }
-    engine::Rect source = drawn.rect;
     if (type == Type::Filled) {
-        const float amount = math::Clamp01(fillAmount);
-        if (amount <= 0.0f) return;
-        const float cut = local.width * (1.0f - amount);
-        const float sourceCut = source.width * (1.0f - amount);
-        local.width -= cut;
-        source.width -= sourceCut;
-        if (fillOrigin == static_cast<int>(FillOrigin::Right)) {
-            local.x += cut;
-            source.x += sourceCut;
-        }
+        DrawHorizontal(painter, drawn, local);
+        return;
     }
+    DrawPiece(painter, drawn, drawn.rect, local);
+}
+
+void Image::DrawHorizontal(UiPainter& painter, const Sprite& drawn, const engine::Rect& local) const {
+    const float amount = math::Clamp01(fillAmount);
+    if (amount <= 0.0f || drawn.rect.width <= 0.0f) return;
+    // Texels are drawn whole: the ones the fill covers completely keep their full width, and the
+    // one it cuts is stretched over what is left of it, so the picture is never squeezed and a
+    // sprite one texel wide still fills any part of its rect.
+    const float texels = drawn.rect.width * amount;
+    const float whole = std::floor(texels);
+    const float unitsPerTexel = local.width / drawn.rect.width;
+    const float wholeWidth = whole * unitsPerTexel;
+    const float filledWidth = local.width * amount;
+    const bool fromRight = fillOrigin == static_cast<int>(FillOrigin::Right);
+    const auto sourceAt = [&](float offset, float width) {
+        const float x = fromRight ? drawn.rect.x + drawn.rect.width - offset - width : drawn.rect.x + offset;
+        return engine::Rect{x, drawn.rect.y, width, drawn.rect.height};
+    };
+    const auto localAt = [&](float offset, float width) {
+        const float x = fromRight ? local.x + local.width - offset - width : local.x + offset;
+        return engine::Rect{x, local.y, width, local.height};
+    };
+    if (whole > 0.0f) DrawPiece(painter, drawn, sourceAt(0.0f, whole), localAt(0.0f, wholeWidth));
+    if (texels > whole && filledWidth > wholeWidth)
+        DrawPiece(painter, drawn, sourceAt(whole, 1.0f), localAt(wholeWidth, filledWidth - wholeWidth));
+}
+
+void Image::DrawPiece(UiPainter& painter, const Sprite& drawn, const engine::Rect& source,
+                      const engine::Rect& local) const {
     const UiPainter::Quad quad = painter.Project(Rect(), local);
     const QuadStyle style = painter.StyleFor(quad, DrawColor());
     if (type == Type::Sliced && !drawn.border.IsZero()) {

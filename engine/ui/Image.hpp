@@ -43,6 +43,11 @@ private:
     [[nodiscard]] float UnitsPerPixel() const;
     [[nodiscard]] engine::Rect DrawnRect() const;
     void DrawRadial(UiPainter& painter, const Sprite& drawn, const engine::Rect& local) const;
+    /// A horizontal fill: at most two pieces, the texels it covers and the one it cuts.
+    void DrawHorizontal(UiPainter& painter, const Sprite& drawn, const engine::Rect& local) const;
+    /// Draws source of the sprite into local (rect units), sliced when the sprite has a border.
+    void DrawPiece(UiPainter& painter, const Sprite& drawn, const engine::Rect& source,
+                   const engine::Rect& local) const;
 
     mutable SpritePtr plainSprite;  // white pixel drawn for an image without a sprite
 };

@@ -23,12 +23,10 @@ constexpr engine::Vec2 FrameSize{22.0f, 5.0f};
 constexpr engine::Vec2 FillSize{20.0f, 3.0f};
 constexpr engine::Color FrameColor{30 / 255.0f, 21 / 255.0f, 18 / 255.0f, 0.85f};
 
-/// White with a lit top row, for the team colour to tint; one texture pixel a canvas unit, so a
-/// partial fill cuts the picture at whole pixels.
+/// White with a lit top row, for the team colour to tint; one column stretched over the bar.
 const engine::SpritePtr& FillSprite() {
     static const engine::SpritePtr sprite = engine::SpriteFromRows(
-        {"WWWWWWWWWWWWWWWWWWWW", "GGGGGGGGGGGGGGGGGGGG", "GGGGGGGGGGGGGGGGGGGG"},
-        {{'W', {255, 255, 255, 255}}, {'G', {214, 214, 214, 255}}}, "world_hp_fill");
+        {"W", "G", "G"}, {{'W', {255, 255, 255, 255}}, {'G', {214, 214, 214, 255}}}, "world_hp_fill");
     return sprite;
 }
 

@@ -27,7 +27,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <ostream>
+#include <string>
+#include <vector>
 
 using engine::Color;
 using engine::Color32;
@@ -266,4 +269,53 @@ TEST_F(UiOffscreenTest, SampleCanvasWithEveryWidget) {
     EXPECT_EQ(At(320 + 160 - 12, 180 + 96 - 2), Red);
     EXPECT_EQ(At(320 + 160 + 11, 180 + 96 + 1), Red);
     EXPECT_EQ(At(320 + 160 + 12, 180 + 96), Background);
+}
+
+TEST_F(UiOffscreenTest, AHorizontalFillDrawsWholeTexelsAndStretchesOnlyTheOneItCuts) {
+    // Each bar is 40 pixels wide: a one-texel sprite fills any part of it; a four-texel sprite keeps
+    // its texels 10 pixels wide and stretches only the cut one over what the fill leaves of it.
+    const std::map<char, Color32> palette{{'r', Red}, {'g', Green}, {'b', Blue}, {'w', White}, {'.', Background}};
+    const auto run = [](char colour, int length) { return std::string(static_cast<std::size_t>(length), colour); };
+    const engine::SpritePtr oneTexel = engine::SpriteFromRows({"b"}, palette, "one_texel");
+    const engine::SpritePtr fourTexels = engine::SpriteFromRows({"rgbw"}, palette, "four_texels");
+    struct Case {
+        const char* name;
+        engine::SpritePtr sprite;
+        float amount;
+        Image::FillOrigin origin;
+        std::string columns;
+    };
+    const std::vector<Case> cases{
+        {"one texel, 30 % from the left", oneTexel, 0.3f, Image::FillOrigin::Left, run('b', 12) + run('.', 28)},
+        {"one texel, 30 % from the right", oneTexel, 0.3f, Image::FillOrigin::Right, run('.', 28) + run('b', 12)},
+        {"one texel, 80 %", oneTexel, 0.8f, Image::FillOrigin::Left, run('b', 32) + run('.', 8)},
+        {"no sprite, 25 %", nullptr, 0.25f, Image::FillOrigin::Left, run('b', 10) + run('.', 30)},
+        {"four texels, 60 % from the left", fourTexels, 0.6f, Image::FillOrigin::Left,
+         run('r', 10) + run('g', 10) + run('b', 4) + run('.', 16)},
+        {"four texels, 60 % from the right", fourTexels, 0.6f, Image::FillOrigin::Right,
+         run('.', 16) + run('g', 4) + run('b', 10) + run('w', 10)},
+        {"four texels, 5 %", fourTexels, 0.05f, Image::FillOrigin::Left, run('r', 2) + run('.', 38)},
+        {"four texels, exactly half", fourTexels, 0.5f, Image::FillOrigin::Left,
+         run('r', 10) + run('g', 10) + run('.', 20)},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        Image& bar = Filled(cases[i].name, 10, 10 + 8 * static_cast<float>(i), 40, 4,
+                            cases[i].sprite ? Color::White : Color::Blue);
+        bar.sprite = cases[i].sprite;
+        bar.type = Image::Type::Filled;
+        bar.fillAmount = cases[i].amount;
+        bar.fillOrigin = static_cast<int>(cases[i].origin);
+    }
+    world.Step(1.0 / 60.0);
+    ASSERT_TRUE(renderer->SaveScreenshot(OutputPath("ui_horizontal_fills.png")));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::string drawn;
+        for (int x = 10; x < 50; ++x) {
+            const Color32 pixel = At(x, 12 + 8 * static_cast<int>(i));
+            char name = '?';
+            for (const auto& [letter, colour] : palette) name = colour == pixel ? letter : name;
+            drawn += name;
+        }
+        EXPECT_EQ(drawn, cases[i].columns) << cases[i].name;
+    }
 }
