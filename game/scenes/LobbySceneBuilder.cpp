@@ -27,6 +27,7 @@
 #include "game/scenes/ArenaSceneBuilder.hpp"
 #include "game/scenes/LobbyScreens.hpp"
 #include "game/ui/LocalCameraBinder.hpp"
+#include "game/visuals/TavernProps.hpp"
 
 #include <array>
 #include <map>
@@ -54,6 +55,9 @@ constexpr std::array<WallDef, 5> LobbyWalls{{
 constexpr engine::Vec2 FireplacePosition{-3.6f, 3.95f};
 // On the back wall right of the hearth, clear of the merchant and of the screens beside it.
 constexpr engine::Vec2 NoticeBoardPosition{-2.3f, 3.95f};
+// Wall torches: on the back wall beside the hearth and over the bar, and one on each side wall
+// below the lobby's panels.
+constexpr std::array<engine::Vec2, 4> TorchPositions{{{-6.0f, 3.9f}, {1.8f, 3.9f}, {-7.8f, -1.2f}, {7.8f, -1.2f}}};
 
 void BuildNetworkManager(engine::World& world, const GameOptions& options) {
     world.Build("NetworkManager", [&world, &options](engine::Object& object) {
@@ -139,6 +143,7 @@ void BuildTavernArea(engine::World& world) {
             renderer.SetSortingLayerName("World");
         },
         {NoticeBoardPosition.x, NoticeBoardPosition.y, 0.0f}, &area);
+    TavernProps::Build(area, FireplacePosition, TorchPositions);
 }
 
 // Only a client with a renderer gets a camera; the binder points its rig at the local player.

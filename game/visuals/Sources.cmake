@@ -7,5 +7,6 @@ list(APPEND QV_GAME_SOURCES
   visuals/LightFlicker.cpp
   visuals/OverlaySprites.cpp
   visuals/SpriteFlipbook.cpp
+  visuals/TavernProps.cpp
   visuals/WeatherManager.cpp
 )
