@@ -1,8 +1,9 @@
 // One client frame at 1280x720 in the software renderer at play zoom in arena 0, whose ambience
 // runs with a firefly bloom (clouds, light shafts, fireflies, leaves), under a blood moon that
 // marks 24 monsters of the match and a fog around the local player, every overlay at full
-// strength after the warm-up. The same arena and monsters with only the ambience, and with no
-// atmosphere at all, give what each part adds. Counters give the frame time after a warm-up;
+// strength after the warm-up. The same arena and monsters with the ambience in a bloom alone, with
+// the blood moon or the fog alone over the plain ambience, and with no atmosphere at all, give what
+// each part adds. Counters give the frame time after a warm-up;
 // each run leaves its last frame in the temporary folder.
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
@@ -44,7 +45,13 @@ constexpr engine::Vec3 ArenaCentre{200.0f, 0.0f, 0.0f};
 constexpr int Monsters = 24;
 constexpr int Columns = 6;
 
-enum class Mood { None, AmbienceOnly, Everything };
+/// What runs besides the arena and its monsters.
+struct Mood {
+    bool ambience = true;
+    bool bloom = false;
+    bool bloodMoon = false;
+    bool fog = false;
+};
 
 using Build = void (*)(engine::Object&);
 constexpr std::array<Build, 4> Kinds{&game::MonsterTemplates::BuildSkeleton, &game::MonsterTemplates::BuildSlime,
@@ -67,14 +74,12 @@ public:
         local.Get<game::Health>()->currentHealth.Set(100.0f);
         local.Get<game::Player>()->OnStartLocalPlayer();
         for (int index = 0; index < Monsters; ++index) AddMonster(index);
-        if (mood == Mood::None) {
+        if (!mood.ambience) {
             for (game::ArenaAmbience* ambience : world.FindAll<game::ArenaAmbience>()) ambience->GetObject().SetActive(false);
         }
-        if (mood == Mood::Everything) {
-            game::ArenaAmbience::StartBloom(world, EventSeconds);
-            game::BloodMoonOverlay::Show(world, EventSeconds);
-            game::FogOverlay::Show(world, EventSeconds);
-        }
+        if (mood.bloom) game::ArenaAmbience::StartBloom(world, EventSeconds);
+        if (mood.bloodMoon) game::BloodMoonOverlay::Show(world, EventSeconds);
+        if (mood.fog) game::FogOverlay::Show(world, EventSeconds);
         world.Step(FrameSeconds);
     }
 
@@ -125,12 +130,18 @@ void Run(benchmark::State& state, Mood mood, const std::string& name) {
     if (scene.renderer->SaveScreenshot(path)) engine::log::Info("bench", "last frame saved to {}", path);
 }
 
-void AtmosphereFrame(benchmark::State& state) { Run(state, Mood::Everything, "atmosphere_frame"); }
-void AmbienceOnlyFrame(benchmark::State& state) { Run(state, Mood::AmbienceOnly, "atmosphere_ambience_only"); }
-void FrameWithoutAtmosphere(benchmark::State& state) { Run(state, Mood::None, "atmosphere_none"); }
+void AtmosphereFrame(benchmark::State& state) {
+    Run(state, {.bloom = true, .bloodMoon = true, .fog = true}, "atmosphere_frame");
+}
+void AmbienceInABloomFrame(benchmark::State& state) { Run(state, {.bloom = true}, "atmosphere_bloom"); }
+void BloodMoonFrame(benchmark::State& state) { Run(state, {.bloodMoon = true}, "atmosphere_blood_moon"); }
+void FogFrame(benchmark::State& state) { Run(state, {.fog = true}, "atmosphere_fog"); }
+void FrameWithoutAtmosphere(benchmark::State& state) { Run(state, {.ambience = false}, "atmosphere_none"); }
 
 BENCHMARK(AtmosphereFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(AmbienceOnlyFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(AmbienceInABloomFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BloodMoonFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(FogFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(FrameWithoutAtmosphere)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
