@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace combattest {
@@ -34,9 +35,10 @@ struct Shown {
 class CombatGame {
 public:
     /// `spareClients` more client Worlds wait for JoinLate; `bags` are the stored bags of the first
-    /// players, as backend JSON.
-    explicit CombatGame(int players, int spareClients = 0, std::vector<std::string> bags = {})
-        : fixture(players + spareClients) {
+    /// players, as backend JSON; `setup` runs on every World before it starts.
+    explicit CombatGame(int players, int spareClients = 0, std::vector<std::string> bags = {},
+                        std::function<void(engine::World&)> setup = {})
+        : fixture(players + spareClients, std::move(setup)) {
         for (int i = 0; i < players; ++i) {
             accounts.push_back(fixture.CreateAccount("fighter" + std::to_string(i)));
             if (Index(i) < bags.size()) isConnected = isConnected && fixture.StoreBag(accounts.back(), bags[Index(i)]);
