@@ -8,6 +8,7 @@
 #include "game/drop_loot/LootTemplates.hpp"
 #include "game/drop_loot/PickUpSystem.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
+#include "game/model/RarityStyle.hpp"
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerInventory.hpp"
 #include "game/ui/UIMessage.hpp"
@@ -37,6 +38,7 @@ constexpr int Potion = 5001;  // stacks to 5
 constexpr int Bone = 12001;   // stacks to 10
 constexpr int Goggles = 4003;
 constexpr int Dawnblade = 2101;
+constexpr int TitanMaul = 11101;
 
 std::string BagJson(const std::map<int, InventoryItem>& slots) {
     std::string json = R"({"items":[)";
@@ -163,6 +165,37 @@ TEST(PickUpSystem, PickingUpBetterGearShowsTheLineThenTheEquippedToast) {
     ASSERT_EQ(pickup.feeds[0]->Entries().size(), 1u);
     EXPECT_EQ(pickup.feeds[0]->Entries()[0].text->text, "+ Tinkerer's Goggles");
     EXPECT_EQ(pickup.game.Server(0)->Get<game::NetworkEquipment>()->helmetID.Get(), Goggles);
+}
+
+TEST(PickUpSystem, ALegendaryFindShowsItsLineAndIsAnnouncedOnTheFindersToast) {
+    PickupGame pickup({BagJson({}), BagJson({})});
+    ASSERT_TRUE(pickup.game.isConnected);
+    pickup.game.Place(0, {0.0f, 0.0f});
+    pickup.game.Place(1, {6.0f, 0.0f});
+    // Already wielding a legendary: the find goes into the bag, and no equip toast follows it.
+    pickup.game.Server(0)->Get<game::NetworkEquipment>()->weaponID.Set(TitanMaul);
+    pickup.game.Step(5);
+    SpawnItem(pickup.game.ServerWorld(), {0.0f, 0.0f}, Dawnblade, 1);
+    // Every toast the finder is shown, from the spawn until a few frames after the line appears.
+    std::vector<std::string> shown;
+    const auto watch = [&](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            pickup.game.Step();
+            const std::string text = pickup.toasts[0]->Text();
+            if (!text.empty() && (shown.empty() || shown.back() != text)) shown.push_back(text);
+            if (frames > 10 && !pickup.feeds[0]->Entries().empty()) return;
+        }
+    };
+    watch(150);
+    watch(5);
+    ASSERT_EQ(pickup.feeds[0]->Entries().size(), 1u);
+    EXPECT_EQ(pickup.feeds[0]->Entries()[0].text->text, "+ Dawnblade");
+    const std::string announced =
+        game::RarityStyle::Colored("LEGENDARY", game::ItemRarity::Legendary) + ": Dawnblade";
+    EXPECT_EQ(shown, std::vector<std::string>{announced});
+    EXPECT_EQ(pickup.Count(0, Dawnblade), 1);
+    EXPECT_TRUE(pickup.feeds[1]->Entries().empty()) << "the other player found nothing";
+    EXPECT_TRUE(pickup.toasts[1]->Text().empty());
 }
 
 TEST(PickUpSystem, TwoPlayersOnOneItemGiveItToOne) {
