@@ -178,16 +178,13 @@ TEST(PickUpSystem, ALegendaryFindShowsItsLineAndIsAnnouncedOnTheFindersToast) {
     SpawnItem(pickup.game.ServerWorld(), {0.0f, 0.0f}, Dawnblade, 1);
     // Every toast the finder is shown, from the spawn until a few frames after the line appears.
     std::vector<std::string> shown;
-    const auto watch = [&](int frames) {
-        for (int frame = 0; frame < frames; ++frame) {
-            pickup.game.Step();
-            const std::string text = pickup.toasts[0]->Text();
-            if (!text.empty() && (shown.empty() || shown.back() != text)) shown.push_back(text);
-            if (frames > 10 && !pickup.feeds[0]->Entries().empty()) return;
-        }
+    const auto watchFrame = [&] {
+        pickup.game.Step();
+        const std::string text = pickup.toasts[0]->Text();
+        if (!text.empty() && (shown.empty() || shown.back() != text)) shown.push_back(text);
     };
-    watch(150);
-    watch(5);
+    for (int frame = 0; frame < 150 && pickup.feeds[0]->Entries().empty(); ++frame) watchFrame();
+    for (int frame = 0; frame < 5; ++frame) watchFrame();
     ASSERT_EQ(pickup.feeds[0]->Entries().size(), 1u);
     EXPECT_EQ(pickup.feeds[0]->Entries()[0].text->text, "+ Dawnblade");
     const std::string announced =
