@@ -131,6 +131,7 @@ struct DrawContext::Impl {
     TextureCopies* activeCopies;
     SDL_Surface* activeSurface;
     SDL_Texture* target = nullptr;
+    std::vector<Color32> scaledRow;  ///< one row of sampled pixels for stretched blends
 
     Impl(SDL_Renderer* drawn, SDL_Surface* pixels)
         : renderer(drawn), screen(pixels), copies(drawn), active(drawn), activeCopies(&copies), activeSurface(pixels) {
@@ -237,11 +238,33 @@ struct DrawContext::Impl {
                     bytes);
     }
 
+    /// A stretched quad (not turned or flipped) onto our own target surface is blended here too:
+    /// the software renderer's scaled blend costs several times ours.
+    [[nodiscard]] bool CanBlendScaled(const SDL_Rect& source, const QuadStyle& style, int width, int height) const {
+        return activeSurface && !target && style.rotation == 0.0f && !style.isFlippedX && !style.isFlippedY &&
+               source.w > 0 && source.h > 0 && source.x >= 0 && source.y >= 0 && source.x + source.w <= width &&
+               source.y + source.h <= height;
+    }
+
+    void BlendScaled(const PixelSource& pixels, const SDL_Rect& source, const SDL_Rect& destination, Color tint) {
+        SDL_RenderFlush(active);
+        const PixelArea area = AreaOf(activeSurface);
+        const PixelRect clip = clips.empty() ? PixelRect{0, 0, area.width, area.height}
+                                             : PixelRect{clips.back().x, clips.back().y, clips.back().w, clips.back().h};
+        BlendScaledPixels(pixels, {source.x, source.y, source.w, source.h}, area,
+                          {destination.x, destination.y, destination.w, destination.h}, clip, Color32::FromColor(tint),
+                          scaledRow);
+    }
+
     void Draw(const TextureCopies::Found& found, const SDL_Rect& source, const SDL_Rect& destination,
               const QuadStyle& style) {
         if (!found.texture) return;
         if (found.pixels.pixels && CanBlendDirectly(source, destination, style, found.width, found.height)) {
             BlendDirectly(found.pixels, source, destination, style.tint);
+            return;
+        }
+        if (found.pixels.pixels && CanBlendScaled(source, style, found.width, found.height)) {
+            BlendScaled(found.pixels, source, destination, style.tint);
             return;
         }
         Blit(active, found.texture, source, destination, style);

@@ -128,6 +128,25 @@ void BlendRow(const Color32* source, Color32* target, int count, Color32 tint) {
     }
 }
 
+/// The part of place inside the clip and the target; empty (zero or negative size) when none is.
+PixelRect DrawnPart(const PixelArea& target, const PixelRect& place, const PixelRect& clip) {
+    const int left = std::max({place.x, clip.x, 0});
+    const int top = std::max({place.y, clip.y, 0});
+    const int right = std::min({place.x + place.width, clip.x + clip.width, target.width});
+    const int bottom = std::min({place.y + place.height, clip.y + clip.height, target.height});
+    return {left, top, right - left, bottom - top};
+}
+
+/// 16.16 fixed-point step from one target pixel to the next over the source.
+std::uint64_t SampleStep(int sourceLength, int placeLength) {
+    return (static_cast<std::uint64_t>(sourceLength) << 16) / static_cast<std::uint64_t>(placeLength);
+}
+
+/// The source offset the target pixel `index` pixels from the place's corner samples.
+int SampleAt(std::uint64_t step, int index) {
+    return static_cast<int>((static_cast<std::uint64_t>(index) * step + step / 2) >> 16);
+}
+
 }  // namespace
 
 std::vector<RowSpan> VisibleSpans(const Color32* pixels, int width, int height) {
@@ -169,10 +188,11 @@ void BlowUpPixels(const Color32* source, int width, int height, int scale, Pixel
 
 void BlendPixels(const PixelSource& source, int sourceX, int sourceY, PixelArea target, PixelRect place,
                  PixelRect clip, Color32 tint) {
-    const int left = std::max({place.x, clip.x, 0});
-    const int top = std::max({place.y, clip.y, 0});
-    const int right = std::min({place.x + place.width, clip.x + clip.width, target.width});
-    const int bottom = std::min({place.y + place.height, clip.y + clip.height, target.height});
+    const PixelRect drawn = DrawnPart(target, place, clip);
+    const int left = drawn.x;
+    const int top = drawn.y;
+    const int right = drawn.x + drawn.width;
+    const int bottom = drawn.y + drawn.height;
     if (left >= right || top >= bottom) return;
     const int shiftX = sourceX - place.x;  // source column = target column + shiftX
     for (int y = top; y < bottom; ++y) {
@@ -184,6 +204,26 @@ void BlendPixels(const PixelSource& source, int sourceX, int sourceY, PixelArea 
         const Color32* from = source.pixels + static_cast<std::ptrdiff_t>(sourceRow) * source.pitch + begin + shiftX;
         Color32* to = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + begin;
         BlendRow(from, to, end - begin, tint);
+    }
+}
+
+void BlendScaledPixels(const PixelSource& source, PixelRect from, PixelArea target, PixelRect place, PixelRect clip,
+                       Color32 tint, std::vector<Color32>& row) {
+    if (from.width <= 0 || from.height <= 0 || place.width <= 0 || place.height <= 0) return;
+    const PixelRect drawn = DrawnPart(target, place, clip);
+    if (drawn.width <= 0 || drawn.height <= 0) return;
+    const std::uint64_t stepX = SampleStep(from.width, place.width);
+    const std::uint64_t stepY = SampleStep(from.height, place.height);
+    row.resize(static_cast<std::size_t>(drawn.width));
+    const int firstColumn = drawn.x - place.x;
+    for (int y = drawn.y; y < drawn.y + drawn.height; ++y) {
+        const int sourceRow = from.y + SampleAt(stepY, y - place.y);
+        const RowSpan span = source.spans[sourceRow];
+        if (span.begin >= span.end) continue;
+        const Color32* sourcePixels = source.pixels + static_cast<std::ptrdiff_t>(sourceRow) * source.pitch + from.x;
+        for (int i = 0; i < drawn.width; ++i) row[static_cast<std::size_t>(i)] = sourcePixels[SampleAt(stepX, firstColumn + i)];
+        Color32* to = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + drawn.x;
+        BlendRow(row.data(), to, drawn.width, tint);
     }
 }
 

@@ -51,4 +51,11 @@ void BlowUpPixels(const Color32* source, int width, int height, int scale, Pixel
 void BlendPixels(const PixelSource& source, int sourceX, int sourceY, PixelArea target, PixelRect place,
                  PixelRect clip, Color32 tint);
 
+/// Blends the source rectangle `from` stretched or shrunk to `place`, as `BlendPixels` does. Each
+/// target pixel takes the nearest source pixel the way the software renderer picks it: in steps of
+/// from/place in 16.16 fixed point, starting half a step in, counted from the place's own corner
+/// (so a place cut by the clip or the target's edge keeps its pixels). `row` is scratch space.
+void BlendScaledPixels(const PixelSource& source, PixelRect from, PixelArea target, PixelRect place, PixelRect clip,
+                       Color32 tint, std::vector<Color32>& row);
+
 }  // namespace engine

@@ -118,6 +118,12 @@ TEST(DrawContext, BlendingOnTheCpuDrawsWhatSdlDraws) {
         context.PopClip();
         context.DrawSprite(*arrow, {110, 40, 13, 13}, {.isFlippedX = true});
         context.DrawSprite(*arrow, {125, 40, 24, 24}, {.isFlippedY = true});
+        // Stretched by fractions, shrunk, tinted and over the target's edge.
+        context.DrawSprite(*arrow, {3, 74, 13, 11}, {.tint = {1.0f, 0.8f, 0.6f, 0.6f}});
+        context.DrawSprite(*arrow, {20, 76, 5, 6});
+        context.DrawTexture(*arrow->texture, {1.0f, 2.0f, 5.0f, 4.0f}, {30, 72, 23, 17}, {});
+        context.DrawSprite(*arrow, {150, 78, 17, 15}, {.tint = {1.0f, 1.0f, 1.0f, 0.5f}});
+        context.DrawSprite(*arrow, {-6, 60, 19, 10});
     };
     Target cpu(true);
     Target sdl(false);
@@ -149,6 +155,27 @@ TEST(DrawContext, AClippedPanelShowsInsideTheClipWhatTheWholePanelShows) {
                 const bool isInside = x >= 30 && x < 60 && y >= 20 && y < 45;
                 ASSERT_EQ(clipped.At(x, y), isInside ? whole.At(x, y) : Background) << x << "," << y;
             }
+        }
+    }
+}
+
+// Blended on the CPU, a quad stretched by a fraction keeps its pixels where a clip cuts it.
+TEST(DrawContext, AClippedStretchedQuadShowsInsideTheClipWhatTheWholeQuadShows) {
+    const engine::SpritePtr arrow = Arrow();
+    const engine::Rect place{20.0f, 10.0f, 53.0f, 41.0f};
+    Target whole(true);
+    Target clipped(true);
+    const engine::QuadStyle style{.tint = {1.0f, 1.0f, 1.0f, 0.7f}};
+    whole.Frame([&](engine::DrawContext& context) { context.DrawSprite(*arrow, place, style); });
+    clipped.Frame([&](engine::DrawContext& context) {
+        context.PushClip({31.0f, 17.0f, 29.0f, 23.0f});
+        context.DrawSprite(*arrow, place, style);
+        context.PopClip();
+    });
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) {
+            const bool isInside = x >= 31 && x < 60 && y >= 17 && y < 40;
+            ASSERT_EQ(clipped.At(x, y), isInside ? whole.At(x, y) : Background) << x << "," << y;
         }
     }
 }
