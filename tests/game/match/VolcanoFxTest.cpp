@@ -270,6 +270,8 @@ TEST_F(VolcanoScene, RumblesEruptsOnceRepaintsAtItsPaceAndIsGoneAtForty) {
         version = picture.Version();
     };
 
+    stepAndCount();
+    Save("volcano_begin_0s.png");
     while (Age() < 4.9 - 1e-6) stepAndCount();
     EXPECT_FALSE(volcano.Erupted());
     EXPECT_EQ(rumbles, 6) << "a rumble at once and then every 0.9 s: 0, 0.9, ... 4.5";
@@ -283,6 +285,8 @@ TEST_F(VolcanoScene, RumblesEruptsOnceRepaintsAtItsPaceAndIsGoneAtForty) {
     EXPECT_EQ(blasts, 1);
     EXPECT_FLOAT_EQ(shake->Intensity(), 1.8f);
     EXPECT_GE(Fresh({VolcanoFx::Orange}), 14) << "fourteen sparks rise";
+    while (Age() < 5.12 - 1e-6) stepAndCount();
+    Save("volcano_eruption_5.1s.png");
 
     while (Age() < 6.3 - 1e-6) stepAndCount();
     Save("volcano_spreading_6.3s.png");
