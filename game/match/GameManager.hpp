@@ -75,6 +75,11 @@ public:
     void SpawnRandomMonsters(Match& match);
     void SpawnWildPets(Match& match);
     void SpawnCamps(Match& match);
+    /// A camp's place among up to 12 candidates drawn by `nextCandidate`: the first when no camp
+    /// is placed yet, else the first 8 or more from its nearest placed camp, else the candidate
+    /// farthest from its nearest placed camp. Draws no candidate after the one it takes.
+    [[nodiscard]] static engine::Vec3 ChooseCampSpot(const std::function<engine::Vec3()>& nextCandidate,
+                                                     const std::vector<engine::Vec3>& placed);
     /// A free spot inside the zone for an event, searched with loosening tests; zero without a server.
     [[nodiscard]] engine::Vec3 FindEventSpot(const Match& match, float minRadius, float maxRadius, float clearance);
     /// Whether a fleeing wild pet may stand there.

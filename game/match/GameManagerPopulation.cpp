@@ -192,13 +192,16 @@ void GameManager::SpawnCamps(Match& match) {
     placeKind(shrineCount, ShrineClearance, ArenaCamp::Kind::Shrine);
 }
 
-// The first candidate 8 or more from every camp placed wins; else the one farthest from its
-// nearest camp.
 engine::Vec3 GameManager::PlaceCamp(const Match& match, float clearance, const std::vector<engine::Vec3>& placed) {
+    return ChooseCampSpot([&] { return FindEventSpot(match, CampMinRadius, chestMaxRadius - 1.0f, clearance); }, placed);
+}
+
+engine::Vec3 GameManager::ChooseCampSpot(const std::function<engine::Vec3()>& nextCandidate,
+                                         const std::vector<engine::Vec3>& placed) {
     engine::Vec3 best;
     float bestSeparation = -1.0f;
     for (int candidateIndex = 0; candidateIndex < CampCandidates; ++candidateIndex) {
-        const engine::Vec3 candidate = FindEventSpot(match, CampMinRadius, chestMaxRadius - 1.0f, clearance);
+        const engine::Vec3 candidate = nextCandidate();
         if (placed.empty()) return candidate;
         float separation = std::numeric_limits<float>::max();
         for (const engine::Vec3& camp : placed) separation = std::min(separation, (camp.XY() - candidate.XY()).Length());

@@ -21,6 +21,8 @@
 namespace game {
 namespace {
 
+constexpr int PlatformOrder = -32050;
+
 // A round stone slab, lit from the top left.
 const std::vector<std::string_view> PlatformRows{
     "....aaaaaaaaaaaaaaaaaaaaaaaa....",
@@ -75,7 +77,9 @@ void MatchTemplates::BuildStartPlatform(engine::Object& platform) {
     platform.Add<engine::Animator>(LoweringController());
     platform.Add<StartPlatform>();
     auto& look = world.CreateObject(StartPlatform::LookName, &platform).Add<engine::SpriteRenderer>();
-    look.SetSortingLayerName("Ground");
+    // On the ground, above the arena's floor (Default −32100) and below the volcano's lava.
+    look.SetSortingLayerName("Default");
+    look.sortingOrder = PlatformOrder;
     if (LootKit::Headless(world)) return;
     look.sprite = engine::SpriteFromRows(PlatformRows, PlatformPalette, "start_platform");
 }

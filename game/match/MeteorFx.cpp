@@ -11,6 +11,7 @@
 #include "game/combat/CameraShake.hpp"
 #include "game/combat/CombatFX.hpp"
 #include "game/drop_loot/LootKit.hpp"
+#include "game/match/EffectRunner.hpp"
 #include "game/monsters/StompWarning.hpp"
 #include "game/ui/SceneInstance.hpp"
 
@@ -51,14 +52,8 @@ MeteorFx* MeteorFx::Runner(const engine::World& world) { return SceneInstance<Me
 
 void MeteorFx::Fall(engine::World& world, engine::Vec2 pos, float delay) {
     if (LootKit::Headless(world)) return;
-    MeteorFx* runner = Runner(world);
-    if (!runner) {
-        engine::Object& object = world.CreateObject(RunnerName);
-        world.SetPersistent(object);
-        runner = &object.Add<MeteorFx>();
-        SceneInstance<MeteorFx>::Set(*runner);
-    }
-    runner->StartCoroutine(runner->FallRoutine(pos, delay));
+    MeteorFx& runner = EffectRunner<MeteorFx>(world, RunnerName);
+    runner.StartCoroutine(runner.FallRoutine(pos, delay));
 }
 
 bool MeteorFx::Near(const engine::World& world, engine::Vec2 pos) {

@@ -11,6 +11,7 @@
 #include "game/combat/CameraShake.hpp"
 #include "game/combat/CombatFX.hpp"
 #include "game/drop_loot/LootKit.hpp"
+#include "game/match/EffectRunner.hpp"
 #include "game/monsters/StompWarning.hpp"
 #include "game/ui/SceneInstance.hpp"
 
@@ -46,14 +47,8 @@ UnicornFx* UnicornFx::Runner(const engine::World& world) { return SceneInstance<
 
 void UnicornFx::Fall(engine::World& world, engine::Vec2 pos, float delay) {
     if (LootKit::Headless(world)) return;
-    UnicornFx* runner = Runner(world);
-    if (!runner) {
-        engine::Object& object = world.CreateObject(RunnerName);
-        world.SetPersistent(object);
-        runner = &object.Add<UnicornFx>();
-        SceneInstance<UnicornFx>::Set(*runner);
-    }
-    runner->StartCoroutine(runner->FallRoutine(pos, delay));
+    UnicornFx& runner = EffectRunner<UnicornFx>(world, RunnerName);
+    runner.StartCoroutine(runner.FallRoutine(pos, delay));
 }
 
 bool UnicornFx::Near(const engine::World& world, engine::Vec2 pos, float distance) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -265,8 +266,10 @@ TEST_F(MatchMessages, TheVolcanoReplacesItsEffectAndCarriesTheChestsItThrows) {
     ASSERT_NE(volcano, nullptr);
     EXPECT_EQ(volcano->Center().x, 7.0f);
     EXPECT_EQ(volcano->MatchId(), -1);
-    ASSERT_EQ(volcano->Flights().size(), 1u);
-    EXPECT_EQ(volcano->Flights()[0].second.x, 9.0f);
+    const auto& thrown = volcano->GetObject().Children();
+    EXPECT_EQ(std::count_if(thrown.begin(), thrown.end(),
+                            [](const engine::Object* child) { return child->Name() == game::VolcanoFx::TreasureName; }),
+              1);
     EXPECT_EQ(Named("VolcanoFx"), 1);
 }
 

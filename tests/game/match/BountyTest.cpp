@@ -142,4 +142,45 @@ TEST(Bounty, TheHoldersDeathLeavingOneAliveIsSilent) {
     EXPECT_FALSE(game.StepUntil([&] { return game.Toast(1).Text().find("bounty") != std::string::npos; }, 50));
 }
 
+// The test trigger gives the bounty at once in every live match, to its first living bot, or
+// else its first living player; matches counting down or not started are left alone.
+TEST(Bounty, TheTestTriggerMarksTheFirstLivingBotOfEveryLiveMatch) {
+    engine::log::CaptureSink log;
+    MatchGame game(3);
+    ASSERT_TRUE(game.isConnected);
+    game::Match& withBots = game.StartWith({0}, GameMode::Deathmatch, 2);
+    game::Match& alone = game.StartWith({1}, GameMode::Deathmatch);
+    EXPECT_EQ(game.Matches().SetBountyForTest(), 0) << "both still count down";
+    game.StepSeconds(game::MatchManager::StartCountdownSeconds + 0.2);
+    std::vector<game::LobbyPlayer*> bots;
+    for (const auto& entry : withBots.players) {
+        if (entry.Get()->isBot.Get()) bots.push_back(entry.Get());
+    }
+    ASSERT_EQ(bots.size(), 2u);
+    ASSERT_TRUE(MatchGame::Kill(*bots[0]));
+    game::Match* unstarted = game.Games().CreateMatch({&game.Record(2)}, GameMode::Deathmatch);
+    ASSERT_NE(unstarted, nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(game.Matches().SetBountyForTest(), 2) << "the two live matches";
+        EXPECT_TRUE(bots[1]->hasBounty.Get()) << "the first bot still alive";
+        EXPECT_FALSE(bots[0]->hasBounty.Get());
+        EXPECT_FALSE(game.Record(0).hasBounty.Get());
+        EXPECT_TRUE(game.Record(1).hasBounty.Get()) << "no bot in his match";
+        EXPECT_FALSE(game.Record(2).hasBounty.Get()) << "his match has not started";
+    }
+    const std::string prey = game::MatchManager::PlayerName(bots[1]);
+    EXPECT_TRUE(game.StepUntil([&] { return game.Toast(0).Text() == "Bounty on " + prey + "! Hunt them for a reward!"; }))
+        << game.Toast(0).Text();
+    EXPECT_TRUE(game.StepUntil([&] { return game.Toast(1).Text() == "There is a bounty on YOU! Everyone sees you!"; }))
+        << game.Toast(1).Text();
+    EXPECT_EQ(alone.PlayerCount(), 1);
+
+    game::MatchManager* onClient = game::MatchManager::Instance(game.ClientWorld(0));
+    ASSERT_NE(onClient, nullptr);
+    EXPECT_EQ(onClient->SetBountyForTest(), 0) << "no server there";
+    EXPECT_TRUE(log.Contains("MatchManager.SetBountyForTest"));
+}
+
 }  // namespace

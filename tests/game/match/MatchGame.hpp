@@ -63,7 +63,9 @@ public:
         });
     }
 
+    /// `arenaCount` 0 keeps the scene's own arenas, with their zones, maps and chests.
     static void AddMatchServer(engine::World& world, int arenaCount) {
+        if (arenaCount == 0) return;
         world.AddStartupHook(engine::StartupStage::AfterFirstScene, [arenaCount](engine::World& target) {
             if (!target.app.IsHeadless()) return;
             std::vector<engine::Handle<engine::Object>> arenas;

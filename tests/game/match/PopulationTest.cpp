@@ -88,6 +88,38 @@ TEST(PopulationRules, ChestBaseRoundsHalvesToEven) {
     }
 }
 
+// Where a camp goes among its candidates: the first camp takes its first; later ones the first
+// candidate 8 or more from its nearest camp, else the one farthest from its nearest camp.
+TEST(PopulationRules, CampsKeepEightApartOrTakeTheCandidateFarthestFromItsNearestCamp) {
+    using V = engine::Vec3;
+    struct Case {
+        const char* name;
+        std::vector<V> placed;
+        std::vector<V> candidates;  // drawn in order; the rest of the twelve repeat the last
+        V expected;
+        int draws;
+    };
+    const std::vector<Case> cases{
+        {"the first camp takes its first candidate", {}, {{1, 1, 0}, {20, 0, 0}}, {1, 1, 0}, 1},
+        {"eight from the nearest camp is far enough", {{0, 0, 0}}, {{3, 0, 0}, {0, 8, 0}, {30, 0, 0}}, {0, 8, 0}, 2},
+        {"the nearest of the placed camps counts", {{0, 0, 0}, {10, 0, 0}}, {{9, 0, 0}, {5, 0, 0}, {20, 0, 0}}, {20, 0, 0}, 3},
+        {"all twelve too close: the one farthest from its nearest camp", {{0, 0, 0}, {10, 0, 0}},
+         {{1, 0, 0}, {5, 6, 0}, {5, 6.2f, 0}, {9, 0, 0}, {2, 2, 0}}, {5, 6.2f, 0}, 12},
+        {"an earlier candidate wins a tie of separations", {{0, 0, 0}}, {{0, 4, 0}, {4, 0, 0}, {0, 3, 0}}, {0, 4, 0}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int draws = 0;
+        const auto next = [&] {
+            const std::size_t index = std::min(static_cast<std::size_t>(draws), c.candidates.size() - 1);
+            ++draws;
+            return c.candidates[index];
+        };
+        EXPECT_EQ(game::GameManager::ChooseCampSpot(next, c.placed), c.expected);
+        EXPECT_EQ(draws, c.draws) << "no candidate drawn after the one taken, twelve at most";
+    }
+}
+
 // Both layouts (arena 0 is a meadow, arena 1 a fen) over several seeds: everything lies on the
 // ground its kind allows, inside the zone and clear of the layout; the counts follow the rules.
 TEST_F(Population, EveryLayoutIsFilledOnAllowedGroundInsideTheZoneAndClearOfTheLayout) {

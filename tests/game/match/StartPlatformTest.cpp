@@ -1,4 +1,7 @@
 #include "engine/anim/Animator.hpp"
+#include "engine/log/Log.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 
 #include "net/core/NetworkClient.hpp"
 
@@ -9,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <string>
+
 namespace {
 
 using game::GameMode;
@@ -18,7 +24,9 @@ using matchtest::MatchGame;
 /// A match server that puts every player on a start platform.
 class PlatformGame : public MatchGame {
 public:
-    explicit PlatformGame(int humans) : MatchGame(humans) { Games().platformPrefab = game::MatchTemplates::StartPlatformName; }
+    explicit PlatformGame(int humans, int arenaCount = 3, bool withScreens = false) : MatchGame(humans, arenaCount, withScreens) {
+        Games().platformPrefab = game::MatchTemplates::StartPlatformName;
+    }
 
     static StartPlatform* PlatformOf(const game::Match& match, const game::LobbyPlayer& player) {
         for (const engine::Handle<engine::Object>& entry : match.platforms) {
@@ -94,6 +102,44 @@ TEST(StartPlatform, WhoseOwnerLeftLowersButMovesNobody) {
     EXPECT_TRUE(clientPlatform->Get<engine::Animator>()->IsInState(StartPlatform::LoweringState));
     EXPECT_EQ(botPlatform->Owner(), nullptr);
     EXPECT_FALSE(log.Contains(engine::log::Level::Error, ""));
+}
+
+// The player's own client, drawing the scene's arena 0 offscreen: the slab under him sinks by its
+// eight pixels when the match starts, on the ground above the arena floor.
+TEST(StartPlatformScene, TheSlabSinksEightPixelsUnderItsPlayerOnTheArenaFloor) {
+    engine::log::CaptureSink log;
+    PlatformGame game(1, 0, true);
+    ASSERT_TRUE(game.isConnected);
+    const double setUp = game.NetworkNow();
+    game::Match& match = game.StartWith({0}, GameMode::Deathmatch);
+    StartPlatform* platform = PlatformGame::PlatformOf(match, game.Record(0));
+    ASSERT_NE(platform, nullptr);
+    engine::Object* clientPlatform = nullptr;
+    ASSERT_TRUE(game.StepUntil([&] { return (clientPlatform = game.OnClient(0, platform->NetId())) != nullptr; }));
+    const engine::Object& look = *clientPlatform->FindChild(StartPlatform::LookName);
+    const auto& slab = *look.Get<engine::SpriteRenderer>();
+    ASSERT_NE(slab.sprite, nullptr);
+    EXPECT_EQ(slab.sprite->name, "start_platform");
+    EXPECT_EQ(slab.SortingLayerName(), "Default");
+    EXPECT_GT(slab.sortingOrder, -32100) << "above the arena floor";
+    EXPECT_LT(slab.sortingOrder, -32001) << "below the volcano's lava";
+    EXPECT_FALSE(log.Contains("unknown sorting layer"));
+
+    engine::Renderer& renderer = *game.ClientWorld(0).FindService<engine::Renderer>();
+    const auto save = [&](const char* name) {
+        const std::string path = screentest::SaveScreen(renderer, name);
+        EXPECT_FALSE(path.empty());
+        std::cout << "platform: " << path << "\n";
+    };
+    game.StepUntilTime(setUp + platform->delayBeforeLowering - 0.1);
+    EXPECT_FLOAT_EQ(look.LocalPosition().y, 0.0f);
+    save("start_platform_before");
+    game.StepUntilTime(setUp + platform->delayBeforeLowering + StartPlatform::LoweringSeconds / 2.0);
+    EXPECT_NEAR(look.LocalPosition().y, -0.125f, 0.04f) << "halfway down";
+    save("start_platform_lowering");
+    game.StepUntilTime(setUp + platform->delayBeforeLowering + StartPlatform::LoweringSeconds + 0.2);
+    EXPECT_NEAR(look.LocalPosition().y, -0.25f, 1e-4f) << "eight pixels at 32 a unit";
+    save("start_platform_lowered");
 }
 
 }  // namespace

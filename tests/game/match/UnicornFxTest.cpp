@@ -1,5 +1,6 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/math/Random.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"
@@ -7,6 +8,7 @@
 #include "engine/render/Texture.hpp"
 
 #include "game/combat/CameraShake.hpp"
+#include "game/combat/CombatFX.hpp"
 #include "game/drop_loot/LootKitSprites.hpp"
 #include "game/match/UnicornFx.hpp"
 
@@ -15,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -45,6 +49,52 @@ TEST(UnicornFxSprites, TheTurnedPictureTheBuriedCutAndTheRainbowWave) {
     EXPECT_EQ(at(47, 1), UnicornFx::Rainbow[0]) << "the outermost band";
     EXPECT_EQ(at(47, 17), UnicornFx::Rainbow[5]);
     EXPECT_EQ(at(47, 47), (engine::Color32{255, 140, 204, 64})) << "the soft middle";
+}
+
+/// The rainbow colour index of a trail spark's colour, or -1.
+int RainbowIndex(const engine::Color& colour) {
+    for (std::size_t i = 0; i < UnicornFx::Rainbow.size(); ++i)
+        if (UnicornFx::Rainbow[i].ToColor() == colour) return static_cast<int>(i);
+    return -1;
+}
+
+TEST(UnicornFxScene, TheTrailCyclesThroughTheRainbowInOrderFromARandomStart) {
+    std::set<int> starts;
+    for (const std::uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        engine::World world;
+        world.random = engine::Random(seed);
+        game::LootKitSprites::Boot(world);
+        engine::Object& eye = world.CreateObject("Main Camera");
+        eye.SetTag("MainCamera");
+        eye.SetPosition({0.0f, 0.0f, -10.0f});
+        eye.Add<engine::Camera>();
+        UnicornFx::Fall(world, {1.0f, 1.0f}, 0.0f);
+        engine::Object* unicorn = nullptr;
+        while (!unicorn && world.GetTime().time < 2.0) {
+            world.Step(Frame);
+            unicorn = world.Find(UnicornFx::ObjectName);
+        }
+        ASSERT_NE(unicorn, nullptr);
+        const auto& look = *unicorn->Get<engine::SpriteRenderer>();
+        // Trail sparks are the only particles born while the unicorn dives.
+        std::vector<int> trail;
+        std::vector<float> lastAge;  // of each pooled particle; below zero while unused
+        for (; look.SortingLayerName() == "Effects"; world.Step(Frame)) {
+            const auto& particles = game::CombatFX::Get(world)->Particles();
+            lastAge.resize(particles.size(), -1.0f);
+            for (std::size_t i = 0; i < particles.size(); ++i) {
+                const bool isBorn = particles[i].sr->IsEnabled() && (lastAge[i] < 0.0f || particles[i].age < lastAge[i]);
+                if (isBorn) trail.push_back(RainbowIndex(particles[i].color));
+                lastAge[i] = particles[i].sr->IsEnabled() ? particles[i].age : -1.0f;
+            }
+        }
+        ASSERT_GE(trail.size(), 7u) << "a spark every 0.03 s over the 0.6 s dive wraps past the sixth colour";
+        for (std::size_t i = 1; i < trail.size(); ++i)
+            EXPECT_EQ(trail[i], (trail[i - 1] + 1) % 6) << "spark " << i;
+        starts.insert(trail.front());
+    }
+    EXPECT_GT(starts.size(), 1u) << "the first colour is drawn at random";
 }
 
 TEST(UnicornFxScene, DivesKicksUntilOnePointEightAndIsGoneAtTwoPointTwo) {
