@@ -64,6 +64,8 @@ struct EncryptedTransport::Impl {
     int clientDisconnectsToSwallow = 0;
 
     std::vector<TransportEvent> pending;
+    // Every data packet is sealed into this one buffer before the inner transport copies it.
+    std::vector<std::byte> sealed;
 
     double Now() const { return clock ? clock() : SteadySeconds(); }
 
@@ -140,8 +142,8 @@ std::uint16_t EncryptedTransport::ServerPort() const {
 bool EncryptedTransport::ServerSend(TransportConnectionId connection, Channel channel, std::span<const std::byte> data) {
     const auto peer = impl->peers.find(connection);
     if (peer == impl->peers.end() || peer->second.state != ServerPeer::State::Established) return false;
-    const auto packet = peer->second.session->Seal(PacketType::Data, channel, data);
-    return packet && impl->inner->ServerSend(connection, channel, *packet);
+    return peer->second.session->SealInto(PacketType::Data, channel, data, impl->sealed) &&
+           impl->inner->ServerSend(connection, channel, impl->sealed);
 }
 
 void EncryptedTransport::ServerDisconnect(TransportConnectionId connection) {
@@ -191,8 +193,8 @@ bool EncryptedTransport::ClientConnected() const {
 
 bool EncryptedTransport::ClientSend(Channel channel, std::span<const std::byte> data) {
     if (impl->clientState != ClientState::Established) return false;
-    const auto packet = impl->clientSession->Seal(PacketType::Data, channel, data);
-    return packet && impl->inner->ClientSend(channel, *packet);
+    return impl->clientSession->SealInto(PacketType::Data, channel, data, impl->sealed) &&
+           impl->inner->ClientSend(channel, impl->sealed);
 }
 
 std::vector<TransportEvent> EncryptedTransport::Poll() {

@@ -33,11 +33,11 @@ SecureSession::~SecureSession() {
     sodium_memzero(receiveKey.data(), receiveKey.size());
 }
 
-std::optional<std::vector<std::byte>> SecureSession::Seal(PacketType type, Channel channel,
-                                                          std::span<const std::byte> plaintext) {
-    if (sendCounter == std::numeric_limits<std::uint64_t>::max()) return std::nullopt;
+bool SecureSession::SealInto(PacketType type, Channel channel, std::span<const std::byte> plaintext,
+                             std::vector<std::byte>& packet) {
+    if (sendCounter == std::numeric_limits<std::uint64_t>::max()) return false;
     const std::uint64_t counter = sendCounter++;
-    std::vector<std::byte> packet(HeaderBytes + plaintext.size() + TagBytes);
+    packet.resize(HeaderBytes + plaintext.size() + TagBytes);
     packet[0] = static_cast<std::byte>(type);
     for (int i = 0; i < 8; ++i) packet[1 + static_cast<std::size_t>(i)] = static_cast<std::byte>((counter >> (8 * i)) & 0xFF);
     const auto data = AssociatedData(packet, channel);
@@ -47,6 +47,13 @@ std::optional<std::vector<std::byte>> SecureSession::Seal(PacketType type, Chann
         reinterpret_cast<unsigned char*>(packet.data() + HeaderBytes), &sealedLength,
         reinterpret_cast<const unsigned char*>(plaintext.data()), plaintext.size(), data.data(), data.size(), nullptr,
         nonce.data(), reinterpret_cast<const unsigned char*>(sendKey.data()));
+    return true;
+}
+
+std::optional<std::vector<std::byte>> SecureSession::Seal(PacketType type, Channel channel,
+                                                          std::span<const std::byte> plaintext) {
+    std::vector<std::byte> packet;
+    if (!SealInto(type, channel, plaintext, packet)) return std::nullopt;
     return packet;
 }
 

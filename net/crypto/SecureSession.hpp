@@ -26,7 +26,12 @@ public:
     SecureSession(const SecureSession&) = delete;
     SecureSession& operator=(const SecureSession&) = delete;
 
-    /// std::nullopt once the counter is spent (never in practice; the link must then close).
+    /// Seals into `packet`, replacing what it held; a buffer sealed into again keeps its memory,
+    /// so a sender that reuses one allocates nothing per packet. False once the counter is spent
+    /// (never in practice; the link must then close).
+    [[nodiscard]] bool SealInto(handshake::PacketType type, Channel channel, std::span<const std::byte> plaintext,
+                                std::vector<std::byte>& packet);
+    /// The same into a new buffer; std::nullopt once the counter is spent.
     [[nodiscard]] std::optional<std::vector<std::byte>> Seal(handshake::PacketType type, Channel channel,
                                                              std::span<const std::byte> plaintext);
     [[nodiscard]] OpenResult Open(handshake::PacketType type, Channel channel, std::span<const std::byte> packet,

@@ -1,5 +1,7 @@
 #include "net/transport/MemoryNetwork.hpp"
 
+#include <algorithm>
+
 namespace net {
 
 MemoryNetwork::MemoryNetwork(MemoryNetworkDef definition) : def(std::move(definition)), random(def.seed) {}
@@ -59,12 +61,15 @@ std::vector<MemoryNetwork::Packet> MemoryNetwork::Receive(EndpointId endpoint) {
     if (queue == queues.end()) return due;
     const double now = Now();
     // Head of line: a later packet never overtakes an earlier one, even if latency shrank.
-    std::deque<Packet>& packets = queue->second.packets;
-    while (!packets.empty() && packets.front().deliverAt <= now) {
-        queue->second.dataBytes -= packets.front().data.size();
-        due.push_back(std::move(packets.front()));
-        packets.pop_front();
+    std::vector<Packet>& packets = queue->second.packets;
+    const auto firstLater = std::find_if(packets.begin(), packets.end(),
+                                         [now](const Packet& packet) { return packet.deliverAt > now; });
+    due.reserve(static_cast<std::size_t>(firstLater - packets.begin()));
+    for (auto packet = packets.begin(); packet != firstLater; ++packet) {
+        queue->second.dataBytes -= packet->data.size();
+        due.push_back(std::move(*packet));
     }
+    packets.erase(packets.begin(), firstLater);
     return due;
 }
 

@@ -3,7 +3,6 @@
 #include "net/transport/Transport.hpp"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <random>
@@ -66,7 +65,9 @@ public:
 
 private:
     struct Queue {
-        std::deque<Packet> packets;
+        // In send order; kept as a vector whose memory stays between sends (a deque takes and
+        // frees a block every few packets).
+        std::vector<Packet> packets;
         std::size_t dataBytes = 0;
         std::string address;
     };

@@ -60,9 +60,11 @@ struct ReadCursor {
         at += sizeof value;
         return value;
     }
+    /// NaN and infinities (every exponent bit set) fail; tested on the bits, without a float compare.
     float FiniteFloat() {
-        const auto value = LittleEndian<float>();
-        if (std::isfinite(value)) return value;
+        constexpr std::uint32_t ExponentBits = 0x7f800000U;
+        const auto bits = LittleEndian<std::uint32_t>();
+        if ((bits & ExponentBits) != ExponentBits) return std::bit_cast<float>(bits);
         Fail();
         return 0.0f;
     }

@@ -40,7 +40,7 @@ class BlendPixelsTest : public ::testing::TestWithParam<BlendCase> {};
 TEST_P(BlendPixelsTest, MatchesTheStraightforwardBlendInsideThePlaceAndClipOnly) {
     const BlendCase& test = GetParam();
     std::mt19937 random(7);
-    constexpr int Width = 23;  // not a multiple of four: the tail is blended one pixel at a time
+    constexpr int Width = 23;  // rows of 21 drawn: eight pixels at a time, then four, then the last one
     constexpr int Height = 5;
     std::vector<Color32> source(Width * Height);
     for (Color32& pixel : source) pixel = RandomColor(random);

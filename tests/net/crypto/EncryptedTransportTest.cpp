@@ -96,10 +96,13 @@ TEST(EncryptedTransport, HandshakeConnectsAndSealsTraffic) {
     const auto secret = Text("a secret sentence");
     EXPECT_TRUE(link.client.ClientSend(Channel::Reliable, secret));
     EXPECT_TRUE(link.client.ClientSend(Channel::Unreliable, Text("fast")));
+    // Each side seals into one buffer it reuses: a short packet after a long one must not keep
+    // the long one's length or bytes.
+    EXPECT_TRUE(link.server.ServerSend(link.Connection(), Channel::Reliable, Text("a longer reply first")));
     EXPECT_TRUE(link.server.ServerSend(link.Connection(), Channel::Reliable, Text("reply")));
     link.Pump();
     EXPECT_EQ(Payloads(link.serverEvents), (std::vector{secret, Text("fast")}));
-    EXPECT_EQ(Payloads(link.clientEvents), std::vector<std::vector<std::byte>>{Text("reply")});
+    EXPECT_EQ(Payloads(link.clientEvents), (std::vector{Text("a longer reply first"), Text("reply")}));
 
     const auto& sealed = link.tap->clientSent.back().second;
     EXPECT_EQ(std::search(sealed.begin(), sealed.end(), secret.begin(), secret.end()), sealed.end());
