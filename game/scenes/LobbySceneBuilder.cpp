@@ -52,8 +52,9 @@ constexpr std::array<WallDef, 5> LobbyWalls{{
 
 // Seen from the fireplace, the ambience's room rectangle then covers the floor between the walls.
 constexpr engine::Vec2 FireplacePosition{-3.6f, 3.95f};
-// On the back wall right of the hearth, clear of the merchant and of the screens beside it.
-constexpr engine::Vec2 NoticeBoardPosition{-2.3f, 3.95f};
+// On the back wall right of the hearth, clear of the merchant, and in view from the spawn between
+// the player list on the left and the bag on the right.
+constexpr engine::Vec2 NoticeBoardPosition{-1.5f, 3.95f};
 
 void BuildNetworkManager(engine::World& world, const GameOptions& options) {
     world.Build("NetworkManager", [&world, &options](engine::Object& object) {
