@@ -50,7 +50,6 @@ public:
     void OnApplicationPause(bool isPaused) override;
 
     [[nodiscard]] bool IsShown() const { return shown; }
-    [[nodiscard]] bool IsChecking() const { return isChecking; }
     /// The overlay's canvas; none until it is shown.
     [[nodiscard]] engine::Object* Overlay() const { return overlay.Get(); }
     /// What the overlay's button does.
