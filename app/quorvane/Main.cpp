@@ -2,6 +2,7 @@
 #include "engine/input/Input.hpp"
 #include "engine/log/Log.hpp"
 #include "engine/render/ClientLoop.hpp"
+#include "game/network/BuildSettings.hpp"
 #include "game/scenes/Bootstrap.hpp"
 
 #include <CLI/CLI.hpp>
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
     world.app.isBatchMode = options.isBatchMode;
     world.app.isNoGraphics = options.isNoGraphics;
     world.app.platform = engine::input::Input::SystemPlatform();
+    world.app.version = std::string(game::build::AppVersion());
     engine::ClientOptions client;
     client.isOffscreen = options.isOffscreen;
     client.screenshotPath = options.screenshotPath;

@@ -1,5 +1,6 @@
 #include "engine/render/ClientLoop.hpp"
 
+#include "engine/core/ApplicationPause.hpp"
 #include "engine/core/DeviceSettings.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
@@ -15,13 +16,15 @@ namespace engine {
 
 namespace {
 
-/// Hands every pending event to the World's input and to the caller; true when the window was
-/// closed.
-bool PollEvents(const ClientOptions& options, input::Input& input, SDL_Window* window) {
+/// Hands every pending event to the World's input and to the caller, and a move to or from the
+/// background to the World's components; true when the window was closed.
+bool PollEvents(World& world, const ClientOptions& options, input::Input& input, SDL_Window* window) {
     bool isClosed = false;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) isClosed = true;
+        if (event.type == SDL_APP_DIDENTERBACKGROUND) SendApplicationPause(world, true);
+        if (event.type == SDL_APP_DIDENTERFOREGROUND) SendApplicationPause(world, false);
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window) {
             input.RefreshDisplay(window);
         }
@@ -69,7 +72,7 @@ int RunClient(World& world, const ClientOptions& options) {
     int exitCode = 0;
     for (int frame = 0; options.frames <= 0 || frame < options.frames; ++frame) {
         input.BeginFrame(static_cast<float>(frameSeconds));
-        if (PollEvents(options, input, renderer->Window()) || (options.shouldStop && options.shouldStop())) break;
+        if (PollEvents(world, options, input, renderer->Window()) || (options.shouldStop && options.shouldStop())) break;
         const auto now = Clock::now();
         frameSeconds = std::chrono::duration<double>(now - previous).count();
         world.Step(frameSeconds);

@@ -6,6 +6,9 @@
 // them per run through GameOptions.
 namespace game::build {
 
+/// The application's version, major.minor.patch: what the phones' version check compares with
+/// the published one.
+[[nodiscard]] std::string_view AppVersion();
 /// The backend base address, without a trailing slash.
 [[nodiscard]] std::string_view BackendUrl();
 /// The address of the game server that clients connect to.

@@ -38,6 +38,7 @@
 #include "game/ui/UIFriendsWindow.hpp"
 #include "game/ui/UISkillBar.hpp"
 #include "game/ui/UIInventoryDrawer.hpp"
+#include "game/ui/UIUpdateCheck.hpp"
 #include "game/visuals/CloudShadowLayer.hpp"
 
 namespace game {
@@ -79,6 +80,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIFriendsWindow::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &NoticeBoard::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &LobbyLayout::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIUpdateCheck::Boot);  // phones only
     // Last of the hooks after the first scene.
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &DebugConsoleManager::DisableInRelease);
     net::RegisterNetworkTemplate(world, PlayerTemplate::Name, &PlayerTemplate::Build);

@@ -53,8 +53,9 @@ constexpr std::array<WallDef, 5> LobbyWalls{{
 
 // Seen from the fireplace, the ambience's room rectangle then covers the floor between the walls.
 constexpr engine::Vec2 FireplacePosition{-3.6f, 3.95f};
-// On the back wall right of the hearth, clear of the merchant and of the screens beside it.
-constexpr engine::Vec2 NoticeBoardPosition{-2.3f, 3.95f};
+// On the back wall right of the hearth, clear of the merchant, and in view from the spawn between
+// the player list on the left and the bag on the right.
+constexpr engine::Vec2 NoticeBoardPosition{-1.5f, 3.95f};
 // Wall torches: on the back wall beside the hearth and over the bar, and one on each side wall
 // below the lobby's panels.
 constexpr std::array<engine::Vec2, 4> TorchPositions{{{-6.0f, 3.9f}, {1.8f, 3.9f}, {-7.8f, -1.2f}, {7.8f, -1.2f}}};

@@ -58,15 +58,16 @@ constexpr engine::Color DarkFallback{0.3f, 0.24f, 0.2f, 1.0f};
 constexpr float BoxWidth = 220.0f;
 constexpr float RowHeight = 18.0f;
 constexpr float RowSpacing = 2.0f;
-constexpr float ListWidth = 244.0f;  // clear of the 132 wide ready button at 640 wide
+constexpr float ListWidth = 244.0f;  // the row columns and the insets beside them
 constexpr float ListInset = 8.0f;
 constexpr float ListTop = 34.0f;
 constexpr float TopBarWidth = 596.0f;  // clear of the logout button in the top-right corner
 constexpr float TabRowWidth = 140.0f;
 constexpr float AccountWidth = 300.0f;
 constexpr float NameWidth = 96.0f;
-/// The list ends above the ready button and its queue line at any screen height.
-constexpr float ListBottom = 84.0f;
+/// The list ends above the chat panel in the lower left corner (126 high with its margin) at any
+/// screen height.
+constexpr float ListBottom = 130.0f;
 constexpr float ListHeader = 22.0f;
 constexpr float RowWidth = ListWidth - 2.0f * ListInset;
 
@@ -304,15 +305,15 @@ void BuildModeTabs(engine::World& world, engine::Object& menu, UILobby& lobby) {
     lobby.teamDeathmatchToggle = team;
 }
 
-/// The list panel hangs on the right below the top bar, above the ready button; its rows scroll
-/// inside a clipped view.
+/// The list panel hangs on the left below the top bar, above the chat: the right side below the
+/// bar belongs to the bag page and the equipment beside it. Its rows scroll inside a clipped view.
 void BuildPlayerList(engine::World& world, engine::Object& menu, UILobby& lobby) {
     engine::Object& panel = world.CreateObject("UIK_PlayerList", &menu);
     auto& panelRect = ui::RectOf(panel);
-    panelRect.SetAnchors({1.0f, 0.0f}, {1.0f, 1.0f});
-    panelRect.SetPivot({1.0f, 1.0f});
+    panelRect.SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
+    panelRect.SetPivot({0.0f, 1.0f});
     panelRect.SetSizeDelta({ListWidth, -(ListTop + ListBottom)});
-    panelRect.SetAnchoredPosition({-8.0f, -ListTop});
+    panelRect.SetAnchoredPosition({8.0f, -ListTop});
     KitStyle::ApplyPicture(panel.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
     Label(Placed(world, "Title", panel, {0.0f, 1.0f}, {10.0f, -6.0f}, {80.0f, 12.0f}), "PLAYERS",
           text::FontLibrary::Bold8, Gold, text::HorizontalAlignment::Left);

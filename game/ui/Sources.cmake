@@ -66,6 +66,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UITabController.cpp
   ui/UITabToggle.cpp
   ui/UIToggleTarget.cpp
+  ui/UIUpdateCheck.cpp
   ui/UIValidDropArea.cpp
   ui/UIZoneTimer.cpp
   ui/UIZoneWarning.cpp

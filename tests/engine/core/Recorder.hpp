@@ -28,8 +28,13 @@ public:
     void LateUpdate() override { Note("LateUpdate"); }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
+    void OnApplicationPause(bool isPaused) override {
+        Note(isPaused ? "Pause" : "Resume");
+        if (onPause) onPause(*this);
+    }
 
     std::function<void(Recorder&)> onUpdate;
+    std::function<void(Recorder&)> onPause;
 
 private:
     void Note(const char* callback) { journal.push_back(name + "." + callback); }

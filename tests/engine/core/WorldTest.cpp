@@ -1,3 +1,4 @@
+#include "engine/core/ApplicationPause.hpp"
 #include "engine/core/World.hpp"
 
 #include "tests/engine/core/Recorder.hpp"
@@ -81,6 +82,28 @@ TEST(World, DisabledOrDestroyedDuringFrameGetsNoMoreCalls) {
     EXPECT_EQ(Without(journal, "Fixed"),
               (Journal{"first.Update", "second.OnDisable", "first.LateUpdate", "third.OnDisable", "third.OnDestroy",
                        "first.Update", "first.LateUpdate"}));
+}
+
+TEST(World, PauseAndResumeReachOnlyActiveEnabledComponentsStillAlive) {
+    Journal journal;
+    World world;
+    auto& first = world.CreateObject("first").Add<Recorder>(journal, "first");
+    world.CreateObject("disabled").Add<Recorder>(journal, "disabled").SetEnabled(false);
+    Object& inactive = world.CreateObject("inactive");
+    inactive.Add<Recorder>(journal, "inactive");
+    inactive.SetActive(false);
+    Object& doomed = world.CreateObject("doomed");
+    doomed.Add<Recorder>(journal, "doomed");
+    world.CreateObject("last").Add<Recorder>(journal, "last");
+    world.Step(0.02);
+    journal.clear();
+    first.onPause = [&](Recorder&) { world.Destroy(doomed); };
+    engine::SendApplicationPause(world, true);
+    first.onPause = nullptr;
+    world.Step(0.02);
+    engine::SendApplicationPause(world, false);
+    EXPECT_EQ(Without(Without(journal, "Update"), "Fixed"),
+              (Journal{"first.Pause", "last.Pause", "doomed.OnDisable", "doomed.OnDestroy", "first.Resume", "last.Resume"}));
 }
 
 TEST(World, TemplateWakesOnlyAfterItIsBuilt) {

@@ -1,5 +1,7 @@
 #include "engine/input/Input.hpp"
 
+#include "engine/core/World.hpp"
+#include "engine/input/AppStore.hpp"
 #include "engine/log/Log.hpp"
 
 #include <SDL.h>
@@ -263,6 +265,29 @@ TEST(Input, OpenUrlPassesOnlyWebAddressesToTheBrowser) {
     EXPECT_TRUE(input.OpenUrl("https://example.com/store?item=3"));
     EXPECT_TRUE(input.OpenUrl("HTTP://example.com"));
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/store?item=3", "HTTP://example.com"}));
+}
+
+TEST(AppStore, OpensOnlyWhereThePlatformInstalledAStoreThatStarts) {
+    World world;
+    {
+        log::CaptureSink sink;
+        EXPECT_FALSE(AppStore::Open(world)) << "a desktop has no store";
+        EXPECT_TRUE(sink.Contains(log::Level::Warning, "no app store"));
+    }
+    int openings = 0;
+    bool starts = false;
+    AppStore::SetOpener(world, [&] {
+        ++openings;
+        return starts;
+    });
+    {
+        log::CaptureSink sink;
+        EXPECT_FALSE(AppStore::Open(world));
+        EXPECT_TRUE(sink.Contains(log::Level::Warning, "could not be started"));
+    }
+    starts = true;
+    EXPECT_TRUE(AppStore::Open(world));
+    EXPECT_EQ(openings, 2);
 }
 
 TEST(Input, ScreenKeyboardAndClipboardWorkWithoutAWindow) {

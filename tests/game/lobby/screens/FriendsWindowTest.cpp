@@ -204,6 +204,7 @@ TEST_F(FriendsWindow, TwoPlayersRequestAcceptAndRemoveWithAConfirmingSecondTap) 
     for (int i = 0; i < 100 && !Friends(1).LobbyBadge()->IsActiveSelf(); ++i) fixture->Step(1, 0.5);
     ASSERT_TRUE(Friends(1).LobbyBadge()->IsActiveSelf());
     EXPECT_EQ(game::UIMessage::Instance(Client(1))->ShownText(), "alice wants to be your friend! (FRIENDS)");
+    EXPECT_FALSE(Save(1, "lobby_friends_button_badge_x2").empty());
     OpenAndSettle(1);
     EXPECT_EQ(Rows(1).front(), "REQUESTS");
     EXPECT_FALSE(Save(1, "friends_requests_x2").empty());

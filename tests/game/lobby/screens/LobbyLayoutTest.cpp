@@ -2,7 +2,9 @@
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/math/Rect.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/RectMask.hpp"
@@ -13,12 +15,14 @@
 #include "net/core/NetworkIdentity.hpp"
 #include "net/core/NetworkServer.hpp"
 
+#include "game/chat/UIPlayerChatBubble.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/lobby/UIPlayerListRow.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/player/PlayerTemplate.hpp"
 #include "game/scenes/LobbyScreens.hpp"
 #include "game/ui/UILobby.hpp"
+#include "game/ui/UIManager.hpp"
 #include "game/ui/UIMessage.hpp"
 
 #include "tests/game/lobby/screens/ScreenSupport.hpp"
@@ -29,10 +33,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,6 +157,14 @@ protected:
         return true;
     }
     engine::Object& ListView() { return *Lobby().playerListParent->Parent(); }
+    engine::Object& Chat() { return *Client().Find("UIK_Chat"); }
+    /// The first bot's player object in a World, by its name.
+    static engine::Object* FirstBot(engine::World& world) {
+        for (game::PlayerAccount* account : world.FindAll<game::PlayerAccount>()) {
+            if (account->playerName.Get() == Bots[0].name) return &account->GetObject();
+        }
+        return nullptr;
+    }
     engine::Object& ListPanel() { return *ListView().Parent(); }
     /// Counts the pixels of a colour, or of any other colour, inside a screen rect.
     int CountPixels(const Rect& area, engine::Color32 color, bool isOther) {
@@ -207,7 +221,7 @@ TEST_P(LobbyLayout, FifteenPlayersStayInsideThePanelAndScrollIntoView) {
     if (engine::Object* tavern = Client().Find("TavernAmbience")) tavern->SetActive(false);
     fixture->Step(1);
     const engine::Color32 backdrop = Renderer().ReadPixel(2, GetParam().height / 2);
-    const Rect below = Rect::FromMinMax({panel.x, 1.0f}, {panel.Max().x, panel.y - 1.0f});
+    const Rect below = Rect::FromMinMax({panel.x, ScreenRectOf(Chat()).Max().y + 1.0f}, {panel.Max().x, panel.y - 1.0f});
     EXPECT_EQ(CountPixels(below, backdrop, true), 0);
 
     // The wheel over the list brings the last player into view and the first out of it.
@@ -218,6 +232,55 @@ TEST_P(LobbyLayout, FifteenPlayersStayInsideThePanelAndScrollIntoView) {
     EXPECT_FALSE(Save("lobby_fifteen_scrolled").empty());
     EXPECT_TRUE(IsInside(ScreenRectOf(rows.back()->GetObject()), view));
     EXPECT_FALSE(IsInside(ScreenRectOf(rows.front()->GetObject()), view));
+}
+
+TEST_P(LobbyLayout, TheListAtItsTallestKeepsClearOfTheBagTheEquipmentTheChatAndTheReadyButton) {
+    const game::UIManager& hub = *game::UIManager::Instance(Client());
+    ASSERT_TRUE(hub.inventoryUI && hub.inventoryUI->IsActiveInHierarchy()) << "the bag is open in the lobby";
+    EXPECT_EQ(ShownRows().size(), PlayerCount);
+    const Rect panel = ScreenRectOf(ListPanel());
+    const std::pair<const char*, engine::Object*> neighbours[] = {
+        {"bag page", hub.inventoryUI.Get()},
+        {"equipment", hub.BackpackPanel->FindChild("Equipment")},
+        {"chat", &Chat()},
+        {"ready button", &Lobby().readyButton->GetObject()},
+    };
+    for (const auto& [name, object] : neighbours) {
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_FALSE(panel.Overlaps(ScreenRectOf(*object))) << name;
+    }
+    EXPECT_FALSE(ScreenRectOf(*hub.inventoryUI.Get()).Overlaps(ScreenRectOf(Lobby().readyButton->GetObject())));
+    EXPECT_FALSE(Save("lobby_list_beside_the_bag").empty());
+}
+
+TEST_P(LobbyLayout, ALineOverACharacterBesideTheLocalPlayerShowsWholeBesideThePlayerList) {
+    // A bot steps beside the local player, on the server, as a player walking there would.
+    engine::Object* local = nullptr;
+    for (LobbyPlayer* record : fixture->Server().FindAll<LobbyPlayer>()) {
+        if (!record->isBot) local = &record->GetObject();
+    }
+    ASSERT_NE(local, nullptr);
+    engine::Object* bot = FirstBot(fixture->Server());
+    engine::Object* copy = FirstBot(Client());
+    ASSERT_TRUE(bot && copy);
+    const engine::Vec3 beside = local->Position() + engine::Vec3{1.25f, 0.0f, 0.0f};
+    bot->SetPosition(beside);
+    ASSERT_TRUE(fixture->StepUntil([&] { return std::abs(copy->Position().x - beside.x) < 0.02f; }));
+    auto* bubble = copy->GetInChildren<game::UIPlayerChatBubble>(true);
+    ASSERT_NE(bubble, nullptr);
+    bubble->Show("good game, all");
+    fixture->Step(2);
+    engine::Object* backing = bubble->GetObject().FindChild("Message")->Parent()->FindChild("ChatBacking");
+    ASSERT_TRUE(backing && backing->IsActiveInHierarchy());
+
+    const auto corners = engine::ui::RectOf(*backing).WorldCorners();
+    const engine::Camera& camera = *engine::Camera::Main(Client());
+    const engine::Vec3 low = camera.WorldToScreenPoint(corners[0]);
+    const engine::Vec3 high = camera.WorldToScreenPoint(corners[2]);
+    const Rect plate = Rect::FromMinMax({low.x, low.y}, {high.x, high.y});
+    EXPECT_FALSE(plate.Overlaps(ScreenRectOf(ListPanel())));
+    EXPECT_TRUE(IsInside(plate, Rect{0.0f, 0.0f, static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)}));
+    EXPECT_FALSE(Save("lobby_bubble_beside_the_list").empty());
 }
 
 TEST_P(LobbyLayout, AToastDrawsAboveTheLobbyScreens) {
