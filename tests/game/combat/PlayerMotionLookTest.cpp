@@ -271,7 +271,7 @@ TEST(BoneWard, ABrokenWardSparksAndSoundsOnEveryClient) {
     target.boneWardReadyAt = 0.0;
     game.Place(0, Open);
     game.Place(1, {Open.x - 1.0f, Open.y});
-    game.Step(5);
+    game.Step(25);  // the sparks greeting the ready ward have died
     auto& misses = game.WatchPopups(0, 1);
     EXPECT_EQ(game.ServerHealth(1).TakeDamage(20, game.Identity(0), false, false), 0);
     ASSERT_TRUE(game.StepUntil([&] { return LiveParticles(game.ClientWorld(0), Health::WardSparkColor) > 0; }, 20));
