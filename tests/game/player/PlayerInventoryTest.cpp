@@ -4,6 +4,7 @@
 #include "net/core/NetworkIdentity.hpp"
 #include "net/wire/WireTypes.hpp"
 
+#include "game/combat/BombFx.hpp"
 #include "game/drop_loot/Item.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/model/IPlaceable.hpp"
@@ -207,8 +208,22 @@ TEST(PlayerInventory, BombFailsInTheLobbyAndGoesOffAfterItsFuseInAMatch) {
     };
     std::optional<double> placedAt;
     std::optional<double> explodedAt;
-    game.client->onBombPlaced.Subscribe(&game, [&](engine::Vec2, float) { placedAt = game.fixture.ServerTime(); });
-    game.client->onBombExploded.Subscribe(&game, [&](engine::Vec2, float) { explodedAt = game.fixture.ServerTime(); });
+    // The owner's client shows the fuse and the blast at the bomb's place.
+    engine::World& clientWorld = game.fixture.game->Client(0);
+    const auto shownAt = [&](const char* name) -> std::optional<engine::Vec2> {
+        const engine::Object* shown = clientWorld.Find(name);
+        return shown ? std::optional(shown->Position().XY()) : std::nullopt;
+    };
+    std::optional<engine::Vec2> fuseShownAt;
+    std::optional<engine::Vec2> blastShownAt;
+    game.client->onBombPlaced.Subscribe(&game, [&](engine::Vec2, float) {
+        placedAt = game.fixture.ServerTime();
+        fuseShownAt = shownAt(game::BombFx::BombName);
+    });
+    game.client->onBombExploded.Subscribe(&game, [&](engine::Vec2, float) {
+        explodedAt = game.fixture.ServerTime();
+        blastShownAt = shownAt(game::BombFx::BlastName);
+    });
 
     game.client->CmdUseItem(Bomb, 0);
     ASSERT_TRUE(game.AwaitSync());
@@ -226,6 +241,13 @@ TEST(PlayerInventory, BombFailsInTheLobbyAndGoesOffAfterItsFuseInAMatch) {
     EXPECT_EQ(blasts[0].matchId, 3);
     EXPECT_EQ(blasts[0].damage, 30);
     EXPECT_FLOAT_EQ(blasts[0].radius, 1.8f);
+    const engine::Vec2 bombAt = game.fixture.ServerPlayer(game.owner.userId)->Position().XY();
+    ASSERT_TRUE(fuseShownAt && blastShownAt);
+    EXPECT_EQ(*fuseShownAt, bombAt);
+    EXPECT_EQ(*blastShownAt, bombAt);
+    EXPECT_EQ(game.fixture.game->Server().Find(game::BombFx::RunnerName), nullptr);
+    ASSERT_TRUE(game.fixture.StepUntil([&] { return !shownAt(game::BombFx::BlastName); }, 30));
+    EXPECT_FALSE(shownAt(game::BombFx::BombName));
 }
 
 TEST(PlayerInventory, DropTakesAtLeastOneAndAtMostTheStackAndNeverACosmetic) {
