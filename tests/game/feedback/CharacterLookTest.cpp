@@ -4,6 +4,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/prefs/Preferences.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/SortingGroup.hpp"
@@ -12,6 +13,7 @@
 
 #include "game/cosmetics/CharacterAppearance.hpp"
 #include "game/cosmetics/CharacterSheets.hpp"
+#include "game/cosmetics/Cosmetics.hpp"
 #include "game/player/CharacterFrames.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -227,6 +231,36 @@ TEST(CharacterAppearance, LooksAndFacesShowOnTheNextFrameAndAreDrawnOnTheCharact
     faced.SetFace(0);
     stage.world.Step(0.02);
     EXPECT_EQ(PartOf(plain, "Head").sprite, plainHead);
+}
+
+// The saved choices are per device: what a preference file holds is read back within the tables,
+// a missing key as the default.
+TEST(CosmeticChoices, SavedValuesOutsideTheTablesAreClampedAndAMissingOneIsTheDefault) {
+    using Kind = game::Cosmetics::Kind;
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "qv-cosmetic-choices" / "prefs.json";
+    std::filesystem::remove(file);
+    engine::World world;
+    engine::Preferences& store = world.SetService(std::make_unique<engine::Preferences>(file));
+    struct Case {
+        Kind kind;
+        const char* key;
+        int saved;
+        int read;
+    };
+    for (const Case& c : {Case{Kind::Face, game::Cosmetics::FacePrefKey, 9, 6},
+                          Case{Kind::Look, game::Cosmetics::LookPrefKey, -1, 0},
+                          Case{Kind::Trail, game::Cosmetics::TrailPrefKey, 7, 4},
+                          Case{Kind::Look, game::Cosmetics::LookPrefKey, 3, 3}}) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.saved));
+        store.SetInt(c.key, c.saved);
+        EXPECT_EQ(game::Cosmetics::SavedChoice(world, c.kind), c.read);
+    }
+    store.DeleteKey(game::Cosmetics::TrailPrefKey);
+    EXPECT_EQ(game::Cosmetics::SavedChoice(world, Kind::Trail), 0);
+    // Written choices survive a restart.
+    game::Cosmetics::SetSavedChoice(world, Kind::Face, 4);
+    EXPECT_EQ(engine::Preferences(file).GetInt(game::Cosmetics::FacePrefKey, 0), 4);
+    std::filesystem::remove(file);
 }
 
 }  // namespace
