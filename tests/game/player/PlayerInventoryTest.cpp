@@ -1,9 +1,12 @@
+#include "engine/audio/AudioClip.hpp"
+#include "engine/audio/SourcePool.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/log/Log.hpp"
 
 #include "net/core/NetworkIdentity.hpp"
 #include "net/wire/WireTypes.hpp"
 
+#include "game/audio/GameAudio.hpp"
 #include "game/combat/BombFx.hpp"
 #include "game/drop_loot/Item.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
@@ -20,6 +23,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,6 +56,16 @@ void RegisterTurretTemplate(engine::World& world) {
 }
 
 std::vector<InventoryItem> Slots(const game::PlayerInventory& bag) { return bag.InventoryData().GetList(); }
+
+/// Whether a client's sound pool has been handed the named clip.
+bool PlayedOn(engine::World& client, std::string_view name) {
+    game::GameAudio* audio = game::GameAudio::Instance(client);
+    for (int i = 0; audio && i < game::GameAudio::PoolSize; ++i) {
+        const auto& clip = audio->Pool().At(i).Clip();
+        if (clip && clip->Name() == name) return true;
+    }
+    return false;
+}
 
 struct BagGame {
     explicit BagGame(const std::string& bag, int clients = 1) : fixture(clients, RegisterTurretTemplate) {
@@ -245,6 +259,7 @@ TEST(PlayerInventory, BombFailsInTheLobbyAndGoesOffAfterItsFuseInAMatch) {
     ASSERT_TRUE(fuseShownAt && blastShownAt);
     EXPECT_EQ(*fuseShownAt, bombAt);
     EXPECT_EQ(*blastShownAt, bombAt);
+    EXPECT_TRUE(PlayedOn(clientWorld, "cyclops_stomp"));
     EXPECT_EQ(game.fixture.game->Server().Find(game::BombFx::RunnerName), nullptr);
     ASSERT_TRUE(game.fixture.StepUntil([&] { return !shownAt(game::BombFx::BlastName); }, 30));
     EXPECT_FALSE(shownAt(game::BombFx::BombName));
