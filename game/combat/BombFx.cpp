@@ -1,5 +1,6 @@
 #include "game/combat/BombFx.hpp"
 
+#include "engine/core/Handle.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/math/MathUtil.hpp"

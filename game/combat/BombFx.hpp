@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
-#include "engine/core/Handle.hpp"
 #include "engine/core/Task.hpp"
 #include "engine/math/Color.hpp"
 #include "engine/math/Vector.hpp"
