@@ -128,7 +128,8 @@ float BombFx::BlastAlpha(float t) {
 engine::Task BombFx::FuseRoutine(engine::Vec2 position, float fuse) {
     engine::World& world = GetWorld();
     const int order = engine::math::RoundToInt(position.y * -100.0f);
-    const engine::Handle<engine::SpriteRenderer> bomb = &NewEffect(world, BombName, position, BombSprite(), "World", order);
+    const engine::Handle<engine::SpriteRenderer> bomb =
+        &NewEffect(world, BombName, position, BombSprite(), "World", order);
     float t = 0.0f;
     while (t < fuse && bomb.Get()) {
         t += world.GetTime().deltaTime;

@@ -25,9 +25,17 @@ public:
     static constexpr int BlastTex = 96;
     static constexpr int BlastOrder = 30;
     static constexpr float BlastSeconds = 0.4f;
-    static constexpr std::array<const char*, 10> BombRows{
-        "......Z...", ".....B....", "...oooo...", "..oKHKko..", ".oKHKKKko.",
-        ".oKKKKkko.", ".oKKKkkko.", "..okkkko..", "...oooo...", ".........."};
+    /// Top row first: spark, fuse, outline, body, highlight and shade.
+    static constexpr std::array<const char*, 10> BombRows{"......Z...",  //
+                                                          ".....B....",  //
+                                                          "...oooo...",  //
+                                                          "..oKHKko..",  //
+                                                          ".oKHKKKko.",  //
+                                                          ".oKKKKkko.",  //
+                                                          ".oKKKkkko.",  //
+                                                          "..okkkko..",  //
+                                                          "...oooo...",  //
+                                                          ".........."};
     static constexpr engine::Color LitColor{1.0f, 0.55f, 0.45f, 1.0f};
     static constexpr float LitScale = 1.08f;
 

@@ -185,7 +185,8 @@ struct HintGame {
         inventory.InventoryData().SetItemAt(0, count > 0 ? Crafting::Bone : 0, count);
         inventory.SyncToOwner();
         game.StepUntil([&] {
-            return Crafting::Count(&game.Own(0)->Get<game::PlayerInventory>()->InventoryData(), Crafting::Bone) == count;
+            return Crafting::Count(&game.Own(0)->Get<game::PlayerInventory>()->InventoryData(), Crafting::Bone) ==
+                   count;
         });
     }
     /// Whether a toast came up since the bones changed, stepping up to a second and a half
@@ -222,7 +223,8 @@ TEST(CraftHint, TellsOnceEachTimeARecipeTurnsCraftable) {
     // With the shield worn the bones no longer make a recipe.
     PlayerStats& stats = hint.game.ServerStats(0);
     stats.craftBuffs = static_cast<std::uint8_t>(PlayerStats::CraftBuff::BoneWard);
-    hint.game.StepUntil([&] { return hint.game.Own(0)->Get<PlayerStats>()->HasCraftBuff(PlayerStats::CraftBuff::BoneWard); });
+    hint.game.StepUntil(
+        [&] { return hint.game.Own(0)->Get<PlayerStats>()->HasCraftBuff(PlayerStats::CraftBuff::BoneWard); });
     hint.Bones(0);
     hint.Bones(4);
     EXPECT_FALSE(hint.ToastWithin1p5s());

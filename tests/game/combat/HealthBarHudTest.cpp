@@ -90,10 +90,9 @@ TEST(HudHealthBar, DamageDealtByTheServerMovesTheLocalPlayersBarWhichShowsOnlyIn
         health.ApplyDamage(amount, nullptr, DamagePopup::PopupType::Damage, {});
         const float after = before - static_cast<float>(amount);
         SCOPED_TRACE(after);
-        ASSERT_TRUE(hud.fixture.StepUntil(
-            [&] { return own->Get<game::Health>()->currentHealth.Get() == after; }));
-        EXPECT_EQ(bar.healthText.Get()->text,
-                  std::to_string(static_cast<int>(std::ceil(after))) + "/" + std::to_string(static_cast<int>(std::ceil(max))));
+        ASSERT_TRUE(hud.fixture.StepUntil([&] { return own->Get<game::Health>()->currentHealth.Get() == after; }));
+        EXPECT_EQ(bar.healthText.Get()->text, std::to_string(static_cast<int>(std::ceil(after))) + "/" +
+                                                  std::to_string(static_cast<int>(std::ceil(max))));
         EXPECT_EQ(fill.sprite, blow.expectedFill);
         const float width = hud.FillWidth();
         EXPECT_GT(width, 100.0f);  // 78 units at twice the size

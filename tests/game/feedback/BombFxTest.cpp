@@ -59,11 +59,11 @@ TEST(BombFx, TheBombAndTheBlastRingArePaintedOnceFromTheirTables) {
     EXPECT_EQ(blast->texture->Width(), BombFx::BlastTex);
     EXPECT_EQ(blast->WorldSize(), (engine::Vec2{3.0f, 3.0f}));
     // Along the middle row the distance from (47.5, 47.5) is |x - 47.5| and a hair.
-    for (const Dot dot : {Dot{47, 47, {255, 153, 51, 64}}, Dot{86, 47, {255, 153, 51, 64}},
-                          Dot{87, 47, {255, 210, 60, 255}}, Dot{89, 47, {255, 210, 60, 255}},
-                          Dot{90, 47, {255, 138, 30, 255}}, Dot{92, 47, {255, 138, 30, 255}},
-                          Dot{93, 47, {200, 50, 30, 255}}, Dot{94, 47, {200, 50, 30, 255}}, Dot{95, 47, {0, 0, 0, 0}},
-                          Dot{0, 0, {0, 0, 0, 0}}}) {
+    for (const Dot dot :
+         {Dot{47, 47, {255, 153, 51, 64}}, Dot{86, 47, {255, 153, 51, 64}}, Dot{87, 47, {255, 210, 60, 255}},
+          Dot{89, 47, {255, 210, 60, 255}}, Dot{90, 47, {255, 138, 30, 255}}, Dot{92, 47, {255, 138, 30, 255}},
+          Dot{93, 47, {200, 50, 30, 255}}, Dot{94, 47, {200, 50, 30, 255}}, Dot{95, 47, {0, 0, 0, 0}},
+          Dot{0, 0, {0, 0, 0, 0}}}) {
         SCOPED_TRACE(std::to_string(dot.x) + "," + std::to_string(dot.y));
         EXPECT_EQ(blast->texture->Pixel(dot.x, dot.y).a, dot.color.a);
         if (dot.color.a > 0) {
@@ -135,9 +135,9 @@ TEST(BombFx, TheBlastWidensToItsRadiusFadesInItsSecondHalfAndGoesAfterFourTenths
         float scaleShare;
         float alpha;
     };
-    for (const Moment m : {Moment{0.0f, 0.2f, 1.0f}, Moment{0.1f, 0.2f + 0.8f * 0.4375f, 1.0f},
-                           Moment{0.2f, 0.2f + 0.8f * 0.75f, 1.0f}, Moment{0.3f, 0.2f + 0.8f * 0.9375f, 0.5f},
-                           Moment{0.4f, 1.0f, 0.0f}, Moment{0.6f, 1.0f, 0.0f}}) {
+    for (const Moment m :
+         {Moment{0.0f, 0.2f, 1.0f}, Moment{0.1f, 0.2f + 0.8f * 0.4375f, 1.0f}, Moment{0.2f, 0.2f + 0.8f * 0.75f, 1.0f},
+          Moment{0.3f, 0.2f + 0.8f * 0.9375f, 0.5f}, Moment{0.4f, 1.0f, 0.0f}, Moment{0.6f, 1.0f, 0.0f}}) {
         SCOPED_TRACE(m.t);
         EXPECT_NEAR(BombFx::BlastScale(m.t, 3.0f), 2.0f * m.scaleShare, 1e-5f);
         EXPECT_NEAR(BombFx::BlastAlpha(m.t), m.alpha, 1e-5f);
@@ -162,12 +162,16 @@ TEST(BombFxLook, AFuseAndABlastAreDrawnInTheirColours) {
     world.Service<engine::input::Input>().SetScreenSize(Width, Height);
     engine::Renderer* renderer = engine::Renderer::Open(world, {.width = Width, .height = Height, .isOffscreen = true});
     ASSERT_NE(renderer, nullptr);
-    auto* camera = world.Build("Camera", [](engine::Object& object) {
-        object.SetTag("MainCamera");
-        auto& lens = object.Add<engine::Camera>();
-        lens.orthographicSize = 2.1f;
-        lens.backgroundColor = Background.ToColor();
-    }, {0.0f, 0.0f, -10.0f}).Get<engine::Camera>();
+    auto* camera = world
+                       .Build("Camera",
+                              [](engine::Object& object) {
+                                  object.SetTag("MainCamera");
+                                  auto& lens = object.Add<engine::Camera>();
+                                  lens.orthographicSize = 2.1f;
+                                  lens.backgroundColor = Background.ToColor();
+                              },
+                              {0.0f, 0.0f, -10.0f})
+                       .Get<engine::Camera>();
 
     BombFx::Placed(world, {-2.0f, 0.0f}, 1.5f);
     BombFx::Placed(world, {-1.0f, -0.5f}, 1.5f);
@@ -176,7 +180,8 @@ TEST(BombFxLook, AFuseAndABlastAreDrawnInTheirColours) {
     for (int frame = 0; frame < 6; ++frame) world.Step(Frame);
 
     const char* buildDir = std::getenv("QUORVANE_BUILD_DIR");
-    const std::filesystem::path png = std::filesystem::path(buildDir ? buildDir : ".") / "screens" / "bomb_fuse_blast_x2.png";
+    const std::filesystem::path png =
+        std::filesystem::path(buildDir ? buildDir : ".") / "screens" / "bomb_fuse_blast_x2.png";
     std::filesystem::create_directories(png.parent_path());
     ASSERT_TRUE(renderer->SaveScreenshot(png.string()));
     std::cout << "bomb fuse and blast: " << png.string() << "\n";
