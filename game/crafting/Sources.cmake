@@ -1,3 +1,5 @@
 list(APPEND QV_GAME_SOURCES
+  crafting/BoneWardFX.cpp
+  crafting/CraftNotifier.cpp
   crafting/Crafting.cpp
 )

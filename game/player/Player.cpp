@@ -12,6 +12,8 @@
 #include "game/combat/Health.hpp"
 #include "game/cosmetics/Cosmetics.hpp"
 #include "game/cosmetics/TrailFX.hpp"
+#include "game/crafting/BoneWardFX.hpp"
+#include "game/crafting/CraftNotifier.hpp"
 #include "game/data/ItemDatabase.hpp"
 #include "game/drop_loot/LootKit.hpp"
 #include "game/drop_loot/NetworkChest.hpp"
@@ -83,6 +85,8 @@ void Player::AddClientComponents() {
     if (!GetObject().Get<LegendaryWeaponFX>()) GetObject().Add<LegendaryWeaponFX>();
     if (!GetObject().Get<BountyFX>()) GetObject().Add<BountyFX>();
     if (!GetObject().Get<TrailFX>()) GetObject().Add<TrailFX>();
+    if (!GetObject().Get<CraftNotifier>()) GetObject().Add<CraftNotifier>();
+    if (!GetObject().Get<BoneWardFX>()) GetObject().Add<BoneWardFX>();
 }
 
 void Player::OnDestroy() {

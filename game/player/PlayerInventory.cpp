@@ -9,6 +9,7 @@
 #include "net/core/NetworkIdentity.hpp"
 #include "net/core/NetworkServer.hpp"
 
+#include "game/combat/BombFx.hpp"
 #include "game/data/ItemDatabase.hpp"
 #include "game/dto/InventoryResponse.hpp"
 #include "game/dto/SaveInventoryRequest.hpp"
@@ -95,11 +96,13 @@ void PlayerInventory::TargetLoadFailed(net::NetworkConnection* target) {
 
 void PlayerInventory::RpcBombPlaced(engine::Vec2 position, float fuse) {
     if (ForwardRpc<&PlayerInventory::RpcBombPlaced>(position, fuse)) return;
+    BombFx::Placed(GetWorld(), position, fuse);
     onBombPlaced.Invoke(position, fuse);
 }
 
 void PlayerInventory::RpcBombExploded(engine::Vec2 position, float radius) {
     if (ForwardRpc<&PlayerInventory::RpcBombExploded>(position, radius)) return;
+    BombFx::Explode(GetWorld(), position, radius);
     onBombExploded.Invoke(position, radius);
 }
 

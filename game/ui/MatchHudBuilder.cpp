@@ -15,11 +15,13 @@
 #include "engine/ui/Text.hpp"
 
 #include "game/ui/KitAssets.hpp"
+#include "game/combat/Health.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerStats.hpp"
 #include "game/ui/KitStyle.hpp"
 #include "game/ui/UIExpBar.hpp"
+#include "game/ui/UIHealthBar.hpp"
 #include "game/ui/UIInventoryPage.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIKillCounter.hpp"
@@ -249,6 +251,42 @@ UIExpBar& BuildExpBar(engine::World& world, engine::Object& parent) {
     return expBar;
 }
 
+/// A fill with a lit top row and a shaded bottom row: light, main and shade colour.
+struct HealthShades {
+    engine::Color32 light;
+    engine::Color32 main;
+    engine::Color32 shade;
+};
+constexpr HealthShades HighHealth{{150, 236, 150, 255}, {95, 216, 106, 255}, {52, 150, 70, 255}};
+constexpr HealthShades MidHealth{{255, 226, 140, 255}, {242, 196, 90, 255}, {184, 134, 46, 255}};
+constexpr HealthShades LowHealth{{255, 150, 130, 255}, {224, 90, 72, 255}, {150, 48, 40, 255}};
+
+engine::SpritePtr FillSprite(const char* name, const HealthShades& shades) {
+    return engine::SpriteFromRows({"LLLLLLLL", "MMMMMMMM", "MMMMMMMM", "SSSSSSSS"},
+                                  {{'L', shades.light}, {'M', shades.main}, {'S', shades.shade}}, name);
+}
+
+// Between the zone timer and the experience bar under the match menu, so that it shows only in a
+// match.
+UIHealthBar& BuildHealthBar(engine::World& world, engine::Object& parent) {
+    engine::Object& bar = world.CreateObject("HealthBar", &parent);
+    ui::RectOf(bar).Place({0.5f, 0.0f}, {0.0f, -15.0f}, {80.0f, 9.0f});
+    bar.Add<ui::Image>().color = BarBack;
+    engine::Object& fill = world.CreateObject("Fill", &bar);
+    ui::RectOf(fill).Stretch({1.0f, 1.0f}, {-1.0f, -1.0f});
+    auto& fillImage = fill.Add<ui::Image>();
+    fillImage.type = ui::Image::Type::Filled;
+    fillImage.raycastTarget = false;
+    auto& healthBar = bar.Add<UIHealthBar>();
+    healthBar.fillImage = fillImage;
+    healthBar.highFill = FillSprite("hud_health_high", HighHealth);
+    healthBar.midFill = FillSprite("hud_health_mid", MidHealth);
+    healthBar.lowFill = FillSprite("hud_health_low", LowHealth);
+    fillImage.sprite = healthBar.highFill;
+    healthBar.healthText = TextIn(world, bar, "Text", engine::text::FontLibrary::Regular8);
+    return healthBar;
+}
+
 UISkillPanel& BuildTile(engine::World& world, engine::Object& row, UISkillPanel::SkillType skill) {
     engine::Object& tile = world.CreateObject("Tile", &row);
     ui::RectOf(tile).Place({1.0f, 0.5f}, {-1.0f, 0.0f}, {TileSize, TileSize});
@@ -353,6 +391,13 @@ void BuildBagTabs(engine::World& world, UIManager& hub, MatchHudObjects& hud) {
     });
 }
 
+void BindHealthBar(UIManager& hub, UIHealthBar& bar) {
+    const engine::Handle<UIHealthBar> handle = bar;
+    hub.SetBinder(UIManager::BindStep::HealthBar, [handle](Player& player) {
+        if (UIHealthBar* bound = handle.Get()) bound->Bind(player.Health());
+    });
+}
+
 void BindExpBar(UIManager& hub, UIExpBar& bar) {
     const engine::Handle<UIExpBar> handle = bar;
     hub.SetBinder(UIManager::BindStep::ExpBar, [handle](Player& player) {
@@ -448,8 +493,10 @@ MatchHudObjects MatchHudBuilder::Build(engine::World& world) {
     hud.pickupFeed = &BuildPickupFeed(world, canvas);
     UIManager* hub = UIManager::Instance(world);
     engine::Object* menu = hub ? hub->matchMenu.Get() : nullptr;
+    hud.healthBar = &BuildHealthBar(world, menu ? *menu : canvas);
     hud.expBar = &BuildExpBar(world, menu ? *menu : canvas);
     if (hub) {
+        BindHealthBar(*hub, *hud.healthBar);
         BindExpBar(*hub, *hud.expBar);
         BuildBagTabs(world, *hub, hud);
     }

@@ -8,6 +8,7 @@ class World;
 namespace game {
 
 class UIExpBar;
+class UIHealthBar;
 class UIKillCounter;
 class UIMatchCountdown;
 class UIMinimap;
@@ -26,6 +27,7 @@ struct MatchHudObjects {
     UIMatchCountdown* countdown = nullptr;
     UIZoneTimer* zoneTimer = nullptr;
     UIZoneWarning* zoneWarning = nullptr;
+    UIHealthBar* healthBar = nullptr;
     UIExpBar* expBar = nullptr;
     UIStatsPanel* stats = nullptr;
     UITabController* tabs = nullptr;
@@ -37,7 +39,7 @@ struct MatchHudObjects {
 };
 
 /// Builds on a client the match HUD that polls the local player: the zone's red rim and banner,
-/// the zone timer, the countdown label with its shadow, the spectator bar, the experience bar,
+/// the zone timer, the countdown label with its shadow, the spectator bar, the health and experience bars,
 /// and on the hub's bag page the Stats tab with its tiles and the two tab buttons. A headless
 /// World gets nothing.
 class MatchHudBuilder {

@@ -16,6 +16,7 @@
 #include "game/combat/PlayerWeaponTemplate.hpp"
 #include "game/cosmetics/CharacterAppearance.hpp"
 #include "game/cosmetics/TrailFX.hpp"
+#include "game/layer_sorting/CoverFader.hpp"
 #include "game/layer_sorting/EquipmentLayering.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/AgentVisualEquipment.hpp"
@@ -271,7 +272,7 @@ TEST(BoneWard, ABrokenWardSparksAndSoundsOnEveryClient) {
     target.boneWardReadyAt = 0.0;
     game.Place(0, Open);
     game.Place(1, {Open.x - 1.0f, Open.y});
-    game.Step(5);
+    game.Step(25);  // the sparks greeting the ready ward have died
     auto& misses = game.WatchPopups(0, 1);
     EXPECT_EQ(game.ServerHealth(1).TakeDamage(20, game.Identity(0), false, false), 0);
     ASSERT_TRUE(game.StepUntil([&] { return LiveParticles(game.ClientWorld(0), Health::WardSparkColor) > 0; }, 20));
@@ -548,6 +549,50 @@ TEST(LegendaryWeaponFX, ALegendaryGlowsInItsEffectsColourAtTheSameSizeFlippedAnd
         game.Step();
         EXPECT_FALSE(legendary->Glow()->IsEnabled());
     }
+}
+
+// A roof over the open ground in every World, fading for whoever's local player stands under it.
+game::CoverFader& AddRoof(engine::World& world, engine::Vec2 at) {
+    engine::Object& roof = world.Build("Roof", [](engine::Object& object) {
+        object.Add<engine::BoxCollider>(engine::Vec2{2.0f, 2.0f});
+        auto& sprite = object.Add<engine::SpriteRenderer>();
+        sprite.color = {0.8f, 0.6f, 0.4f, 1.0f};
+        object.Add<game::CoverFader>().spriteRenderer = &sprite;
+    }, {at.x, at.y, 0.0f});
+    return *roof.Get<game::CoverFader>();
+}
+
+TEST(CoverFader, OnlyTheMachineWhoseLocalPlayerIsUnderTheCoverFadesItInAFifthOfASecondEachWay) {
+    CombatGame game(2);
+    ASSERT_TRUE(game.isConnected);
+    const engine::Vec2 roofAt = Open + engine::Vec2{6.0f, 0.0f};
+    game::CoverFader* roofs[3] = {&AddRoof(game.ServerWorld(), roofAt), &AddRoof(game.ClientWorld(0), roofAt),
+                                  &AddRoof(game.ClientWorld(1), roofAt)};
+    const auto alpha = [&](int world) { return roofs[world]->spriteRenderer->color.a; };
+    game.Place(0, Open);
+    game.Place(1, Open);
+    game.Step(10);
+
+    // Fades in steps of 3 a second until exactly 0.4, on player 0's machine only: seconds from
+    // the first changed frame (the position has to arrive first) until the end.
+    const auto fadeSeconds = [&](float from, float to) {
+        if (!game.StepUntil([&] { return alpha(1) != from; }, 50)) return -1.0;
+        int frames = 1;
+        for (; alpha(1) != to && frames < 50; ++frames) game.Step();
+        return frames * 0.02;
+    };
+    game.Place(0, roofAt);
+    EXPECT_NEAR(fadeSeconds(1.0f, 0.4f), 0.2, 0.021);
+    EXPECT_EQ(alpha(1), 0.4f);
+    const engine::Color shown = roofs[1]->spriteRenderer->color;
+    EXPECT_EQ(shown.r, 0.8f);
+    EXPECT_EQ(shown.b, 0.4f);
+    EXPECT_EQ(alpha(0), 1.0f) << "a headless server has no local player";
+    EXPECT_EQ(alpha(2), 1.0f) << "another player under the roof fades nothing here";
+
+    game.Place(0, Open);
+    EXPECT_NEAR(fadeSeconds(0.4f, 1.0f), 0.2, 0.021);
+    EXPECT_EQ(alpha(1), 1.0f);
 }
 
 }  // namespace

@@ -4,21 +4,30 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/prefs/Preferences.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/SortingGroup.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/Texture.hpp"
 
+#include "game/combat/Health.hpp"
 #include "game/cosmetics/CharacterAppearance.hpp"
 #include "game/cosmetics/CharacterSheets.hpp"
+#include "game/cosmetics/Cosmetics.hpp"
+#include "game/drop_loot/LootKitSprites.hpp"
+#include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/CharacterFrames.hpp"
+#include "game/player/PlayerTemplate.hpp"
+#include "game/visuals/BountyFX.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -227,6 +236,74 @@ TEST(CharacterAppearance, LooksAndFacesShowOnTheNextFrameAndAreDrawnOnTheCharact
     faced.SetFace(0);
     stage.world.Step(0.02);
     EXPECT_EQ(PartOf(plain, "Head").sprite, plainHead);
+}
+
+// The saved choices are per device: what a preference file holds is read back within the tables,
+// a missing key as the default.
+TEST(CosmeticChoices, SavedValuesOutsideTheTablesAreClampedAndAMissingOneIsTheDefault) {
+    using Kind = game::Cosmetics::Kind;
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "qv-cosmetic-choices" / "prefs.json";
+    std::filesystem::remove(file);
+    engine::World world;
+    engine::Preferences& store = world.SetService(std::make_unique<engine::Preferences>(file));
+    struct Case {
+        Kind kind;
+        const char* key;
+        int saved;
+        int read;
+    };
+    for (const Case& c : {Case{Kind::Face, game::Cosmetics::FacePrefKey, 9, 6},
+                          Case{Kind::Look, game::Cosmetics::LookPrefKey, -1, 0},
+                          Case{Kind::Trail, game::Cosmetics::TrailPrefKey, 7, 4},
+                          Case{Kind::Look, game::Cosmetics::LookPrefKey, 3, 3}}) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.saved));
+        store.SetInt(c.key, c.saved);
+        EXPECT_EQ(game::Cosmetics::SavedChoice(world, c.kind), c.read);
+    }
+    store.DeleteKey(game::Cosmetics::TrailPrefKey);
+    EXPECT_EQ(game::Cosmetics::SavedChoice(world, Kind::Trail), 0);
+    // Written choices survive a restart.
+    game::Cosmetics::SetSavedChoice(world, Kind::Face, 4);
+    EXPECT_EQ(engine::Preferences(file).GetInt(game::Cosmetics::FacePrefKey, 0), 4);
+    std::filesystem::remove(file);
+}
+
+// The bounty holder among plain characters built from the player template, drawn offscreen: the
+// crown floats over the name plate and the gold glow lies at the feet; kept for a look.
+TEST(BountyLook, TheHoldersCrownAndGlowAreDrawnAndOthersWearNone) {
+    LookStage stage;
+    ASSERT_NE(stage.renderer, nullptr);
+    game::LootKitSprites::Boot(stage.world);
+    engine::Object& holder = stage.world.Build("Player", &game::PlayerTemplate::Build, {-1.0f, -1.0f, 0.0f});
+    engine::Object& other = stage.world.Build("Player", &game::PlayerTemplate::Build, {1.0f, -1.0f, 0.0f});
+    for (engine::Object* player : {&holder, &other}) {
+        player->Get<game::LobbyPlayer>()->currentMatchId = 0;
+        player->Get<game::Health>()->currentHealth = 100.0f;
+    }
+    holder.Get<game::LobbyPlayer>()->hasBounty = true;
+    for (int frame = 0; frame < 3; ++frame) stage.world.Step(0.02);
+
+    const game::BountyFX& shown = *holder.Get<game::BountyFX>();
+    ASSERT_NE(shown.Mark(), nullptr);
+    EXPECT_TRUE(shown.Mark()->IsEnabled());
+    EXPECT_TRUE(shown.Aura()->IsEnabled());
+    EXPECT_EQ(other.Get<game::BountyFX>()->Mark(), nullptr);
+
+    const char* buildDir = std::getenv("QUORVANE_BUILD_DIR");
+    const std::filesystem::path png = std::filesystem::path(buildDir ? buildDir : ".") / "screens" / "bounty_crown.png";
+    std::filesystem::create_directories(png.parent_path());
+    ASSERT_TRUE(stage.renderer->SaveScreenshot(png.string()));
+    std::cout << "bounty crown: " << png.string() << "\n";
+    // The crown's gold shows where the crown sits.
+    const engine::Vec2 crown = stage.camera->WorldToDrawPoint(shown.Mark()->GetObject().Position().XY() +
+                                                              engine::Vec2{0.0f, 4.0f / 32.0f});
+    int gold = 0;
+    for (int dx = -6; dx <= 6; ++dx) {
+        const engine::Color32 c =
+            stage.renderer->ReadPixel(static_cast<int>(crown.x) + dx, static_cast<int>(crown.y));
+        if (c.r > 200 && c.g > 150 && c.b < 120) ++gold;
+    }
+    EXPECT_GT(gold, 3);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
+#include "engine/audio/AudioClip.hpp"
+#include "engine/audio/SourcePool.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/log/Log.hpp"
 
 #include "net/core/NetworkIdentity.hpp"
 #include "net/wire/WireTypes.hpp"
 
+#include "game/audio/GameAudio.hpp"
+#include "game/combat/BombFx.hpp"
 #include "game/drop_loot/Item.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/model/IPlaceable.hpp"
@@ -19,6 +23,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,6 +56,16 @@ void RegisterTurretTemplate(engine::World& world) {
 }
 
 std::vector<InventoryItem> Slots(const game::PlayerInventory& bag) { return bag.InventoryData().GetList(); }
+
+/// Whether a client's sound pool has been handed the named clip.
+bool PlayedOn(engine::World& client, std::string_view name) {
+    game::GameAudio* audio = game::GameAudio::Instance(client);
+    for (int i = 0; audio && i < game::GameAudio::PoolSize; ++i) {
+        const auto& clip = audio->Pool().At(i).Clip();
+        if (clip && clip->Name() == name) return true;
+    }
+    return false;
+}
 
 struct BagGame {
     explicit BagGame(const std::string& bag, int clients = 1) : fixture(clients, RegisterTurretTemplate) {
@@ -207,8 +222,22 @@ TEST(PlayerInventory, BombFailsInTheLobbyAndGoesOffAfterItsFuseInAMatch) {
     };
     std::optional<double> placedAt;
     std::optional<double> explodedAt;
-    game.client->onBombPlaced.Subscribe(&game, [&](engine::Vec2, float) { placedAt = game.fixture.ServerTime(); });
-    game.client->onBombExploded.Subscribe(&game, [&](engine::Vec2, float) { explodedAt = game.fixture.ServerTime(); });
+    // The owner's client shows the fuse and the blast at the bomb's place.
+    engine::World& clientWorld = game.fixture.game->Client(0);
+    const auto shownAt = [&](const char* name) -> std::optional<engine::Vec2> {
+        const engine::Object* shown = clientWorld.Find(name);
+        return shown ? std::optional(shown->Position().XY()) : std::nullopt;
+    };
+    std::optional<engine::Vec2> fuseShownAt;
+    std::optional<engine::Vec2> blastShownAt;
+    game.client->onBombPlaced.Subscribe(&game, [&](engine::Vec2, float) {
+        placedAt = game.fixture.ServerTime();
+        fuseShownAt = shownAt(game::BombFx::BombName);
+    });
+    game.client->onBombExploded.Subscribe(&game, [&](engine::Vec2, float) {
+        explodedAt = game.fixture.ServerTime();
+        blastShownAt = shownAt(game::BombFx::BlastName);
+    });
 
     game.client->CmdUseItem(Bomb, 0);
     ASSERT_TRUE(game.AwaitSync());
@@ -226,6 +255,14 @@ TEST(PlayerInventory, BombFailsInTheLobbyAndGoesOffAfterItsFuseInAMatch) {
     EXPECT_EQ(blasts[0].matchId, 3);
     EXPECT_EQ(blasts[0].damage, 30);
     EXPECT_FLOAT_EQ(blasts[0].radius, 1.8f);
+    const engine::Vec2 bombAt = game.fixture.ServerPlayer(game.owner.userId)->Position().XY();
+    ASSERT_TRUE(fuseShownAt && blastShownAt);
+    EXPECT_EQ(*fuseShownAt, bombAt);
+    EXPECT_EQ(*blastShownAt, bombAt);
+    EXPECT_TRUE(PlayedOn(clientWorld, "cyclops_stomp"));
+    EXPECT_EQ(game.fixture.game->Server().Find(game::BombFx::RunnerName), nullptr);
+    ASSERT_TRUE(game.fixture.StepUntil([&] { return !shownAt(game::BombFx::BlastName); }, 30));
+    EXPECT_FALSE(shownAt(game::BombFx::BombName));
 }
 
 TEST(PlayerInventory, DropTakesAtLeastOneAndAtMostTheStackAndNeverACosmetic) {
