@@ -2,6 +2,7 @@
 
 #include "engine/render/Sprite.hpp"
 
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -12,8 +13,10 @@ namespace game {
 
 /// The item pictures, drawn from rows of characters in assets/Items/<Kind>/<name>.txt (written by
 /// scripts/make-item-art.py): every registered item's slot sprite, and its drop sprite and a placed
-/// object's preview sprite, each the slot icon unless a file of its own name exists. Read once the item database has items, on
-/// the first ask after that; a missing picture warns once. One per World (a service), client only.
+/// object's preview sprite, each the slot icon unless a file of its own name exists; and the worn
+/// pictures of everything wearable ("Worn/<name>" from assets/Items/Worn, no stand-in). Read once
+/// the item database has items, on the first ask after that; a missing picture warns once. One per
+/// World (a service), client only.
 class ItemArt {
 public:
     explicit ItemArt(engine::World& world) : world(world) {}
@@ -24,7 +27,8 @@ public:
 
 private:
     void Load();
-    void AddPicture(const std::string& name, const std::string& fallback);
+    /// The picture at path (else at fallback, when one is named) as the sprite called name.
+    void AddPicture(const std::string& name, const std::string& path, const std::string& fallback);
 
     engine::World& world;
     std::vector<engine::SpritePtr> sprites;
