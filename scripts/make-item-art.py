@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the item icons into assets/Items/<Kind>/<name>.txt, one file per slot sprite of
-assets/Items/items.json.
+assets/Items/items.json, the worn pictures of every wearable into assets/Items/Worn and the
+equipment window's empty-slot pictures into assets/Items/Empty.
 
 Usage: python3 scripts/make-item-art.py [--preview sheet.png]
 
@@ -777,6 +778,19 @@ def worn_pictures(item, shape):
     return [(name, WORN[shape], pivot) for name in names if name]
 
 
+# ---- Empty equipment slots: the kind's icon shape as a dim silhouette, without outline.
+
+EMPTY_SLOTS = {"helmet": "helm", "armor": "vest", "boots": "boot", "weapon": "sword", "shield": "shield"}
+EMPTY_COLOUR = "#4a3c34"
+
+
+def empty_slot_text(shape):
+    canvas = Canvas()
+    SHAPES[shape](canvas)
+    rows = ["".join("S" if letter != "." else "." for letter in row) for row in canvas.cells]
+    return icon_text(rows, {"S": EMPTY_COLOUR})
+
+
 def write_text(sprite_name, text):
     path = os.path.join(ROOT, "Items", *sprite_name.split("/")) + ".txt"
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -847,6 +861,8 @@ def main():
         icons.append((rows, palette))
         for sprite_name, paint, pivot in worn_pictures(item, shape):
             write_text(sprite_name, worn_text(paint, pivot, palette))
+    for kind, shape in EMPTY_SLOTS.items():
+        write_text(f"Empty/{kind}", empty_slot_text(shape))
     if preview:
         write_preview(preview, icons)
 

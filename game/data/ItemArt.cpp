@@ -69,6 +69,7 @@ void ItemArt::Load() {
             AddPicture(name, std::string(WornFolder) + name, {});
         }
     }
+    for (const std::string_view empty : EmptySlotSprites) AddPicture(std::string(empty), std::string(empty), {});
 }
 
 void ItemArt::AddPicture(const std::string& name, const std::string& path, const std::string& fallback) {

@@ -2,7 +2,9 @@
 
 #include "engine/render/Sprite.hpp"
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -14,11 +16,15 @@ namespace game {
 /// The item pictures, drawn from rows of characters in assets/Items/<Kind>/<name>.txt (written by
 /// scripts/make-item-art.py): every registered item's slot sprite, and its drop sprite and a placed
 /// object's preview sprite, each the slot icon unless a file of its own name exists; and the worn
-/// pictures of everything wearable ("Worn/<name>" from assets/Items/Worn, no stand-in). Read once
+/// pictures of everything wearable ("Worn/<name>" from assets/Items/Worn, no stand-in) and the
+/// equipment window's empty-slot pictures (EmptySlotSprites). Read once
 /// the item database has items, on the first ask after that; a missing picture warns once. One per
 /// World (a service), client only.
 class ItemArt {
 public:
+    static constexpr std::array<std::string_view, 5> EmptySlotSprites{
+        "Items/Empty/helmet", "Items/Empty/armor", "Items/Empty/boots", "Items/Empty/weapon", "Items/Empty/shield"};
+
     explicit ItemArt(engine::World& world) : world(world) {}
 
     [[nodiscard]] static ItemArt& Of(engine::World& world);

@@ -25,6 +25,7 @@
 #include "game/ui/UIInventoryPage.hpp"
 #include "game/ui/UIInventorySlot.hpp"
 #include "game/ui/UIManager.hpp"
+#include "game/ui/UIValidDropArea.hpp"
 
 #include <array>
 #include <string>
@@ -173,6 +174,7 @@ UIEquipmentController& BuildEquipment(engine::World& world, engine::Object& pane
     engine::Object& window = Placed(world, "Equipment", panel, {0.0f, 1.0f},
                                     {-EquipmentSize.x - 4.0f + UIInventoryDrawer::PageX, 0.0f}, EquipmentSize);
     Picture(world, window, "ui_panel", PanelFallback);
+    window.Add<UIValidDropArea>();  // a drop on the window keeps the item
     auto& equipment = window.Add<UIEquipmentController>();
     struct Row {
         EquipmentType type;
@@ -201,6 +203,7 @@ UIInventoryPage& BuildPage(engine::World& world, engine::Object& panel) {
     // At the parent's right edge, growing leftwards when a phone scales it up.
     engine::Object& window = Placed(world, "Bag", panel, {1.0f, 1.0f}, {}, BagSize);
     Picture(world, window, "ui_panel", PanelFallback);
+    window.Add<UIValidDropArea>();
     engine::Object& grid = Placed(world, "Slots", window, {0.5f, 0.5f}, {}, {BagSize.x - 8.0f, BagSize.y - 8.0f});
     auto& layout = grid.Add<engine::ui::GridLayoutGroup>();
     layout.cellSize = {BagScreenBuilder::SlotSize, BagScreenBuilder::SlotSize};
