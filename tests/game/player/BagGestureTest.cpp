@@ -22,10 +22,12 @@
 #include "game/player/PlayerStats.hpp"
 #include "game/ui/BagScreenBuilder.hpp"
 #include "game/ui/HudBuilder.hpp"
+#include "game/ui/ItemCompare.hpp"
 #include "game/ui/MouseFollower.hpp"
 #include "game/ui/UICraftGlow.hpp"
 #include "game/ui/UIEquipmentController.hpp"
 #include "game/ui/UIEquipmentSlot.hpp"
+#include "game/ui/UIInventoryDescription.hpp"
 #include "game/ui/UIInventoryController.hpp"
 #include "game/ui/UIInventoryPage.hpp"
 #include "game/ui/UIInventorySlot.hpp"
@@ -297,6 +299,54 @@ TEST(BagGestures, ADoubleTapOnASlotEquipsInTouchModeOnly) {
     game.Click(BagGame::At(game.BagSlot(shieldSlot)));
     game.Settle();
     EXPECT_EQ(game.ServerWorn().shieldID.Get(), 0);
+}
+
+// The description panel of each kind as the controller fills it: a weapon offers EQUIP with its
+// comparison against the worn one, a potion USE, a material no button, a worn item UNEQUIP (which
+// takes it off when pressed).
+TEST(BagGestures, TheDescriptionPanelOffersEachKindsOwnAction) {
+    BagGame game({{IronSword, 1}, {SmallPotion, 1}, {Bone, 2}}, {{EquipmentType::Weapon, Starter}});
+    ASSERT_TRUE(game.isBound);
+    ASSERT_TRUE(game.fixture.StepUntil([&] { return game.WornSlot(EquipmentType::Weapon).Item != nullptr; }, 20));
+    auto& panel = *game.bag.page->GetObject().FindChild("Description")->Get<game::UIInventoryDescription>();
+    struct Case {
+        const char* name;
+        int slot;
+        const char* label;
+    };
+    for (const Case c : {Case{"weapon", 0, "EQUIP"}, Case{"potion", 1, "USE"}, Case{"material", 2, ""}}) {
+        SCOPED_TRACE(c.name);
+        game.Click(BagGame::At(game.BagSlot(c.slot)));
+        game.fixture.Step(2);
+        ASSERT_TRUE(panel.IsOpen());
+        EXPECT_EQ(game.bag.page->SelectedIndex(), c.slot);
+        const bool hasButton = std::string(c.label).size() > 0;
+        EXPECT_EQ(panel.ActionRow() != nullptr && panel.ActionRow()->IsActiveSelf(), hasButton);
+        if (hasButton) {
+            EXPECT_EQ(panel.MainLabel()->text, c.label);
+        }
+        if (c.slot == 0) {
+            EXPECT_NE(panel.description->text.find(game::ItemCompare::Better), std::string::npos);
+            EXPECT_EQ(panel.MainButton()->SizeDelta(), (engine::Vec2{64.0f, 16.0f}));
+            EXPECT_EQ(panel.MainButton()->AnchoredPosition(), (engine::Vec2{0.0f, 0.0f}));
+        }
+        EXPECT_FALSE(screentest::SaveScreen(*game.renderer, std::string("bag_panel_") + c.name + "_x2").empty());
+        game.Click(BagGame::At(game.BagSlot(c.slot)));  // the same slot again closes it
+        game.fixture.Step(2);
+        EXPECT_FALSE(panel.IsOpen());
+    }
+
+    game.Click(BagGame::At(game.WornSlot(EquipmentType::Weapon)));
+    game.fixture.Step(2);
+    ASSERT_TRUE(panel.IsOpen());
+    EXPECT_EQ(game.bag.page->SelectedIndex(), -1);
+    ASSERT_NE(panel.ActionRow(), nullptr);
+    EXPECT_EQ(panel.MainLabel()->text, "UNEQUIP");
+    EXPECT_EQ(panel.description->text.find(game::ItemCompare::Better), std::string::npos);
+    EXPECT_FALSE(screentest::SaveScreen(*game.renderer, "bag_panel_worn_x2").empty());
+    game.Click(screentest::CentreOf(panel.MainButton()->GetObject()));
+    game.Settle();
+    EXPECT_EQ(game.ServerWorn().weaponID.Get(), 0);
 }
 
 // ---- The craft glow ----
