@@ -54,6 +54,14 @@ const std::vector<engine::SpritePtr>& ItemArt::Sprites() {
     return sprites;
 }
 
+engine::SpritePtr ItemArt::Worn(std::string_view name) {
+    if (name.empty()) return nullptr;
+    if (const auto found = worn.find(name); found != worn.end()) return found->second;
+    engine::SpritePtr sprite = ReadPicture(std::string(name), std::string(WornFolder) + std::string(name), {});
+    worn.emplace(std::string(name), sprite);
+    return sprite;
+}
+
 void ItemArt::Load() {
     const ItemDatabase* database = ItemDatabase::Instance(world);
     if (!database || database->AllItems().empty()) return;
@@ -66,22 +74,23 @@ void ItemArt::Load() {
         }
         for (const std::string& name : WornSprites(*item)) {
             if (name.empty() || !named.insert(name).second) continue;
-            AddPicture(name, std::string(WornFolder) + name, {});
+            if (engine::SpritePtr sprite = Worn(name)) sprites.push_back(std::move(sprite));
         }
     }
     for (const std::string_view empty : EmptySlotSprites) AddPicture(std::string(empty), std::string(empty), {});
 }
 
 void ItemArt::AddPicture(const std::string& name, const std::string& path, const std::string& fallback) {
+    if (engine::SpritePtr sprite = ReadPicture(name, path, fallback)) sprites.push_back(std::move(sprite));
+}
+
+engine::SpritePtr ItemArt::ReadPicture(const std::string& name, const std::string& path, const std::string& fallback) {
     engine::Assets& assets = AssetsOf(world);
     auto text = assets.LoadText(path, {".txt"});
     if (!text && !fallback.empty() && path != fallback) text = assets.LoadText(fallback, {".txt"});
     engine::SpritePtr sprite = text ? LootKitSprites::Parse(*text, name) : nullptr;
-    if (!sprite) {
-        engine::log::Warn(LogTag, "item picture missing or unreadable: {}", name);
-        return;
-    }
-    sprites.push_back(std::move(sprite));
+    if (!sprite) engine::log::Warn(LogTag, "item picture missing or unreadable: {}", name);
+    return sprite;
 }
 
 }  // namespace game

@@ -3,6 +3,8 @@
 #include "engine/render/Sprite.hpp"
 
 #include <array>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,14 +32,21 @@ public:
     [[nodiscard]] static ItemArt& Of(engine::World& world);
     /// Every item sprite, named as the items ask for them; empty before the database has items.
     [[nodiscard]] const std::vector<engine::SpritePtr>& Sprites();
+    /// The worn picture of that name ("Worn/<name>"), read on its first ask; none when missing
+    /// (warned once).
+    [[nodiscard]] engine::SpritePtr Worn(std::string_view name);
 
 private:
     void Load();
     /// The picture at path (else at fallback, when one is named) as the sprite called name.
     void AddPicture(const std::string& name, const std::string& path, const std::string& fallback);
+    [[nodiscard]] engine::SpritePtr ReadPicture(const std::string& name, const std::string& path,
+                                                const std::string& fallback);
 
     engine::World& world;
     std::vector<engine::SpritePtr> sprites;
+    /// Worn pictures read so far, misses included.
+    std::map<std::string, engine::SpritePtr, std::less<>> worn;
     bool isLoaded = false;
 };
 

@@ -1,11 +1,13 @@
 #include "game/player/AgentVisualEquipment.hpp"
 
 #include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
+#include "game/data/ItemArt.hpp"
+#include "game/drop_loot/LootKit.hpp"
 #include "game/layer_sorting/EquipmentLayering.hpp"
 #include "game/player/NetworkEquipment.hpp"
-#include "game/ui/KitAssets.hpp"
 
 namespace game {
 
@@ -64,8 +66,10 @@ void AgentVisualEquipment::RefreshAll() {
     UpdateHelmet(worn->CurrentHelmet());
 }
 
+// A headless process draws nothing and reads no pictures.
 void AgentVisualEquipment::Show(engine::SpriteRenderer& renderer, const ItemPtr& item, FacingDirection side) {
-    renderer.sprite = KitAssets::Sprite(GetWorld(), item->GetSprite(side));
+    engine::World& world = GetWorld();
+    renderer.sprite = LootKit::Headless(world) ? nullptr : ItemArt::Of(world).Worn(item->GetSprite(side));
     renderer.SetEnabled(true);
 }
 
