@@ -8,6 +8,7 @@
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
 #include "engine/ui/UiRenderer.hpp"
 
 #include "game/combat/Health.hpp"
@@ -325,6 +326,11 @@ TEST(BagGestures, TheDescriptionPanelOffersEachKindsOwnAction) {
         if (hasButton) {
             EXPECT_EQ(panel.MainLabel()->text, c.label);
         }
+        // The whole text fits in the panel, above its button row.
+        engine::ui::Text& body = *panel.description.Get();
+        engine::ui::RectTransform& bodyRect = engine::ui::RectOf(body.GetObject());
+        EXPECT_GE(bodyRect.Size().y + 0.5f, body.PreferredHeight());
+        EXPECT_GE(bodyRect.WorldCorners()[0].y, engine::ui::RectOf(panel.GetObject()).WorldCorners()[0].y);
         if (c.slot == 0) {
             EXPECT_NE(panel.description->text.find(game::ItemCompare::Better), std::string::npos);
             EXPECT_EQ(panel.MainButton()->SizeDelta(), (engine::Vec2{64.0f, 16.0f}));
