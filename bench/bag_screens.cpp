@@ -112,6 +112,7 @@ void Run(benchmark::State& state, bool withWindows) {
     state.counters["frame_us"] = bench::TimeFrames(state, WarmUpFrames, [&scene] { scene.Frame(); });
     state.counters["ui_graphics"] = static_cast<double>(scene.Shown<engine::ui::Graphic>());
     state.counters["canvases"] = static_cast<double>(scene.Shown<engine::ui::Canvas>());
+    state.counters["shop_open"] = game::UIShopWindow::AnyOpen(scene.world) ? 1.0 : 0.0;
 }
 
 void BagEquipmentAndShopOpen(benchmark::State& state) { Run(state, true); }
