@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the item icons into assets/Items/<Kind>/<name>.txt, one file per slot sprite of
-assets/Items/items.json.
+assets/Items/items.json, the worn pictures of every wearable into assets/Items/Worn and the
+equipment window's empty-slot pictures into assets/Items/Empty.
 
 Usage: python3 scripts/make-item-art.py [--preview sheet.png]
 
@@ -25,11 +26,12 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 
 class Canvas:
-    def __init__(self):
-        self.cells = [["." for _ in range(SIZE)] for _ in range(SIZE)]
+    def __init__(self, size=SIZE):
+        self.size = size
+        self.cells = [["." for _ in range(size)] for _ in range(size)]
 
     def px(self, x, y, letter):
-        if 0 <= x < SIZE and 0 <= y < SIZE:
+        if 0 <= x < self.size and 0 <= y < self.size:
             self.cells[y][x] = letter
 
     def rect(self, x0, y0, x1, y1, letter):
@@ -38,14 +40,14 @@ class Canvas:
                 self.px(x, y, letter)
 
     def disc(self, cx, cy, r, letter):
-        for y in range(SIZE):
-            for x in range(SIZE):
+        for y in range(self.size):
+            for x in range(self.size):
                 if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
                     self.px(x, y, letter)
 
     def ellipse(self, cx, cy, rx, ry, letter):
-        for y in range(SIZE):
-            for x in range(SIZE):
+        for y in range(self.size):
+            for x in range(self.size):
                 if ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0:
                     self.px(x, y, letter)
 
@@ -65,14 +67,14 @@ class Canvas:
 
     def outlined(self):
         rows = [row[:] for row in self.cells]
-        for y in range(SIZE):
-            for x in range(SIZE):
+        for y in range(self.size):
+            for x in range(self.size):
                 if self.cells[y][x] != ".":
                     continue
                 for dy in (-1, 0, 1):
                     for dx in (-1, 0, 1):
                         nx, ny = x + dx, y + dy
-                        if 0 <= nx < SIZE and 0 <= ny < SIZE and self.cells[ny][nx] not in ".O":
+                        if 0 <= nx < self.size and 0 <= ny < self.size and self.cells[ny][nx] not in ".O":
                             rows[y][x] = "O"
         return ["".join(row) for row in rows]
 
@@ -550,6 +552,252 @@ ITEMS = {
 }
 
 
+# ---- Worn pictures: painted where they sit on the 64 x 64 character frame (facing left, head at
+# ---- rows 8-30, body 32-42, feet 49-50), then cut to what they cover. The pivot line puts them
+# ---- back in place: the character's pivot for armour, helmets, shields and boots, the held weapon's
+# ---- turning point (the weapon's hand position under the character) for weapons.
+
+FRAME = 64
+CHARACTER_PIVOT = (32.0, FRAME * (1.0 - 0.2))
+WEAPON_PIVOT = (CHARACTER_PIVOT[0] - 0.15 * 32, CHARACTER_PIVOT[1] + 0.05 * 32)
+
+
+def worn_armor(c):
+    c.rect(24, 32, 37, 41, "A")
+    c.rect(34, 32, 37, 41, "a")
+    c.rect(26, 32, 30, 32, "a")
+    c.rect(25, 33, 25, 39, "H")
+    c.rect(24, 41, 37, 41, "B")
+    c.rect(27, 41, 28, 41, "C")
+    c.rect(22, 32, 25, 35, "A")
+    c.rect(22, 35, 25, 35, "a")
+    c.px(23, 33, "H")
+    c.rect(23, 36, 24, 38, "A")
+
+
+def worn_cap(c):
+    c.rect(22, 9, 40, 15, "A")
+    c.rect(24, 8, 38, 8, "A")
+    c.rect(22, 14, 40, 14, "B")
+    c.rect(18, 15, 24, 16, "a")
+    c.rect(24, 10, 30, 10, "H")
+
+
+def worn_helm(c):
+    c.rect(24, 6, 38, 7, "A")
+    c.rect(22, 8, 40, 19, "A")
+    c.rect(37, 19, 40, 26, "a")
+    c.rect(23, 19, 23, 24, "a")
+    c.rect(25, 9, 31, 9, "H")
+    for x in (26, 30, 34, 38):
+        c.px(x, 18, "K")
+
+
+def worn_plumed_helm(c):
+    worn_helm(c)
+    c.rect(29, 1, 32, 5, "C")
+    c.rect(32, 2, 36, 4, "C")
+
+
+def worn_goggles(c):
+    c.rect(22, 14, 40, 15, "B")
+    for x0 in (23, 29):
+        c.rect(x0, 12, x0 + 4, 16, "A")
+        c.rect(x0 + 1, 13, x0 + 3, 15, "C")
+        c.px(x0 + 1, 13, "H")
+
+
+def worn_crown(c):
+    c.rect(24, 4, 38, 8, "A")
+    for x0, top in ((24, 1), (30, 0), (37, 1)):
+        c.rect(x0, top, x0 + (2 if x0 == 30 else 1), 3, "A")
+    c.rect(25, 5, 37, 5, "H")
+    for x, letter in ((28, "B"), (31, "C"), (34, "B")):
+        c.px(x, 7, letter)
+
+
+def worn_shield(c):
+    for y in range(31, 46):
+        half = 5 if y < 39 else max(0, 5 - (y - 38))
+        c.rect(21 - half, y, 21 + half, y, "B")
+        if half > 1 and 32 <= y <= 44:
+            c.rect(22 - half, y, 20 + half, y, "A")
+    c.rect(21, 33, 21, 41, "C")
+    c.rect(18, 36, 24, 36, "C")
+    c.rect(17, 32, 17, 37, "H")
+
+
+def worn_tower(c):
+    c.rect(15, 29, 27, 47, "B")
+    c.rect(16, 30, 26, 46, "A")
+    c.rect(20, 33, 22, 43, "C")
+    c.rect(17, 37, 25, 38, "C")
+    c.rect(16, 30, 16, 40, "H")
+
+
+def worn_boot(c, x0):
+    c.rect(x0, 46, x0 + 5, 50, "A")
+    c.rect(x0, 46, x0 + 5, 46, "B")
+    c.rect(x0 - 1, 49, x0 - 1, 50, "A")
+    c.rect(x0 - 1, 50, x0 + 5, 50, "b")
+    c.rect(x0 + 1, 47, x0 + 1, 48, "H")
+
+
+# Weapons are held forward from the hand at (23, 40), rising up and away from the head.
+HAND = (23, 40)
+
+
+def worn_shaft(c, length, letters, below=3):
+    """A band from below the hand up and forward (one pixel left and one up a step)."""
+    hx, hy = HAND
+    for i in range(-below, length + 1):
+        for k, letter in enumerate(letters):
+            c.px(hx - i + k, hy - i, letter)
+    return hx - length, hy - length
+
+
+def worn_blade(c, length, letters, guard_half, grip):
+    gx, gy = HAND[0] - 1, HAND[1] - 1
+    for i in range(1, length + 1):
+        for k, letter in enumerate(letters):
+            c.px(gx - i + k, gy - i, letter)
+    c.px(gx - length, gy - length - 1, letters[0])
+    for k in range(-guard_half, guard_half + 1):
+        c.px(gx + k, gy - k, "B")
+    for i in range(1, grip + 1):
+        c.px(gx + i, gy + i, "b")
+    c.px(gx + grip + 1, gy + grip + 1, "C")
+
+
+def worn_sword(c):
+    worn_blade(c, 10, "aAH", 2, 3)
+
+
+def worn_dagger(c):
+    worn_blade(c, 6, "AH", 2, 2)
+
+
+def worn_greatsword(c):
+    worn_blade(c, 14, "aAAH", 3, 4)
+
+
+def worn_bow(c):
+    for y in range(28, 54):
+        t = (y - 40.5) / 12.5
+        x = round(19 + 4 * t * t)
+        c.px(x, y, "A")
+        c.px(x + 1, y, "a")
+    c.rect(24, 28, 24, 53, "W")
+    c.rect(19, 39, 20, 42, "B")
+    c.px(23, 28, "C")
+    c.px(23, 53, "C")
+
+
+def worn_staff(c):
+    tx, ty = worn_shaft(c, 14, "bB")
+    c.disc(tx - 0.5, ty - 1.5, 2.8, "A")
+    c.px(tx - 1, ty - 3, "H")
+    c.px(tx - 1, ty - 2, "W")
+    c.px(tx + 2, ty + 2, "C")
+    c.px(tx + 3, ty + 2, "C")
+
+
+def worn_axe(c):
+    tx, ty = worn_shaft(c, 12, "bB")
+    c.ellipse(tx - 1.5, ty - 0.5, 3, 3.5, "A")
+    c.line(tx - 4, ty - 3, tx - 4, ty + 2, "a")
+    c.px(tx - 2, ty - 3, "H")
+
+
+def worn_hammer_head(c, tx, ty, half, depth):
+    for k in range(-half, half + 1):
+        for j in range(-depth, depth + 1):
+            c.px(tx + k + j, ty - k + j, "C" if k == 0 else "A")
+            c.px(tx + k + j + 1, ty - k + j, "C" if k == 0 else "A")
+    c.px(tx - half, ty + half, "H")
+
+
+def worn_war_hammer(c):
+    tx, ty = worn_shaft(c, 11, "bB")
+    worn_hammer_head(c, tx, ty, 3, 1)
+
+
+def worn_maul(c):
+    tx, ty = worn_shaft(c, 11, "bB")
+    worn_hammer_head(c, tx, ty, 4, 2)
+
+
+WORN = {
+    "vest": worn_armor, "cap": worn_cap, "helm": worn_helm, "plumed_helm": worn_plumed_helm,
+    "goggles": worn_goggles, "crown": worn_crown, "shield": worn_shield, "tower": worn_tower,
+    "sword": worn_sword, "dagger": worn_dagger, "greatsword": worn_greatsword, "bow": worn_bow,
+    "staff": worn_staff, "axe": worn_axe, "war_hammer": worn_war_hammer, "maul": worn_maul,
+}
+
+
+def frame_outlined(paint):
+    """The frame painted by `paint`, outlined on its four sides like the character sheets."""
+    canvas = Canvas(FRAME)
+    paint(canvas)
+    rows = [row[:] for row in canvas.cells]
+    for y in range(FRAME):
+        for x in range(FRAME):
+            if canvas.cells[y][x] != ".":
+                continue
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                nx, ny = x + dx, y + dy
+                if 0 <= nx < FRAME and 0 <= ny < FRAME and canvas.cells[ny][nx] != ".":
+                    rows[y][x] = "O"
+                    break
+    return rows
+
+
+def worn_text(paint, pivot, palette):
+    """The painted part cut to its bounds, with the pivot line that puts it back in the frame."""
+    rows = frame_outlined(paint)
+    painted = [(x, y) for y, row in enumerate(rows) for x, letter in enumerate(row) if letter != "."]
+    x0, x1 = min(x for x, _ in painted), max(x for x, _ in painted)
+    y0, y1 = min(y for _, y in painted), max(y for _, y in painted)
+    width, height = x1 - x0 + 1, y1 - y0 + 1
+    cut = ["".join(row[x0:x1 + 1]) for row in rows[y0:y1 + 1]]
+    pivot_line = f"pivot={(pivot[0] - x0) / width:.6f},{(y1 + 1 - pivot[1]) / height:.6f}"
+    text = icon_text(cut, palette)
+    return text.replace("---\n", pivot_line + "\n---\n", 1)
+
+
+def worn_pictures(item, shape):
+    """(sprite name, painter, pivot) for every worn sprite the item names."""
+    if shape == "boot":
+        left = (item["spriteLeft"], lambda c: worn_boot(c, 25), CHARACTER_PIVOT)
+        right = (item["spriteRight"], lambda c: worn_boot(c, 30), CHARACTER_PIVOT)
+        return [left, right]
+    if shape not in WORN:
+        return []
+    pivot = WEAPON_PIVOT if item["type"] == "Weapon" else CHARACTER_PIVOT
+    names = [item.get(key, "") for key in ("spriteLeft", "spriteRight", "spriteLeftAttack", "spriteRightAttack")]
+    return [(name, WORN[shape], pivot) for name in names if name]
+
+
+# ---- Empty equipment slots: the kind's icon shape as a dim silhouette, without outline.
+
+EMPTY_SLOTS = {"helmet": "helm", "armor": "vest", "boots": "boot", "weapon": "sword", "shield": "shield"}
+EMPTY_COLOUR = "#4a3c34"
+
+
+def empty_slot_text(shape):
+    canvas = Canvas()
+    SHAPES[shape](canvas)
+    rows = ["".join("S" if letter != "." else "." for letter in row) for row in canvas.cells]
+    return icon_text(rows, {"S": EMPTY_COLOUR})
+
+
+def write_text(sprite_name, text):
+    path = os.path.join(ROOT, "Items", *sprite_name.split("/")) + ".txt"
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="\n") as out:
+        out.write(text)
+
+
 def palette_of(metal, extra):
     main, shade, shine = METALS[metal]
     palette = {"A": main, "a": shade, "H": shine, "W": "#ffffff", "K": "#2a1e14",
@@ -611,6 +859,10 @@ def main():
         with open(path, "w", encoding="utf-8", newline="\n") as out:
             out.write(icon_text(rows, palette))
         icons.append((rows, palette))
+        for sprite_name, paint, pivot in worn_pictures(item, shape):
+            write_text(sprite_name, worn_text(paint, pivot, palette))
+    for kind, shape in EMPTY_SLOTS.items():
+        write_text(f"Empty/{kind}", empty_slot_text(shape))
     if preview:
         write_preview(preview, icons)
 

@@ -28,8 +28,10 @@ int BladeLayer(engine::World& world) {
 
 void PlayerWeaponTemplate::Build(engine::Object& visualRoot) {
     engine::World& world = visualRoot.GetWorld();
-    engine::Object& weapon = world.CreateObject(WeaponName, &visualRoot);
-    weapon.SetLocalPosition(HandPosition);
+    // The hand stays put; the held weapon is placed inside it by the worn weapon's offsets.
+    engine::Object& hand = world.CreateObject(HandName, &visualRoot);
+    hand.SetLocalPosition(HandPosition);
+    engine::Object& weapon = world.CreateObject(WeaponName, &hand);
     weapon.SetLayer(BladeLayer(world));
     weapon.Add<WeaponHitbox>();
     // What is held is drawn here; the sprite comes with the worn weapon.

@@ -6,12 +6,13 @@ class Object;
 
 namespace game {
 
-/// The weapon child of the player template: the blade's pivot in the hand, with the melee hitbox
+/// The weapon of the player template: the blade's pivot in the hand, with the melee hitbox
 /// and its trigger, which turn with the swing, and the two spawn points of shots. It sits under
 /// the flipped visual, so blade and spawn points are on the side the player faces (the art faces
 /// left: the blade rests pointing up and swings forward and down).
 class PlayerWeaponTemplate {
 public:
+    static constexpr const char* HandName = "WeaponHand";
     static constexpr const char* WeaponName = "Weapon";
     static constexpr const char* FirePointName = "FirePoint";
     static constexpr const char* FirePointStaffName = "FirePointStaff";

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +52,22 @@ std::optional<engine::Border> ParseBorder(std::string_view text) {
     return engine::Border{sides[0], sides[1], sides[2], sides[3]};
 }
 
+/// "X,Y": the pivot as fractions of the width and height, from the lower left; outside 0..1 too.
+std::optional<engine::Vec2> ParsePivot(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    std::array<float, 2> values{};
+    const std::array<std::string_view, 2> numbers{text.substr(0, comma), text.substr(comma + 1)};
+    for (std::size_t axis = 0; axis < values.size(); ++axis) {
+        const std::string_view number = numbers[axis];
+        const auto [rest, error] = std::from_chars(number.data(), number.data() + number.size(), values[axis]);
+        if (error != std::errc{} || rest != number.data() + number.size() || !std::isfinite(values[axis])) {
+            return std::nullopt;
+        }
+    }
+    return engine::Vec2{values[0], values[1]};
+}
+
 }  // namespace
 
 void LootKitSprites::Boot(engine::World& world) {
@@ -64,8 +81,10 @@ void LootKitSprites::Boot(engine::World& world) {
 
 engine::SpritePtr LootKitSprites::Parse(std::string_view text, std::string name) {
     constexpr std::string_view BorderKey = "border=";
+    constexpr std::string_view PivotKey = "pivot=";
     std::map<char, engine::Color32> palette;
     engine::Border border;
+    engine::Vec2 pivot{0.5f, 0.5f};
     std::vector<std::string_view> rows;
     bool isInRows = false;
     for (std::string_view line : Lines(text)) {
@@ -84,13 +103,19 @@ engine::SpritePtr LootKitSprites::Parse(std::string_view text, std::string name)
             border = *sides;
             continue;
         }
+        if (line.starts_with(PivotKey)) {
+            const auto point = ParsePivot(line.substr(PivotKey.size()));
+            if (!point) return nullptr;
+            pivot = *point;
+            continue;
+        }
         if (line.size() < 3 || line[1] != '=') return nullptr;
         const auto color = engine::Color::FromHex(line.substr(2));
         if (!color) return nullptr;
         palette[line[0]] = engine::Color32::FromColor(*color);
     }
     if (rows.empty()) return nullptr;
-    return engine::SpriteFromRows(rows, palette, std::move(name), PixelsPerUnit, {0.5f, 0.5f}, border);
+    return engine::SpriteFromRows(rows, palette, std::move(name), PixelsPerUnit, pivot, border);
 }
 
 }  // namespace game

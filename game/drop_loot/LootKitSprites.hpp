@@ -11,8 +11,9 @@ class World;
 namespace game {
 
 /// Reads the loot sprites from assets/LootKit: one text file a sprite, palette lines
-/// ("Y=#f2c45a"), for a sliced sprite a line "border=L,B,R,T" (pixels), a line "---", then the
-/// rows, first row on top, one character a pixel.
+/// ("Y=#f2c45a"), for a sliced sprite a line "border=L,B,R,T" (pixels), for a pivot off the centre
+/// a line "pivot=X,Y" (fractions of the size from the lower left), a line "---", then the rows,
+/// first row on top, one character a pixel.
 class LootKitSprites {
 public:
     static constexpr float PixelsPerUnit = 32.0f;

@@ -54,10 +54,16 @@ namespace game {
 namespace {
 
 constexpr std::array<const char*, 4> PartNames{"Head", "Body", "LegLeft", "LegRight"};
+constexpr std::array<const char*, 6> WornPartNames{PlayerTemplate::ArmorName,     PlayerTemplate::ShieldName,
+                                                   PlayerTemplate::HelmetName,    PlayerTemplate::BootsLeftName,
+                                                   PlayerTemplate::BootsRightName, PlayerWeaponTemplate::WeaponName};
 constexpr std::array<std::pair<const char*, const char*>, 4> PartSheets{
     {{"Head", "CharHead"}, {"Body", "CharBody"}, {"LegLeft", "CharLegsLeft"}, {"LegRight", "CharLegsRight"}}};
 /// Above the body and the armour, below a weapon held in front.
 constexpr int HeadOrder = 6;
+/// Boots over the legs, under the body; a helmet over the head and a weapon held in front.
+constexpr int BootsOrder = 3;
+constexpr int HelmetOrder = 8;
 
 // Standing and walking, switched by "isMoving"; "moveX" tells the side (-1 or 1).
 std::shared_ptr<const engine::AnimatorController> WalkController() {
@@ -95,6 +101,33 @@ void AddArt(engine::Object& visual) {
         player.walk = frames.walk;
         if (!frames.idle.empty()) object.Get<engine::SpriteRenderer>()->sprite = frames.idle.front();
     }
+}
+
+engine::SpriteRenderer& AddWornPart(engine::Object& visual, const char* name, int order) {
+    auto& renderer = visual.GetWorld().CreateObject(name, &visual).Add<engine::SpriteRenderer>();
+    renderer.sortingOrder = order;
+    renderer.SetEnabled(false);
+    return renderer;
+}
+
+// The worn pictures carry the pivot that puts them on the character, so every offset stays 0.
+void AddWornGear(engine::Object& visual, EquipmentLayering& layering) {
+    auto& worn = visual.Add<AgentVisualEquipment>();
+    auto& armor = AddWornPart(visual, PlayerTemplate::ArmorName, 0);
+    auto& shield = AddWornPart(visual, PlayerTemplate::ShieldName, 0);
+    auto& helmet = AddWornPart(visual, PlayerTemplate::HelmetName, HelmetOrder);
+    layering.armor = &armor;
+    layering.shield = &shield;
+    worn.armorRenderer = armor;
+    worn.shieldRenderer = shield;
+    worn.helmetRenderer = helmet;
+    worn.weaponRenderer = layering.weapon;
+    worn.bootsLeftRenderer = AddWornPart(visual, PlayerTemplate::BootsLeftName, BootsOrder);
+    worn.bootsRightRenderer = AddWornPart(visual, PlayerTemplate::BootsRightName, BootsOrder);
+    worn.armorTransform = armor.GetObject();
+    worn.shieldTransform = shield.GetObject();
+    worn.helmetTransform = helmet.GetObject();
+    worn.weaponTransform = layering.weapon->GetObject();
 }
 
 // Meets only speed zones: the body collider stays the one collider a weapon finds on a player.
@@ -140,6 +173,9 @@ void PlayerTemplate::Build(engine::Object& player) {
     for (const char* part : PartNames) {
         deathVisual.renderers.emplace_back(player.FindDescendant(part)->Get<engine::SpriteRenderer>());
     }
+    for (const char* part : WornPartNames) {
+        deathVisual.renderers.emplace_back(player.FindDescendant(part)->Get<engine::SpriteRenderer>());
+    }
     if (!LootKit::Headless(player.GetWorld())) {
         deathVisual.playerNameCanvasGroup = UIPlayerName::BuildAbove(player).GetObject().Get<engine::ui::CanvasGroup>();
         deathVisual.healthBarCanvasGroup =
@@ -169,10 +205,10 @@ void PlayerTemplate::BuildVisual(engine::Object& player) {
     layering.body = visual.FindChild("Body")->Get<engine::SpriteRenderer>();
     layering.legLeft = visual.FindChild("LegLeft")->Get<engine::SpriteRenderer>();
     layering.legRight = visual.FindChild("LegRight")->Get<engine::SpriteRenderer>();
-    layering.weapon = visual.FindChild(PlayerWeaponTemplate::WeaponName)->Get<engine::SpriteRenderer>();
+    layering.weapon = visual.FindDescendant(PlayerWeaponTemplate::WeaponName)->Get<engine::SpriteRenderer>();
+    AddWornGear(visual, layering);
     layering.ApplySorting();
     visual.FindChild("Head")->Get<engine::SpriteRenderer>()->sortingOrder = HeadOrder;
-    visual.Add<AgentVisualEquipment>();
     if (!LootKit::Headless(player.GetWorld())) AddArt(visual);
 }
 

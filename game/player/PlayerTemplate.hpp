@@ -15,6 +15,12 @@ public:
     static constexpr const char* VisualRootName = "Visual";
     /// The trigger child that meets speed zones.
     static constexpr const char* SpeedSensorName = "SpeedSensor";
+    /// The worn gear's pictures under the visual root (the weapon is the held weapon's).
+    static constexpr const char* ArmorName = "Armor";
+    static constexpr const char* ShieldName = "Shield";
+    static constexpr const char* HelmetName = "Helmet";
+    static constexpr const char* BootsLeftName = "BootsLeft";
+    static constexpr const char* BootsRightName = "BootsRight";
     /// States of the body and leg animators.
     static constexpr const char* IdleState = "Idle";
     static constexpr const char* WalkState = "Walk";

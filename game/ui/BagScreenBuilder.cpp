@@ -25,6 +25,7 @@
 #include "game/ui/UIInventoryPage.hpp"
 #include "game/ui/UIInventorySlot.hpp"
 #include "game/ui/UIManager.hpp"
+#include "game/ui/UIValidDropArea.hpp"
 
 #include <array>
 #include <string>
@@ -38,7 +39,8 @@ constexpr engine::Color PanelFallback{38.0f / 255.0f, 28.0f / 255.0f, 25.0f / 25
 constexpr engine::Color SlotFallback{20.0f / 255.0f, 15.0f / 255.0f, 13.0f / 255.0f, 0.9f};
 constexpr engine::Color BorderFallback{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
 constexpr engine::Vec2 BagSize{112.0f, 96.0f};
-constexpr engine::Vec2 DescriptionSize{112.0f, 110.0f};
+/// Tall enough for the longest text, a material's recipe with its crafting hint.
+constexpr engine::Vec2 DescriptionSize{112.0f, 144.0f};
 constexpr engine::Vec2 EquipmentSize{36.0f, 140.0f};
 constexpr float IconSize = 16.0f;
 
@@ -89,6 +91,8 @@ UIInventorySlot& BuildBagSlot(engine::Object& parent) {
     engine::ui::RectOf(object).SetSizeDelta({BagScreenBuilder::SlotSize, BagScreenBuilder::SlotSize});
     Picture(world, object, "ui_slot_normal", SlotFallback);
     auto& icon = Icon(world, object);
+    // The number draws over the selection frame, which would otherwise cover it.
+    auto& border = Border(world, object);
     engine::Object& back = Placed(world, "QuantityBack", object, {1.0f, 0.0f}, {-1.0f, 1.0f}, {12.0f, 9.0f});
     auto& backImage = Picture(world, back, "ui_badge", SlotFallback);
     backImage.raycastTarget = false;
@@ -97,7 +101,6 @@ UIInventorySlot& BuildBagSlot(engine::Object& parent) {
     text.horizontalAlignment = engine::text::HorizontalAlignment::Center;
     text.verticalAlignment = engine::text::VerticalAlignment::Middle;
     text.enableWordWrapping = false;
-    auto& border = Border(world, object);
     auto& slot = object.Add<UIInventorySlot>();
     slot.itemImage = icon;
     slot.quantityTxt = text;
@@ -173,6 +176,7 @@ UIEquipmentController& BuildEquipment(engine::World& world, engine::Object& pane
     engine::Object& window = Placed(world, "Equipment", panel, {0.0f, 1.0f},
                                     {-EquipmentSize.x - 4.0f + UIInventoryDrawer::PageX, 0.0f}, EquipmentSize);
     Picture(world, window, "ui_panel", PanelFallback);
+    window.Add<UIValidDropArea>();  // a drop on the window keeps the item
     auto& equipment = window.Add<UIEquipmentController>();
     struct Row {
         EquipmentType type;
@@ -201,6 +205,7 @@ UIInventoryPage& BuildPage(engine::World& world, engine::Object& panel) {
     // At the parent's right edge, growing leftwards when a phone scales it up.
     engine::Object& window = Placed(world, "Bag", panel, {1.0f, 1.0f}, {}, BagSize);
     Picture(world, window, "ui_panel", PanelFallback);
+    window.Add<UIValidDropArea>();
     engine::Object& grid = Placed(world, "Slots", window, {0.5f, 0.5f}, {}, {BagSize.x - 8.0f, BagSize.y - 8.0f});
     auto& layout = grid.Add<engine::ui::GridLayoutGroup>();
     layout.cellSize = {BagScreenBuilder::SlotSize, BagScreenBuilder::SlotSize};

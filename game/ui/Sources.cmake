@@ -26,6 +26,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIAccountWindow.cpp
   ui/UIChat.cpp
   ui/UICombatIndicators.cpp
+  ui/UICraftGlow.cpp
   ui/UIEffectBar.cpp
   ui/UIEffectSlotHover.cpp
   ui/UIEquipmentController.cpp

@@ -4,6 +4,7 @@
 #include "engine/log/Log.hpp"
 #include "engine/ui/Image.hpp"
 
+#include "game/input/GameInput.hpp"
 #include "game/ui/KitAssets.hpp"
 #include "game/ui/MouseFollower.hpp"
 #include "game/ui/UIInventorySlot.hpp"
@@ -47,8 +48,11 @@ void UIEquipmentSlot::Deselect() {
 
 bool UIEquipmentSlot::IsSelected() const { return border && border->IsEnabled(); }
 
+// The right button, or a double tap on the same widget on a touch screen, takes the item off.
 void UIEquipmentSlot::OnPointerClick(engine::ui::PointerEventData& eventData) {
-    if (eventData.button == engine::ui::PointerButton::Right) {
+    engine::World& world = GetWorld();
+    const bool isDoubleTap = GameInput::TouchMode(world) && GameInput::IsDoubleTap(world, &GetObject(), &eventData);
+    if (eventData.button == engine::ui::PointerButton::Right || isDoubleTap) {
         OnRightClick.Invoke(*this);
         return;
     }

@@ -9,10 +9,12 @@
 #include "game/model/IItemAction.hpp"
 #include "game/model/InventorySO.hpp"
 #include "game/model/ItemPanelText.hpp"
+#include "game/model/MaterialItemSO.hpp"
 #include "game/model/RarityStyle.hpp"
 #include "game/player/NetworkEquipment.hpp"
 #include "game/player/Player.hpp"
 #include "game/player/PlayerInventory.hpp"
+#include "game/player/PlayerStats.hpp"
 #include "game/ui/ItemCompare.hpp"
 #include "game/ui/KitAssets.hpp"
 #include "game/ui/UIEquipmentController.hpp"
@@ -171,7 +173,9 @@ void UIInventoryController::HandleItemActionRequest(int index) {
     if (!inventoryData || inventoryData->GetItemAt(index).IsEmpty()) return;
     const ItemPtr definition = DefinitionAt(index);
     if (!definition) return;
-    if (const auto* equippable = dynamic_cast<const EquippableItemSO*>(definition.get())) {
+    if (dynamic_cast<const MaterialItemSO*>(definition.get())) {
+        if (auto* stats = player ? player->GetObject().Get<PlayerStats>() : nullptr) stats->CmdCraftMaterial(definition->ItemID);
+    } else if (const auto* equippable = dynamic_cast<const EquippableItemSO*>(definition.get())) {
         TryEquipItem(*equippable);
     } else if (dynamic_cast<const IItemAction*>(definition.get())) {
         if (auto* inventory = Inventory()) inventory->CmdUseItem(definition->ItemID, index);

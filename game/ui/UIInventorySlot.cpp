@@ -4,8 +4,10 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 
+#include "game/input/GameInput.hpp"
 #include "game/ui/KitAssets.hpp"
 #include "game/ui/MouseFollower.hpp"
+#include "game/ui/UICraftGlow.hpp"
 #include "game/ui/UIEquipmentSlot.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIRarityFrame.hpp"
@@ -23,6 +25,8 @@ void Show(engine::ui::Graphic* graphic, bool shown) {
 }  // namespace
 
 void UIInventorySlot::Awake() {
+    // The drag icon's copy never glows.
+    if (!GetObject().Get<UICraftGlow>() && !IsInsideMouseFollower()) GetObject().Add<UICraftGlow>();
     ResetData();
     Deselect();
 }
@@ -61,8 +65,13 @@ bool UIInventorySlot::IsInsideMouseFollower() const {
     return GetObject().GetInParent<MouseFollower>(true) != nullptr;
 }
 
+// The right button, or a double tap on a touch screen, uses the item; so does a plain click while
+// the stack glows (it crafts).
 void UIInventorySlot::OnPointerClick(engine::ui::PointerEventData& eventData) {
-    if (eventData.button == engine::ui::PointerButton::Right) {
+    engine::World& world = GetWorld();
+    const bool isDoubleTap = GameInput::TouchMode(world) && GameInput::IsDoubleTap(world, &GetObject(), &eventData);
+    const UICraftGlow* glow = GetObject().Get<UICraftGlow>();
+    if (eventData.button == engine::ui::PointerButton::Right || isDoubleTap || (glow && glow->Active())) {
         OnRightMouseBtnClick.Invoke(*this);
         return;
     }

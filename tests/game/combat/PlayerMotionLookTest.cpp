@@ -523,10 +523,11 @@ TEST(LegendaryWeaponFX, ALegendaryGlowsInItsEffectsColourAtTheSameSizeFlippedAnd
         ASSERT_TRUE(game.StepUntil([&] {
             return seen.Get<game::NetworkEquipment>()->WornId(game::EquipmentType::Weapon) == c.itemId;
         }));
-        // The worn weapon's own picture is not drawn yet: a plain sprite stands in for it.
+        // The worn weapon's own picture is what glows.
         auto& held = *seen.FindDescendant(game::PlayerWeaponTemplate::WeaponName)->Get<engine::SpriteRenderer>();
-        held.sprite = game::BountyFX::Crown();
         game.Step(2);
+        ASSERT_NE(held.sprite, nullptr);
+        EXPECT_EQ(held.sprite->name, seen.Get<game::NetworkEquipment>()->CurrentWeapon()->spriteLeft);
         const auto* legendary = seen.Get<game::LegendaryWeaponFX>();
         ASSERT_NE(legendary, nullptr);
         if (!c.isGlowing) {

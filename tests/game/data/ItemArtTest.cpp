@@ -8,6 +8,7 @@
 #include "engine/ui/UiRenderer.hpp"
 
 #include "game/data/ItemDatabase.hpp"
+#include "game/model/EquippableItemSO.hpp"
 #include "game/model/PlaceableItemSO.hpp"
 #include "game/ui/HudBuilder.hpp"
 #include "game/ui/KitAssets.hpp"
@@ -51,6 +52,34 @@ TEST(ItemArt, EveryItemsIconAndDropSpriteResolvesToADrawnPicture) {
             EXPECT_GT(OpaquePixels(*sprite), 40) << name;
         }
     }
+    EXPECT_FALSE(log.Contains("item picture missing"));
+}
+
+// Every wearable's worn pictures, for both sides and for the attack, are drawn files of their own
+// (never the icon standing in): each carries the pivot that places it on the character.
+TEST(ItemArt, EveryWornSpriteAWearableNamesResolvesToItsOwnPicture) {
+    engine::log::CaptureSink log;
+    engine::World world;
+    world.CreateObject("Database").Add<game::ItemDatabase>();
+    int wearables = 0;
+    for (const game::ItemPtr& item : game::ItemDatabase::Instance(world)->AllItems()) {
+        const auto* worn = dynamic_cast<const game::EquippableItemSO*>(item.get());
+        if (!worn) continue;
+        ++wearables;
+        SCOPED_TRACE(item->ItemID);
+        EXPECT_FALSE(worn->spriteLeft.empty());
+        EXPECT_FALSE(worn->spriteRight.empty());
+        for (const std::string& name :
+             {worn->spriteLeft, worn->spriteRight, worn->spriteLeftAttack, worn->spriteRightAttack}) {
+            if (name.empty()) continue;
+            const engine::SpritePtr sprite = game::KitAssets::Sprite(world, name);
+            ASSERT_NE(sprite, nullptr) << name;
+            EXPECT_EQ(sprite->name, name);
+            EXPECT_TRUE(sprite->pivot.x != 0.5f || sprite->pivot.y != 0.5f) << name;
+            EXPECT_GT(OpaquePixels(*sprite), 20) << name;
+        }
+    }
+    EXPECT_GT(wearables, 0);
     EXPECT_FALSE(log.Contains("item picture missing"));
 }
 

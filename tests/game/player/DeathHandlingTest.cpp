@@ -20,6 +20,9 @@
 
 namespace {
 
+/// The body's four parts and the six worn pictures fade together.
+constexpr std::size_t FadedParts = 10;
+
 using combattest::CombatGame;
 using game::DamagePopup;
 using game::Health;
@@ -93,8 +96,8 @@ TEST(DeathHandling, EveryClientFreezesTheBodyWhileTheDedicatedServerLeavesItAlon
     EXPECT_EQ(BodyOf(*game.Server(1)), Free);
     game.Step(60);
     EXPECT_EQ(BodyOf(*game.Server(1)), Free);
-    EXPECT_EQ(AlphasOf(*game.Server(1)->Get<game::PlayerDeathVisual>()), (std::vector<float>(4, 1.0f)));
-    EXPECT_EQ(AlphasOf(*game.Seen(2, 1)->Get<game::PlayerDeathVisual>()), (std::vector<float>(4, 0.0f)));
+    EXPECT_EQ(AlphasOf(*game.Server(1)->Get<game::PlayerDeathVisual>()), (std::vector<float>(FadedParts, 1.0f)));
+    EXPECT_EQ(AlphasOf(*game.Seen(2, 1)->Get<game::PlayerDeathVisual>()), (std::vector<float>(FadedParts, 0.0f)));
     for (int viewer = 0; viewer < 3; ++viewer) {
         EXPECT_EQ(game.Seen(viewer, 1)->Get<engine::RigidBody>()->Velocity(), engine::Vec2{});
     }
@@ -111,7 +114,7 @@ TEST(DeathHandling, ADeathArrivingInTheLobbyIsLoggedAndIgnored) {
     ASSERT_TRUE(game.StepUntil([&] { return log.Count(game::PlayerDeathHandler::AlreadyInLobbyLine) == 2; }));
     game.Step(60);
     EXPECT_TRUE(AllSee(game, 1, FreeOnClient));
-    EXPECT_EQ(AlphasOf(*game.Seen(0, 1)->Get<game::PlayerDeathVisual>()), (std::vector<float>(4, 1.0f)));
+    EXPECT_EQ(AlphasOf(*game.Seen(0, 1)->Get<game::PlayerDeathVisual>()), (std::vector<float>(FadedParts, 1.0f)));
     EXPECT_EQ(log.Count(game::PlayerDeathHandler::AlreadyInLobbyLine), 2);
 }
 
@@ -165,7 +168,7 @@ TEST(DeathHandling, TheCharacterFadesOutOverTheFadeDurationFromTheBarsAlpha) {
     game.SeatAll();
     engine::Object& seen = *game.Seen(0, 1);
     auto& visual = *seen.Get<game::PlayerDeathVisual>();
-    ASSERT_EQ(visual.renderers.size(), 4U);
+    ASSERT_EQ(visual.renderers.size(), FadedParts);
     visual.fadeDuration = 0.5f;
     visual.renderers[1]->color = {0.2f, 0.4f, 0.6f, 1.0f};
     const Plates plates = AddPlates(seen);
@@ -182,7 +185,7 @@ TEST(DeathHandling, TheCharacterFadesOutOverTheFadeDurationFromTheBarsAlpha) {
     EXPECT_NEAR(plates.bar->alpha, 0.5f * halfway, 1e-5f);
     EXPECT_NEAR(plates.name->alpha, 0.5f * halfway, 1e-5f);
     game.Step(13);
-    EXPECT_EQ(AlphasOf(visual), (std::vector<float>(4, 0.0f)));
+    EXPECT_EQ(AlphasOf(visual), (std::vector<float>(FadedParts, 0.0f)));
     EXPECT_EQ(plates.bar->alpha, 0.0f);
     EXPECT_EQ(plates.name->alpha, 0.0f);
     // The colour stays; only the alpha went.
