@@ -23,9 +23,11 @@ list(APPEND QV_GAME_SOURCES
   ui/PictureAssets.cpp
   ui/RangeRing.cpp
   ui/ScreenFader.cpp
+  ui/SettingsScreenBuilder.cpp
   ui/UIAccountWindow.cpp
   ui/UIChat.cpp
   ui/UICombatIndicators.cpp
+  ui/UICopy.cpp
   ui/UIEffectBar.cpp
   ui/UIEffectSlotHover.cpp
   ui/UIEquipmentController.cpp
@@ -57,6 +59,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIPlayerVisibility.cpp
   ui/UIRarityFrame.cpp
   ui/UIRoots.cpp
+  ui/UIScreenSize.cpp
   ui/UIShopWindow.cpp
   ui/UISettingsHelp.cpp
   ui/UISkillBar.cpp
@@ -70,4 +73,5 @@ list(APPEND QV_GAME_SOURCES
   ui/UIZoneTimer.cpp
   ui/UIZoneWarning.cpp
   ui/WindowKit.cpp
+  ui/WindowScale.cpp
 )
