@@ -49,6 +49,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIMatchCountdown.cpp
   ui/UIMerchant.cpp
   ui/UIMinimap.cpp
+  ui/UIMusicSelector.cpp
   ui/UIMessage.cpp
   ui/UIPartyInvite.cpp
   ui/UIPickupFeed.cpp
