@@ -18,6 +18,7 @@
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/Player.hpp"
 #include "game/ui/LobbyLayout.hpp"
+#include "game/ui/UIManager.hpp"
 #include "game/ui/UIAccountWindow.hpp"
 #include "game/ui/UILobby.hpp"
 #include "game/ui/UIMessage.hpp"
@@ -27,6 +28,7 @@
 #include "tests/game/lobby/screens/ScreenSupport.hpp"
 #include "tests/support/BackendFixture.hpp"
 #include "tests/support/GameFixture.hpp"
+#include "tests/support/MatchSetup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,39 @@ TEST_F(SettingsLobby, TheMusicButtonCopiesTheSettingsButtonAndStepsThroughTheTra
     EXPECT_EQ(Toast(), "Tavern Tune (music is off - press M)");
     fixture->Step();
     EXPECT_EQ(selector->Label()->text, "1/3");
+}
+
+TEST_F(SettingsLobby, InAMatchTheCornerButtonsOpenSettingsAndHelpClearOfTheMinimapAndCounter) {
+    testsupport::SeatInMatch(fixture->Server(), 0, {&ServerRecord().GetObject()});
+    ASSERT_TRUE(fixture->StepUntil([this] {
+        return game::Player::LocalPlayer(Client())->GetObject().Get<game::LobbyPlayer>()->IsInMatch();
+    }));
+    // The menus switch as the match transition switches them.
+    game::UIManager::Instance(Client())->ShowMatchMenu(true);
+    game::UILobby::Instance(Client())->ShowLobbyMenu(false);
+    fixture->Step();
+    engine::Object& corner = *Settings().matchButtons.Get();
+    ASSERT_TRUE(corner.IsActiveInHierarchy());
+    const Rect buttons = ScreenRectOf(corner);
+    for (const char* name : {"MatchMenu", "Visual"}) {
+        for (ui::RectTransform* rect : Client().FindAll<ui::RectTransform>()) {
+            if (rect->GetObject().Name() != name) continue;
+            EXPECT_FALSE(Overlap(buttons, ScreenRectOf(rect->GetObject()))) << name;
+        }
+    }
+    EXPECT_FALSE(Save("settings_match_corner_x2").empty());
+
+    Click(*corner.FindChild("MatchSettingsButton"));
+    EXPECT_TRUE(Panel().IsActiveSelf());
+    Click(*corner.FindChild("MatchHelpButton"));
+    EXPECT_FALSE(Panel().IsActiveSelf());
+    EXPECT_TRUE(Settings().helpPanel->IsActiveSelf());
+
+    testsupport::SeatInLobby(ServerRecord().GetObject());
+    ASSERT_TRUE(fixture->StepUntil([this] {
+        return game::Player::LocalPlayer(Client())->GetObject().Get<game::LobbyPlayer>()->IsInLobby();
+    }));
+    EXPECT_FALSE(corner.IsActiveSelf());
 }
 
 }  // namespace
