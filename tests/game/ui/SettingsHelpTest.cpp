@@ -238,7 +238,7 @@ TEST_F(SettingsHelpTest, VolumeButtonsStepByATenthAndOnlyTheMusicRowPlaysNoSampl
     EXPECT_EQ(settings->shakeText->text, "OFF");
 }
 
-TEST_F(SettingsHelpTest, PanelsOpenAloneWithTheirSoundsAndF1AndEscapeFollowTheChatAndWhatIsOpen) {
+TEST_F(SettingsHelpTest, PanelsOpenAloneWithTheirSoundsAndF1AndEscapeFollowWhatIsOpen) {
     EXPECT_FALSE(settings->IsOpen());
     EXPECT_FALSE(settings->dim->IsActiveSelf());
     Press(KeyCode::Escape);

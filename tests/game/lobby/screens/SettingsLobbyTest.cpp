@@ -20,6 +20,7 @@
 #include "game/ui/LobbyLayout.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIAccountWindow.hpp"
+#include "game/ui/UIChat.hpp"
 #include "game/ui/UILobby.hpp"
 #include "game/ui/UIMessage.hpp"
 #include "game/ui/UIMusicSelector.hpp"
@@ -155,6 +156,26 @@ TEST_F(SettingsLobby, TheTopBarsSettingsButtonOpensTheExtendedPanelWhoseRowsReac
     Click(*Panel().FindChild("AccountButton"));
     EXPECT_FALSE(Settings().IsOpen());
     EXPECT_TRUE(game::UIAccountWindow::IsOpen(Client()));
+}
+
+TEST_F(SettingsLobby, F1OpensTheHelpButNotWhileTypingInChat) {
+    auto& input = Client().Service<engine::input::Input>();
+    const auto pressF1 = [&] {
+        input.BeginFrame(0.02f);
+        input.PressKey(engine::input::KeyCode::F1);
+        fixture->Step();
+        input.BeginFrame(0.02f);
+        input.ReleaseKey(engine::input::KeyCode::F1);
+    };
+    game::UIChat* chat = game::UIChat::Instance(Client());
+    ASSERT_NE(chat, nullptr);
+    chat->StartTyping();
+    ASSERT_TRUE(chat->IsTyping());
+    pressF1();
+    EXPECT_FALSE(Settings().IsOpen());
+    chat->StopTyping();
+    pressF1();
+    EXPECT_TRUE(Settings().helpPanel->IsActiveSelf());
 }
 
 TEST_F(SettingsLobby, UnderTouchControlsThePanelNamesNoKey) {
