@@ -77,11 +77,15 @@ protected:
     void SetUp() override {
         setenv("QUORVANE_SERVER_KEY", backend.ServerKey().c_str(), 1);
         fixture = std::make_unique<testsupport::GameFixture>(testsupport::GameFixtureDef{
-            .clientCount = 1, .backendUrl = backend.BaseUrl(), .setup = [](engine::World& world, const auto&) {
-                if (!world.app.IsHeadless()) {
-                    ASSERT_NE(screentest::OpenScreen(world, 2), nullptr);
-                }
-            }});
+            .clientCount = 1,
+            .backendUrl = backend.BaseUrl(),
+            .setup =
+                [](engine::World& world, const auto&) {
+                    if (!world.app.IsHeadless()) {
+                        ASSERT_NE(screentest::OpenScreen(world, 2), nullptr);
+                    }
+                },
+            .hasSeenTouchHelp = false});
         ASSERT_TRUE(fixture->StartServer());
         ASSERT_GT(backend.CreateUser(Name, Password), 0);
         const auto login = testsupport::LoginToBackend(backend.BaseUrl(), Name, Password);
@@ -181,7 +185,7 @@ TEST_F(SettingsLobby, F1OpensTheHelpButNotWhileTypingInChat) {
 TEST_F(SettingsLobby, UnderTouchControlsThePanelNamesNoKey) {
     game::GameInput::SetForceTouch(Client(), true, false);
     fixture->Step(2);
-    Settings().CloseAll();  // the one-time touch help opened by itself
+    ASSERT_TRUE(Settings().helpPanel->IsActiveSelf()) << "the one-time touch help on a fresh install";
     Settings().ToggleSettings();
     ASSERT_TRUE(Settings().IsOpen());
     EXPECT_EQ(Panel().FindChild("HelpButton")->GetInChildren<ui::Text>(true)->text, "CONTROLS");
