@@ -6,8 +6,10 @@
 #include "game/audio/GameSettings.hpp"
 #include "game/data/ItemDatabase.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
+#include "game/player/Player.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace game {
 namespace {
@@ -64,6 +66,24 @@ void Cosmetics::SetSavedChoice(engine::World& world, Kind kind, int index) {
     engine::Preferences& store = GameSettings::Store(world);
     store.SetInt(PrefKeyOf(kind), index);
     store.Save();
+}
+
+LobbyPlayer* Cosmetics::LocalLobbyPlayer(const engine::World& world) {
+    const Player* player = Player::LocalPlayer(world);
+    return player ? player->GetObject().Get<LobbyPlayer>() : nullptr;
+}
+
+void Cosmetics::Wear(engine::World& world, Kind kind, int index) {
+    LobbyPlayer* record = LocalLobbyPlayer(world);
+    if (!record) return;
+    SetSavedChoice(world, kind, index);
+    const auto wire = static_cast<std::uint8_t>(index);
+    switch (kind) {
+        case Kind::Look: record->CmdSetAppearance(wire); return;
+        case Kind::Face: record->CmdSetFace(wire); return;
+        case Kind::Trail: break;
+    }
+    record->CmdSetTrail(wire);
 }
 
 }  // namespace game

@@ -45,6 +45,11 @@ public:
     [[nodiscard]] static int SavedChoice(engine::World& world, Kind kind);
     /// Writes and saves the choice at once; a failed save is ignored.
     static void SetSavedChoice(engine::World& world, Kind kind, int index);
+
+    /// The local player's lobby record; none before the connection and after a logout.
+    [[nodiscard]] static LobbyPlayer* LocalLobbyPlayer(const engine::World& world);
+    /// Stores the choice and sends it to the server; nothing without a local lobby record.
+    static void Wear(engine::World& world, Kind kind, int index);
 };
 
 }  // namespace game

@@ -73,6 +73,8 @@ public:
     engine::Task GetInventoryRoutine(int connectionId, std::string token, std::string sessionId);
     engine::Task SaveInventoryRoutine();
 
+    /// False only before the component has woken.
+    [[nodiscard]] bool HasInventoryData() const { return inventoryData != nullptr; }
     [[nodiscard]] InventorySO& InventoryData() { return *inventoryData; }
     [[nodiscard]] const InventorySO& InventoryData() const { return *inventoryData; }
     [[nodiscard]] bool IsInventoryReady() const { return isInventoryReady; }

@@ -38,6 +38,7 @@
 #include "game/ui/UIFriendsWindow.hpp"
 #include "game/ui/UISkillBar.hpp"
 #include "game/ui/UIInventoryDrawer.hpp"
+#include "game/ui/UIMusicSelector.hpp"
 #include "game/ui/UIUpdateCheck.hpp"
 #include "game/visuals/CloudShadowLayer.hpp"
 
@@ -77,6 +78,7 @@ void Bootstrap(engine::World& world, const GameOptions& options) {
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UICombatIndicators::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UISkillBar::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &PerfOverlay::Boot);
+    world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIMusicSelector::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &UIFriendsWindow::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &NoticeBoard::Boot);
     world.AddStartupHook(engine::StartupStage::AfterFirstScene, &LobbyLayout::Boot);

@@ -30,6 +30,7 @@
 #include "game/ui/KitAssets.hpp"
 #include "game/ui/KitStyle.hpp"
 #include "game/ui/MatchScreensBuilder.hpp"
+#include "game/ui/SettingsScreenBuilder.hpp"
 #include "game/ui/UILobby.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIMerchant.hpp"
@@ -61,7 +62,8 @@ constexpr float RowSpacing = 2.0f;
 constexpr float ListWidth = 244.0f;  // the row columns and the insets beside them
 constexpr float ListInset = 8.0f;
 constexpr float ListTop = 34.0f;
-constexpr float TopBarWidth = 596.0f;  // clear of the logout button in the top-right corner
+constexpr float TopBarWidth = 572.0f;  // clear of the settings and logout buttons in the top-right corner
+constexpr float SettingsButtonSide = 24.0f;
 constexpr float TabRowWidth = 140.0f;
 constexpr float AccountWidth = 300.0f;
 constexpr float NameWidth = 96.0f;
@@ -305,6 +307,13 @@ void BuildModeTabs(engine::World& world, engine::Object& menu, UILobby& lobby) {
     lobby.teamDeathmatchToggle = team;
 }
 
+/// Beside the top bar's right end, left of the logout button; the music selector copies it.
+void BuildSettingsButton(engine::World& world, engine::Object& menu) {
+    engine::Object& button = SettingsScreenBuilder::BuildSettingsButton(world, menu, "UIK_SettingsButton");
+    auto& rect = ui::RectOf(button);
+    rect.Place({1.0f, 1.0f}, {-32.0f, -6.0f}, {SettingsButtonSide, SettingsButtonSide});
+}
+
 /// The list panel hangs on the left below the top bar, above the chat: the right side below the
 /// bar belongs to the bag page and the equipment beside it. Its rows scroll inside a clipped view.
 void BuildPlayerList(engine::World& world, engine::Object& menu, UILobby& lobby) {
@@ -365,6 +374,7 @@ engine::Object& BuildLobbyPanel(engine::World& world, engine::Object& canvas, UI
     engine::Object& panel = Stretched(world, "UIK_LobbyPanel", canvas);
     engine::Object& menu = Stretched(world, "UIK_LobbyMenu", panel);
     BuildModeTabs(world, menu, lobby);
+    BuildSettingsButton(world, menu);
     BuildPlayerList(world, menu, lobby);
     BuildReadyButton(world, menu, lobby);
     lobby.lobbyMenu = menu;
@@ -400,6 +410,7 @@ LobbyScreenObjects LobbyScreens::Build(engine::World& world) {
     login.loginManager = manager;
     WireHud(world, lobby, manager);
     MatchScreensBuilder::Build(world);
+    SettingsScreenBuilder::Build(world);
     return {&login, &lobby, &manager};
 }
 

@@ -23,6 +23,7 @@
 
 #include "game/audio/GameSettings.hpp"
 #include "game/audio/MatchAtmosphere.hpp"
+#include "game/audio/ArenaAmbience.hpp"
 #include "game/audio/TavernAmbience.hpp"
 #include "game/input/GameInput.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
@@ -415,6 +416,7 @@ void PerfDebug::ToggleAmbience(engine::World& world) {
     PerfDebugState& state = StateOf(world);
     state.ambienceOff = !state.ambienceOff;
     SetEnabledEverywhere<MatchAtmosphere>(world, !state.ambienceOff);
+    SetEnabledEverywhere<ArenaAmbience>(world, !state.ambienceOff);
     SetEnabledEverywhere<TavernAmbience>(world, !state.ambienceOff);
 }
 

@@ -6,12 +6,19 @@
 #include "engine/render/Texture.hpp"
 
 #include "game/drop_loot/LootKit.hpp"
+#include "game/lobby/LobbyPlayer.hpp"
+#include "game/model/InventorySO.hpp"
+#include "game/model/PlaceableItemSO.hpp"
+#include "game/placeables/Placeable.hpp"
+#include "game/player/Player.hpp"
+#include "game/player/PlayerInventory.hpp"
 #include "game/ui/UIManager.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <string>
 
 namespace game {
 
@@ -24,10 +31,45 @@ constexpr float DashCover = 0.6f;
 constexpr engine::Color32 InnerEdge{40, 28, 22, 200};
 constexpr engine::Color32 Outer{255, 255, 255, 255};
 constexpr engine::Color32 Clear{0, 0, 0, 0};
+constexpr float FeetOffset = -0.15625f;  // 5 pixels below the player's position
+constexpr float PulseBase = 0.45f;
+constexpr float PulseDepth = 0.25f;
+constexpr float PulseRate = 4.0f;
+
+/// What a placed object's template says of its reach.
+struct PlaceableReach {
+    float radius = 0.0f;
+    engine::Color color = engine::Color::White;
+};
 
 struct RangeRingState {
     engine::Handle<RangeRing> instance;
+    /// By template name, looked up once: the template built under an inactive holder (so nothing
+    /// of it wakes), read and destroyed again.
+    std::map<std::string, PlaceableReach, std::less<>> reaches;
 };
+
+PlaceableReach ReachOf(engine::World& world, RangeRingState& state, const std::string& prefab) {
+    if (const auto found = state.reaches.find(prefab); found != state.reaches.end()) return found->second;
+    PlaceableReach reach;
+    if (world.HasTemplate(prefab)) {
+        engine::Object& holder = world.CreateObject("RangeRingTemplate");
+        holder.SetActive(false);
+        if (engine::Object* built = world.Instantiate(prefab, {}, &holder)) {
+            if (const auto* placeable = built->Get<Placeable>()) reach = {placeable->EffectRadius(), placeable->RingColor()};
+        }
+        world.Destroy(holder);
+    }
+    state.reaches.emplace(prefab, reach);
+    return reach;
+}
+
+/// The bag the local player carries; none before the player exists.
+const InventorySO* LocalBag(const engine::World& world) {
+    const Player* player = Player::LocalPlayer(world);
+    const auto* inventory = player ? player->GetObject().Get<PlayerInventory>() : nullptr;
+    return inventory && inventory->HasInventoryData() ? &inventory->InventoryData() : nullptr;
+}
 
 /// Halves to even, as the current rounding mode does by default.
 int RoundHalfEven(float value) { return static_cast<int>(std::nearbyint(value)); }
@@ -113,11 +155,27 @@ void RangeRing::LateUpdate() {
 }
 
 void RangeRing::UpdatePreview() {
-    const UIManager* hub = UIManager::Instance(GetWorld());
+    engine::World& world = GetWorld();
+    const UIManager* hub = UIManager::Instance(world);
     const engine::Object* bagPage = hub ? hub->inventoryUI.Get() : nullptr;
     if (!bagPage || !bagPage->IsActiveInHierarchy()) previewItem = nullptr;
-    // No placed object reports an effect radius yet, so there is nothing to preview.
-    if (engine::SpriteRenderer* renderer = preview.Get()) renderer->SetEnabled(false);
+    const InventorySO* bag = LocalBag(world);
+    if (previewItem && bag && bag->FindFirstIndexByID(previewItem->ItemID) < 0) previewItem = nullptr;
+    const auto* placeable = dynamic_cast<const PlaceableItemSO*>(previewItem);
+    const PlaceableReach reach =
+        placeable ? ReachOf(world, world.Service<RangeRingState>(), placeable->Prefab()) : PlaceableReach{};
+    const Player* player = Player::LocalPlayer(world);
+    const auto* record = player ? player->GetObject().Get<LobbyPlayer>() : nullptr;
+    const bool shown = reach.radius > 0.0f && record && record->IsInMatch();
+    engine::SpriteRenderer* renderer = preview.Get();
+    if (!renderer) return;
+    renderer->SetEnabled(shown);
+    if (!shown) return;
+    renderer->sprite = RingSprite(reach.radius);
+    const engine::Vec3 feet = player->GetObject().Position() + engine::Vec3{0.0f, FeetOffset, 0.0f};
+    renderer->GetObject().SetPosition(LootKit::Snap(feet));
+    const auto pulse = static_cast<float>(std::sin(PulseRate * world.GetTime().unscaledTime));
+    renderer->color = {reach.color.r, reach.color.g, reach.color.b, PulseBase + PulseDepth * pulse};
 }
 
 void RangeRing::StartFlash(engine::Object& follow, float radius, engine::Color color, float duration) {

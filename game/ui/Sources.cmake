@@ -23,9 +23,11 @@ list(APPEND QV_GAME_SOURCES
   ui/PictureAssets.cpp
   ui/RangeRing.cpp
   ui/ScreenFader.cpp
+  ui/SettingsScreenBuilder.cpp
   ui/UIAccountWindow.cpp
   ui/UIChat.cpp
   ui/UICombatIndicators.cpp
+  ui/UICopy.cpp
   ui/UICraftGlow.cpp
   ui/UIEffectBar.cpp
   ui/UIEffectSlotHover.cpp
@@ -48,6 +50,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIMatchCountdown.cpp
   ui/UIMerchant.cpp
   ui/UIMinimap.cpp
+  ui/UIMusicSelector.cpp
   ui/UIMessage.cpp
   ui/UIPartyInvite.cpp
   ui/UIPickupFeed.cpp
@@ -58,6 +61,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UIPlayerVisibility.cpp
   ui/UIRarityFrame.cpp
   ui/UIRoots.cpp
+  ui/UIScreenSize.cpp
   ui/UIShopWindow.cpp
   ui/UISettingsHelp.cpp
   ui/UISkillBar.cpp
@@ -72,4 +76,5 @@ list(APPEND QV_GAME_SOURCES
   ui/UIZoneTimer.cpp
   ui/UIZoneWarning.cpp
   ui/WindowKit.cpp
+  ui/WindowScale.cpp
 )

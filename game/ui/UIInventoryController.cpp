@@ -17,6 +17,7 @@
 #include "game/player/PlayerStats.hpp"
 #include "game/ui/ItemCompare.hpp"
 #include "game/ui/KitAssets.hpp"
+#include "game/ui/RangeRing.hpp"
 #include "game/ui/UIEquipmentController.hpp"
 #include "game/ui/UIEquipmentSlot.hpp"
 #include "game/ui/UIInventoryPage.hpp"
@@ -148,11 +149,13 @@ void UIInventoryController::HandleDescriptionRequest(int index) {
     UIInventoryPage* page = inventoryUI.Get();
     if (!page) return;
     if (!inventoryData || inventoryData->GetItemAt(index).IsEmpty()) {
+        RangeRing::SetPreview(GetWorld(), nullptr);
         page->ResetSelection();
         return;
     }
     const ItemPtr definition = DefinitionAt(index);
     if (!definition) return;
+    RangeRing::SetPreview(GetWorld(), definition.get());
     std::string composed = BuildDescription(*definition);
     const std::string comparison = ItemCompare::Build(definition.get(), equipmentNetwork.Get());
     if (!comparison.empty()) composed = TrimEnd(std::move(composed)) + "\n" + comparison;

@@ -14,6 +14,7 @@
 #include "game/network/ClientSession.hpp"
 #include "game/scenes/Bootstrap.hpp"
 #include "game/scenes/LobbySceneBuilder.hpp"
+#include "game/ui/UISettingsHelp.hpp"
 
 #include <unistd.h>
 
@@ -64,6 +65,9 @@ std::unique_ptr<engine::World> GameFixture::MakeWorld(bool isServer) {
     const game::GameOptions options = Options(isServer);
     game::Bootstrap(*world, options);
     if (def.setup) def.setup(*world, options);
+    // In memory, in the store the test gave its clients; a World without one gets nothing.
+    auto* prefs = world->FindService<engine::Preferences>();
+    if (def.hasSeenTouchHelp && prefs && !isServer) prefs->SetInt(game::UISettingsHelp::TouchHelpPref, 1);
     world->Start(game::LobbySceneBuilder::SceneName);
     return world;
 }

@@ -28,6 +28,9 @@ struct GameFixtureDef {
     /// The server's key file; none: no file is named.
     std::optional<std::string> keyFilePath = std::nullopt;
     bool isServerBatchMode = false;
+    /// The clients start as players who have had the one-time touch help, so that it opens over
+    /// none of the screens a touch test taps; false: it opens as on a fresh install.
+    bool hasSeenTouchHelp = true;
 };
 
 /// The game's own lobby scene in a server World and client Worlds, joined by a memory network

@@ -10,8 +10,10 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiRenderer.hpp"
 
+#include "game/audio/ArenaAmbience.hpp"
 #include "game/audio/GameSettings.hpp"
 #include "game/audio/MatchAtmosphere.hpp"
+#include "game/audio/TavernAmbience.hpp"
 #include "game/combat/CombatFX.hpp"
 #include "game/ui/PerfDebug.hpp"
 #include "game/ui/PerfOverlay.hpp"
@@ -26,6 +28,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -224,15 +227,17 @@ TEST_F(PerfDebugTest, ButtonsStepTheirSettingLogItAndRelabel) {
 }
 
 TEST_F(PerfDebugTest, TheAmbienceSwitchReachesInactiveObjectsAndParticlesStopSpawning) {
-    game::MatchAtmosphere* atmosphere = nullptr;
+    std::vector<engine::Component*> ambience;
     world.Build("Atmosphere", [&](engine::Object& object) {
-        atmosphere = &object.Add<game::MatchAtmosphere>();
+        ambience.push_back(&object.Add<game::MatchAtmosphere>());
+        ambience.push_back(&object.Add<game::ArenaAmbience>());
+        ambience.push_back(&object.Add<game::TavernAmbience>());
         object.SetActive(false);
     });
     PerfDebug::Press(world, PerfDebug::Button::Ambience);
-    EXPECT_FALSE(atmosphere->IsEnabled());
+    for (const engine::Component* part : ambience) EXPECT_FALSE(part->IsEnabled());
     PerfDebug::Press(world, PerfDebug::Button::Ambience);
-    EXPECT_TRUE(atmosphere->IsEnabled());
+    for (const engine::Component* part : ambience) EXPECT_TRUE(part->IsEnabled());
 
     game::CombatFX::Sparks(world, {0.0f, 0.0f}, {1.0f, 0.0f}, 6, engine::Color::White);
     const std::size_t made = game::CombatFX::Get(world)->Particles().size();
