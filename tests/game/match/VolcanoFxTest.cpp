@@ -263,7 +263,7 @@ TEST_F(VolcanoScene, RumblesEruptsOnceRepaintsAtItsPaceAndIsGoneAtForty) {
             EXPECT_FLOAT_EQ(shake->Intensity(), 0.7f);
         }
         lastRemaining = shake->Remaining();
-        const bool isBlasting = Client().Find(game::BombFx::ObjectName) != nullptr;
+        const bool isBlasting = Client().Find(game::BombFx::BlastName) != nullptr;
         blasts += isBlasting && !wasBlasting ? 1 : 0;
         wasBlasting = isBlasting;
         if (picture.Version() != version) ++repaintsInSecond[static_cast<int>(std::floor(Age() + 1e-6))];
