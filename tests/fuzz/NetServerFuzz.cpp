@@ -90,13 +90,14 @@ ServerRig& Rig() {
 /// One peer's visit: it connects, sends the input's messages and leaves.
 class Visit {
 public:
+    // Bots join and leave with the matches earlier visits queued for, in any frame, so the new
+    // connection is told by its id (peers count up from the newest, bots down below zero).
     explicit Visit(ServerRig& rig) : rig(rig), peer(rig.network) {
-        const std::size_t before = Server().Connections().size();
+        const int newestBefore = NewestConnectionId();
         if (!peer.ClientConnect("127.0.0.1", fuzz::FuzzGameWorld::Port)) std::abort();
         Frame();
-        const auto connections = Server().Connections();
-        if (connections.size() != before + 1) std::abort();
-        connectionId = connections.back()->ConnectionId();
+        connectionId = NewestConnectionId();
+        if (connectionId <= newestBefore) std::abort();
     }
 
     // What the authenticator does once the backend confirmed the login, and what a real client
@@ -153,6 +154,11 @@ public:
 
 private:
     net::NetworkServer& Server() { return rig.server.Manager().Server(); }
+
+    int NewestConnectionId() {
+        const auto connections = Server().Connections();
+        return connections.empty() ? 0 : connections.back()->ConnectionId();
+    }
 
     void Frame() {
         rig.server.World().Step(FrameSeconds);
