@@ -149,6 +149,8 @@ public:
         Frame();
         peer.ClientDisconnect();
         for (int i = 0; i < 16 && Server().FindConnection(connectionId); ++i) Frame();
+        // A connection the server keeps after its peer left would hold a slot for good.
+        if (Server().FindConnection(connectionId)) std::abort();
         Frame();
     }
 
