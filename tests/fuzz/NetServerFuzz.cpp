@@ -12,10 +12,10 @@
 //   4  a Ready or, for odd first bytes, an AddPlayer
 //   5  time passes: (1 + first byte % 64) thirds of a second
 // Messages go out as one burst, which the server takes in its next frame; time passing ends a
-// burst. At the end the peer leaves and the server runs on until the connection is gone, so its
-// leaving is fuzzed as well. Building the World costs far more than an input, so one World serves
-// many inputs, each on a connection of its own, and is built anew once it holds more objects than
-// its scene or has served a while.
+// burst. At the end the peer leaves and the server runs on until the connection is gone (at most 16
+// frames, else the target stops), so its leaving is fuzzed as well. Building the World costs far
+// more than an input, so one World serves many inputs, each on a connection of its own, and is
+// built anew once it holds more objects than its scene or has served a while.
 
 #include "engine/core/Object.hpp"
 
