@@ -74,7 +74,7 @@ constexpr float ShownCooldownSeconds = 0.3f;
 constexpr float MerchantGrowth = 0.25f;
 constexpr float BagGap = 4.0f;
 
-struct Registry {
+struct TouchControlsRegistry {
     engine::Handle<TouchControls> instance;
 };
 
@@ -136,11 +136,11 @@ void TouchControls::Boot(engine::World& world) {
     if (world.app.IsHeadless() || Instance(world)) return;
     engine::Object& object = world.CreateObject("TouchControls");
     world.SetPersistent(object);
-    world.Service<Registry>().instance = object.Add<TouchControls>();
+    world.Service<TouchControlsRegistry>().instance = object.Add<TouchControls>();
 }
 
 TouchControls* TouchControls::Instance(const engine::World& world) {
-    const auto* registry = world.FindService<Registry>();
+    const auto* registry = world.FindService<TouchControlsRegistry>();
     return registry ? registry->instance.Get() : nullptr;
 }
 

@@ -94,7 +94,8 @@ int MatchManager::SetBountyForTest() {
     for (Match* match : games->AllMatches()) {
         if (!match->hasStarted || match->goTime < 0.0) continue;
         std::vector<LobbyPlayer*> alive = AliveEntries(*match);
-        std::ranges::stable_partition(alive, [](const LobbyPlayer* player) { return player->isBot.Get(); });
+        std::stable_partition(alive.begin(), alive.end(),
+                              [](const LobbyPlayer* player) { return player->isBot.Get(); });
         if (alive.empty()) continue;
         SetBounty(*match, *alive.front());
         ++acted;

@@ -21,7 +21,7 @@ namespace ui = engine::ui;
 constexpr float SmallestScale = 0.01f;
 constexpr float SmallestParentScale = 1e-4f;
 
-struct Registry {
+struct KeyboardAvoiderRegistry {
     engine::Handle<KeyboardAvoider> instance;
     /// By the field's object instance id.
     std::map<std::uint64_t, KeyboardAvoider::Rule> rules;
@@ -45,22 +45,22 @@ void KeyboardAvoider::Boot(engine::World& world) {
     if (world.app.IsHeadless() || !world.app.IsMobile() || Instance(world)) return;
     engine::Object& object = world.CreateObject("KeyboardAvoider");
     world.SetPersistent(object);
-    world.Service<Registry>().instance = object.Add<KeyboardAvoider>();
+    world.Service<KeyboardAvoiderRegistry>().instance = object.Add<KeyboardAvoider>();
 }
 
 KeyboardAvoider* KeyboardAvoider::Instance(const engine::World& world) {
-    const auto* registry = world.FindService<Registry>();
+    const auto* registry = world.FindService<KeyboardAvoiderRegistry>();
     return registry ? registry->instance.Get() : nullptr;
 }
 
 void KeyboardAvoider::Register(ui::InputField* field, ui::RectTransform* move, ui::RectTransform* keepVisible) {
     if (!field) return;
-    field->GetWorld().Service<Registry>().rules[field->GetObject().InstanceId()] =
+    field->GetWorld().Service<KeyboardAvoiderRegistry>().rules[field->GetObject().InstanceId()] =
         Rule{engine::Handle<ui::RectTransform>(move), engine::Handle<ui::RectTransform>(keepVisible)};
 }
 
 const KeyboardAvoider::Rule* KeyboardAvoider::RuleOf(const ui::InputField& field) {
-    const auto* registry = field.GetWorld().FindService<Registry>();
+    const auto* registry = field.GetWorld().FindService<KeyboardAvoiderRegistry>();
     if (!registry) return nullptr;
     const auto found = registry->rules.find(field.GetObject().InstanceId());
     return found == registry->rules.end() ? nullptr : &found->second;

@@ -32,7 +32,7 @@ constexpr float UnknownDensityThreshold = 32.0f;
 constexpr int SmallestThreshold = 10;
 constexpr float SmallestWorldScale = 1e-4f;
 
-struct Registry {
+struct MobileSetupRegistry {
     engine::Handle<MobileSetup> instance;
 };
 
@@ -69,11 +69,11 @@ void MobileSetup::Boot(engine::World& world) {
     if (world.app.IsMobile()) ApplyDeviceSettings(world);
     engine::Object& object = world.CreateObject("MobileSetup");
     world.SetPersistent(object);
-    world.Service<Registry>().instance = object.Add<MobileSetup>();
+    world.Service<MobileSetupRegistry>().instance = object.Add<MobileSetup>();
 }
 
 MobileSetup* MobileSetup::Instance(const engine::World& world) {
-    const auto* registry = world.FindService<Registry>();
+    const auto* registry = world.FindService<MobileSetupRegistry>();
     return registry ? registry->instance.Get() : nullptr;
 }
 

@@ -70,8 +70,10 @@ void UIFriendsWindow::Boot(engine::World& world) {
 void UIFriendsWindow::Booter::Update() {
     engine::World& world = GetWorld();
     if (!Instance(world)) {
+        // The lobby first: a World without lobby screens would search all its objects every frame.
+        if (!UILobby::Instance(world)) return;
         const UILogin* login = FindLoginScreen(world);
-        if (!UILobby::Instance(world) || !login) return;
+        if (!login) return;
         Create(world, *login->nameInput.Get());
     }
     world.Destroy(GetObject());

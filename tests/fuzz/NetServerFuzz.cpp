@@ -12,10 +12,10 @@
 //   4  a Ready or, for odd first bytes, an AddPlayer
 //   5  time passes: (1 + first byte % 64) thirds of a second
 // Messages go out as one burst, which the server takes in its next frame; time passing ends a
-// burst. At the end the peer leaves and the server runs on until the connection is gone, so its
-// leaving is fuzzed as well. Building the World costs far more than an input, so one World serves
-// many inputs, each on a connection of its own, and is built anew once it holds more objects than
-// its scene or has served a while.
+// burst. At the end the peer leaves and the server runs on until the connection is gone (at most 16
+// frames, else the target stops), so its leaving is fuzzed as well. Building the World costs far
+// more than an input, so one World serves many inputs, each on a connection of its own, and is
+// built anew once it holds more objects than its scene or has served a while.
 
 #include "engine/core/Object.hpp"
 
@@ -90,13 +90,14 @@ ServerRig& Rig() {
 /// One peer's visit: it connects, sends the input's messages and leaves.
 class Visit {
 public:
+    // Bots join and leave with the matches earlier visits queued for, in any frame, so the new
+    // connection is told by its id (peers count up from the newest, bots down below zero).
     explicit Visit(ServerRig& rig) : rig(rig), peer(rig.network) {
-        const std::size_t before = Server().Connections().size();
+        const int newestBefore = NewestConnectionId();
         if (!peer.ClientConnect("127.0.0.1", fuzz::FuzzGameWorld::Port)) std::abort();
         Frame();
-        const auto connections = Server().Connections();
-        if (connections.size() != before + 1) std::abort();
-        connectionId = connections.back()->ConnectionId();
+        connectionId = NewestConnectionId();
+        if (connectionId <= newestBefore) std::abort();
     }
 
     // What the authenticator does once the backend confirmed the login, and what a real client
@@ -148,11 +149,18 @@ public:
         Frame();
         peer.ClientDisconnect();
         for (int i = 0; i < 16 && Server().FindConnection(connectionId); ++i) Frame();
+        // A connection the server keeps after its peer left would hold a slot for good.
+        if (Server().FindConnection(connectionId)) std::abort();
         Frame();
     }
 
 private:
     net::NetworkServer& Server() { return rig.server.Manager().Server(); }
+
+    int NewestConnectionId() {
+        const auto connections = Server().Connections();
+        return connections.empty() ? 0 : connections.back()->ConnectionId();
+    }
 
     void Frame() {
         rig.server.World().Step(FrameSeconds);
