@@ -24,6 +24,7 @@
 #include "game/ui/UILobby.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIMessage.hpp"
+#include "game/visuals/TavernProps.hpp"
 
 #include "tests/game/lobby/screens/ScreenSupport.hpp"
 #include "tests/support/BackendFixture.hpp"
@@ -219,6 +220,7 @@ TEST_P(LobbyLayout, FifteenPlayersStayInsideThePanelAndScrollIntoView) {
     // Nothing of the list is drawn below the panel: the rows beyond the view are clipped. Only the
     // screens are looked at: the tavern's drifting dust is world art and may float anywhere.
     if (engine::Object* tavern = Client().Find("TavernAmbience")) tavern->SetActive(false);
+    while (engine::Object* torch = Client().Find(game::TavernProps::TorchName)) torch->SetActive(false);
     fixture->Step(1);
     const engine::Color32 backdrop = Renderer().ReadPixel(2, GetParam().height / 2);
     const Rect below = Rect::FromMinMax({panel.x, ScreenRectOf(Chat()).Max().y + 1.0f}, {panel.Max().x, panel.y - 1.0f});
