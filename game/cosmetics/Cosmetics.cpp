@@ -3,10 +3,12 @@
 #include "engine/core/World.hpp"
 #include "engine/prefs/Preferences.hpp"
 
+#include "game/audio/GameAudio.hpp"
 #include "game/audio/GameSettings.hpp"
 #include "game/data/ItemDatabase.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/Player.hpp"
+#include "game/ui/UIMessage.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -84,6 +86,17 @@ void Cosmetics::Wear(engine::World& world, Kind kind, int index) {
         case Kind::Trail: break;
     }
     record->CmdSetTrail(wire);
+}
+
+void Cosmetics::ToggleWear(engine::World& world, const CosmeticItemSO* item) {
+    if (!item) return;
+    const Kind kind = item->CosmeticKind();
+    const bool isWorn = SavedChoice(world, kind) == item->Index();
+    Wear(world, kind, isWorn ? 0 : item->Index());
+    if (UIMessage* toast = UIMessage::Instance(world)) {
+        toast->ShowMessage((isWorn ? "Took off: " : "Now wearing: ") + item->DisplayName(), UIMessage::MessageType::Info);
+    }
+    GameAudio::Play(world, "equip", 0.5f, 0.05f);
 }
 
 }  // namespace game

@@ -50,6 +50,9 @@ public:
     [[nodiscard]] static LobbyPlayer* LocalLobbyPlayer(const engine::World& world);
     /// Stores the choice and sends it to the server; nothing without a local lobby record.
     static void Wear(engine::World& world, Kind kind, int index);
+    /// Wears the cosmetic, or takes it off when it is the one worn: says which on the toast and
+    /// plays the equip sound. Nothing without an item.
+    static void ToggleWear(engine::World& world, const CosmeticItemSO* item);
 };
 
 }  // namespace game

@@ -1,11 +1,12 @@
-#include "game/ui/UIInventoryController.hpp"
+
 
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/log/Log.hpp"
-
 #include "game/audio/GameAudio.hpp"
+#include "game/cosmetics/Cosmetics.hpp"
 #include "game/data/ItemDatabase.hpp"
+#include "game/model/CosmeticItemSO.hpp"
 #include "game/model/IItemAction.hpp"
 #include "game/model/InventorySO.hpp"
 #include "game/model/ItemPanelText.hpp"
@@ -20,6 +21,7 @@
 #include "game/ui/RangeRing.hpp"
 #include "game/ui/UIEquipmentController.hpp"
 #include "game/ui/UIEquipmentSlot.hpp"
+#include "game/ui/UIInventoryController.hpp"
 #include "game/ui/UIInventoryPage.hpp"
 #include "game/ui/UIInventorySlot.hpp"
 #include "game/ui/UIManager.hpp"
@@ -176,7 +178,9 @@ void UIInventoryController::HandleItemActionRequest(int index) {
     if (!inventoryData || inventoryData->GetItemAt(index).IsEmpty()) return;
     const ItemPtr definition = DefinitionAt(index);
     if (!definition) return;
-    if (dynamic_cast<const MaterialItemSO*>(definition.get())) {
+    if (const auto* cosmetic = dynamic_cast<const CosmeticItemSO*>(definition.get())) {
+        Cosmetics::ToggleWear(GetWorld(), cosmetic);
+    } else if (dynamic_cast<const MaterialItemSO*>(definition.get())) {
         if (auto* stats = player ? player->GetObject().Get<PlayerStats>() : nullptr) stats->CmdCraftMaterial(definition->ItemID);
     } else if (const auto* equippable = dynamic_cast<const EquippableItemSO*>(definition.get())) {
         TryEquipItem(*equippable);

@@ -12,6 +12,7 @@
 #include "engine/ui/UiRenderer.hpp"
 
 #include "game/combat/Health.hpp"
+#include "game/cosmetics/Cosmetics.hpp"
 #include "game/data/ItemDatabase.hpp"
 #include "game/drop_loot/Item.hpp"
 #include "game/input/GameInput.hpp"
@@ -33,6 +34,7 @@
 #include "game/ui/UIInventoryPage.hpp"
 #include "game/ui/UIInventorySlot.hpp"
 #include "game/ui/UIManager.hpp"
+#include "game/ui/UIMessage.hpp"
 
 #include "tests/game/lobby/screens/ScreenSupport.hpp"
 #include "tests/game/player/ItemsFixture.hpp"
@@ -59,6 +61,7 @@ constexpr int LeatherBoots = 7002;
 constexpr int SmallPotion = 5001;
 constexpr int Bone = 12001;
 constexpr int BatWing = 12002;
+constexpr int BlondLook = 13002;  // the look of index 2
 /// A point of the screen over no window.
 constexpr engine::Vec2 OpenFloor{640.0f, 600.0f};
 
@@ -185,6 +188,28 @@ TEST(BagGestures, EachGestureSendsItsOneCommand) {
     EXPECT_EQ(game.ServerSlot(1), 0);
     ASSERT_EQ(game.ServerWorldItems(), 1);
     EXPECT_EQ(game.fixture.game->Server().FindAll<game::Item>().front()->Quantity(), 2);
+}
+
+// Using a cosmetic in the bag wears it, and using it again while it is worn takes it off; each
+// says so on the toast. The bag keeps the item either way.
+TEST(BagGestures, ARightClickOnACosmeticWearsItAndASecondTakesItOff) {
+    BagGame game({{BlondLook, 1}}, {});
+    ASSERT_TRUE(game.isBound);
+    engine::World& client = game.Client();
+    game::Cosmetics::SetSavedChoice(client, game::Cosmetics::Kind::Look, 0);
+    game::UIMessage* toast = game::UIMessage::Instance(client);
+    ASSERT_NE(toast, nullptr);
+
+    game.Click(BagGame::At(game.BagSlot(0)), engine::ui::PointerButton::Right);
+    EXPECT_EQ(toast->Text(), "Now wearing: Blond Look");
+    EXPECT_EQ(toast->Type(), game::UIMessage::MessageType::Info);
+    EXPECT_EQ(game::Cosmetics::SavedChoice(client, game::Cosmetics::Kind::Look), 2);
+
+    game.Click(BagGame::At(game.BagSlot(0)), engine::ui::PointerButton::Right);
+    EXPECT_EQ(toast->Text(), "Took off: Blond Look");
+    EXPECT_EQ(game::Cosmetics::SavedChoice(client, game::Cosmetics::Kind::Look), 0);
+    game.Settle();
+    EXPECT_EQ(game.ServerSlot(0), BlondLook);
 }
 
 // A bag item refused by the equipment window: the window's own check swallows a wearable dropped
