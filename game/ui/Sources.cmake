@@ -29,6 +29,7 @@ list(APPEND QV_GAME_SOURCES
   ui/UICombatIndicators.cpp
   ui/UICopy.cpp
   ui/UICraftGlow.cpp
+  ui/UIDragWindow.cpp
   ui/UIEffectBar.cpp
   ui/UIEffectSlotHover.cpp
   ui/UIEquipmentController.cpp

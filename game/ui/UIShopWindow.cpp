@@ -17,6 +17,7 @@
 #include "game/player/Player.hpp"
 #include "game/ui/ItemCompare.hpp"
 #include "game/ui/KitAssets.hpp"
+#include "game/ui/UIDragWindow.hpp"
 #include "game/ui/UIEquipmentController.hpp"
 #include "game/ui/UIInventoryController.hpp"
 #include "game/ui/UIMerchant.hpp"
@@ -219,6 +220,11 @@ void UIShopWindow::BuildHeader() {
     Place(Text(frame, "Title", assets.title, 16, GoldColor, "SHOP", HorizontalAlignment::Left, VerticalAlignment::Middle)
               .GetObject(),
           9.0f, 5.0f, 60.0f, 18.0f);
+
+    engine::Object& handle = NewRect("DragHandle", frame);
+    Place(handle, 0.0f, 0.0f, Width - 80.0f, HandleHeight);
+    Img(handle, nullptr, {0.0f, 0.0f, 0.0f, 0.0f}).raycastTarget = true;
+    handle.Add<UIDragWindow>();
 
     engine::Object& box = NewRect("Gold", frame);
     engine::ui::RectOf(box).Place({1.0f, 1.0f}, {-22.0f, -6.0f}, {54.0f, 14.0f});

@@ -37,6 +37,8 @@ class UIShopWindow final : public engine::Component {
 public:
     static constexpr float Width = 240.0f;
     static constexpr float Height = 304.0f;
+    /// The strip along the top, left of the gold, that drags the window.
+    static constexpr float HandleHeight = 26.0f;
     static constexpr int Columns = 4;
     static constexpr int Rows = 4;
     static constexpr float GridTop = 48.0f;

@@ -3,12 +3,16 @@
 #include "engine/input/Input.hpp"
 #include "engine/prefs/Preferences.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/PointerEventData.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiRenderer.hpp"
 
 #include "game/data/ItemDatabase.hpp"
 #include "game/drop_loot/LootKitSprites.hpp"
 #include "game/model/CosmeticItemSO.hpp"
 #include "game/ui/HudBuilder.hpp"
+#include "game/ui/UIDragWindow.hpp"
 #include "game/ui/UIMerchant.hpp"
 #include "game/ui/UIShopWindow.hpp"
 
@@ -169,6 +173,58 @@ TEST_F(ShopWindowTest, TheClickThatOpenedTheShopDoesNotCloseItThroughTheBackdrop
     world.Service<engine::input::Input>().PressKey(engine::input::KeyCode::Escape);
     Step();
     EXPECT_FALSE(shop->IsOpen()) << "Escape closes";
+}
+
+// The window follows its handle in units of the canvas (pixels over the scale) and stays inside
+// the screen by the margin.
+TEST_F(ShopWindowTest, DraggingTheHandleMovesTheWindowInUnitsAndKeepsItOnScreen) {
+    shop->Show({Item(2001)}, 10);
+    Step();
+    engine::Object* handle = world.Find("DragHandle");
+    ASSERT_NE(handle, nullptr);
+    auto* drag = handle->Get<game::UIDragWindow>();
+    ASSERT_NE(drag, nullptr);
+    engine::ui::RectTransform& window = engine::ui::RectOf(*handle->Parent());
+    const engine::Vec2 start = window.AnchoredPosition();
+    const float scale = handle->GetInParent<engine::ui::Canvas>(true)->RootCanvas().ScaleFactor();
+    ASSERT_GT(scale, 1.0f);
+
+    engine::ui::PointerEventData step;
+    drag->OnBeginDrag(step);
+    step.delta = {30.0f * scale, -10.0f * scale};
+    drag->OnDrag(step);
+    EXPECT_EQ(window.AnchoredPosition(), start + engine::Vec2(30.0f, -10.0f));
+
+    step.delta = {100000.0f, 100000.0f};
+    drag->OnDrag(step);
+    const engine::Vec2 screen = window.ParentRectTransform()->Size();
+    const engine::Vec2 size = window.Size();
+    EXPECT_EQ(window.AnchoredPosition(),
+              engine::Vec2((screen.x + size.x) / 2.0f - 24.0f, (screen.y - size.y) / 2.0f))
+        << "a margin inside at the side, the top at the screen's top";
+}
+
+struct ClampCase {
+    engine::Vec2 position;
+    bool hasParent;
+    engine::Vec2 expected;
+};
+
+// A 100 x 80 window in a 400 x 300 parent.
+TEST(UIDragWindow, KeepsTheMarginInsideTheParentAndRoundsHalvesToEven) {
+    const std::vector<ClampCase> cases{
+        {{10.4f, -3.6f}, true, {10.0f, -4.0f}},   {{2.5f, 3.5f}, true, {2.0f, 4.0f}},
+        {{1000.0f, 0.0f}, true, {226.0f, 0.0f}},  {{-1000.0f, 0.0f}, true, {-226.0f, 0.0f}},
+        {{0.0f, 1000.0f}, true, {0.0f, 110.0f}},  {{0.0f, -1000.0f}, true, {0.0f, -166.0f}},
+        {{1000.5f, -7.5f}, false, {1000.0f, -8.0f}},
+    };
+    for (const ClampCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position.x << "," << c.position.y << " parent " << c.hasParent);
+        EXPECT_EQ(game::UIDragWindow::Clamped(c.position, {100.0f, 80.0f}, c.hasParent ? engine::Vec2{400.0f, 300.0f}
+                                                                                       : engine::Vec2{},
+                                              c.hasParent),
+                  c.expected);
+    }
 }
 
 }  // namespace
