@@ -15,11 +15,14 @@
 #include "game/cosmetics/CharacterAppearance.hpp"
 #include "game/cosmetics/CharacterSheets.hpp"
 #include "game/cosmetics/Cosmetics.hpp"
+#include "game/data/ItemDatabase.hpp"
 #include "game/drop_loot/LootKitSprites.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/player/CharacterFrames.hpp"
+#include "game/player/NetworkEquipment.hpp"
 #include "game/player/PlayerTemplate.hpp"
 #include "game/visuals/BountyFX.hpp"
+#include "game/visuals/LegendaryWeaponFX.hpp"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +307,37 @@ TEST(BountyLook, TheHoldersCrownAndGlowAreDrawnAndOthersWearNone) {
         if (c.r > 200 && c.g > 150 && c.b < 120) ++gold;
     }
     EXPECT_GT(gold, 3);
+}
+
+// Characters from the player template holding a legendary and an epic weapon, drawn offscreen:
+// only the legendary blade glows; kept for a look.
+TEST(LegendaryLook, TheLegendaryBladeGlowsInHandAndTheEpicOneDoesNot) {
+    LookStage stage;
+    ASSERT_NE(stage.renderer, nullptr);
+    game::LootKitSprites::Boot(stage.world);
+    stage.world.CreateObject("Database").Add<game::ItemDatabase>();
+    engine::Object& legendary = stage.world.Build("Player", &game::PlayerTemplate::Build, {-0.8f, -1.0f, 0.0f});
+    engine::Object& epic = stage.world.Build("Player", &game::PlayerTemplate::Build, {0.8f, -1.0f, 0.0f});
+    for (auto [player, weapon] : {std::pair{&legendary, 2101}, std::pair{&epic, 2004}}) {
+        player->Get<game::LobbyPlayer>()->currentMatchId = 0;
+        player->Get<game::Health>()->currentHealth = 100.0f;
+        auto* worn = player->Get<game::NetworkEquipment>();
+        worn->weaponID = weapon;
+        worn->ForceRefresh();
+    }
+    for (int frame = 0; frame < 5; ++frame) stage.world.Step(0.02);
+
+    const auto* glowing = legendary.Get<game::LegendaryWeaponFX>();
+    ASSERT_NE(glowing->Glow(), nullptr);
+    EXPECT_TRUE(glowing->Glow()->IsEnabled());
+    const auto* plain = epic.Get<game::LegendaryWeaponFX>();
+    EXPECT_TRUE(plain->Glow() == nullptr || !plain->Glow()->IsEnabled());
+
+    const char* buildDir = std::getenv("QUORVANE_BUILD_DIR");
+    const std::filesystem::path png = std::filesystem::path(buildDir ? buildDir : ".") / "screens" / "legendary_glow.png";
+    std::filesystem::create_directories(png.parent_path());
+    ASSERT_TRUE(stage.renderer->SaveScreenshot(png.string()));
+    std::cout << "legendary glow: " << png.string() << "\n";
 }
 
 }  // namespace
