@@ -61,14 +61,6 @@ public:
 
     void Frame() { world.Step(FrameSeconds); }
 
-    /// How many components of a kind (UI pictures and texts, canvases) are drawn this frame.
-    template <class T>
-    [[nodiscard]] std::size_t Shown() const {
-        std::size_t shown = 0;
-        for (const T* component : world.FindAll<T>()) shown += component->IsActiveAndEnabled() ? 1 : 0;
-        return shown;
-    }
-
     engine::World world;
     engine::Renderer* renderer = nullptr;
 
@@ -110,8 +102,8 @@ void Run(benchmark::State& state, bool withWindows) {
         return;
     }
     state.counters["frame_us"] = bench::TimeFrames(state, WarmUpFrames, [&scene] { scene.Frame(); });
-    state.counters["ui_graphics"] = static_cast<double>(scene.Shown<engine::ui::Graphic>());
-    state.counters["canvases"] = static_cast<double>(scene.Shown<engine::ui::Canvas>());
+    state.counters["ui_graphics"] = static_cast<double>(bench::CountShown<engine::ui::Graphic>(scene.world));
+    state.counters["canvases"] = static_cast<double>(bench::CountShown<engine::ui::Canvas>(scene.world));
     state.counters["shop_open"] = game::UIShopWindow::AnyOpen(scene.world) ? 1.0 : 0.0;
 }
 

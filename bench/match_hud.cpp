@@ -125,14 +125,6 @@ public:
         world.Step(FrameSeconds);
     }
 
-    /// How many components of a kind (UI pictures and texts, canvases) are drawn this frame.
-    template <class T>
-    [[nodiscard]] std::size_t Shown() const {
-        std::size_t shown = 0;
-        for (const T* component : world.FindAll<T>()) shown += component->IsActiveAndEnabled() ? 1 : 0;
-        return shown;
-    }
-
     engine::World world;
     engine::Renderer* renderer = nullptr;
 
@@ -224,8 +216,8 @@ void Run(benchmark::State& state, Hud hud, const std::string& name) {
         return;
     }
     state.counters["frame_us"] = bench::TimeFrames(state, WarmUpFrames, [&scene] { scene.Frame(); });
-    state.counters["ui_graphics"] = static_cast<double>(scene.Shown<engine::ui::Graphic>());
-    state.counters["canvases"] = static_cast<double>(scene.Shown<engine::ui::Canvas>());
+    state.counters["ui_graphics"] = static_cast<double>(bench::CountShown<engine::ui::Graphic>(scene.world));
+    state.counters["canvases"] = static_cast<double>(bench::CountShown<engine::ui::Canvas>(scene.world));
     const std::string path = (std::filesystem::temp_directory_path() / ("bench_" + name + ".png")).string();
     if (scene.renderer->SaveScreenshot(path)) engine::log::Info("bench", "last frame saved to {}", path);
 }
