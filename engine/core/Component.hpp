@@ -11,6 +11,9 @@ class World;
 class Object;
 class Collider;
 struct Collision;
+namespace cast_detail {
+struct TypeNumbering;
+}
 
 /// Behaviour attached to an Object. The World calls the hooks in frame order; a disabled
 /// component gets no frame or physics-step calls. Owned by its Object.
@@ -60,10 +63,13 @@ protected:
 private:
     friend class World;
     friend class Object;
+    friend struct cast_detail::TypeNumbering;
 
     Object* owner = nullptr;
     const SlotTable* slots = nullptr;
     SlotTable::Id slotId;
+    // Its dynamic type's number for ComponentCast, given when it is attached (0 before).
+    std::uint32_t typeNumber = 0;
     bool isEnabled = true;
     bool hasAwoken = false;
     bool hasStarted = false;

@@ -181,6 +181,7 @@ int Object::IndexOf(const Component& component) const {
 Component& Object::Attach(std::unique_ptr<Component> component) {
     Component& attached = *component;
     attached.owner = this;
+    cast_detail::TypeNumbering::Assign(attached);
     components.push_back(std::move(component));
     MarkSubtreeChanged();
     world->OnComponentAttached(attached);

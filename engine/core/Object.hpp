@@ -92,6 +92,9 @@ public:
     [[nodiscard]] T* Get() const;
     template <class T>
     [[nodiscard]] std::vector<T*> GetAll() const;
+    /// GetAll's components, added to the end of `found`.
+    template <class T>
+    void AppendAll(std::vector<T*>& found) const;
     /// Self first, then parents.
     template <class T>
     [[nodiscard]] T* GetInParent(bool includeInactive = false) const;
@@ -157,11 +160,16 @@ T* Object::Get() const {
 template <class T>
 std::vector<T*> Object::GetAll() const {
     std::vector<T*> found;
+    AppendAll(found);
+    return found;
+}
+
+template <class T>
+void Object::AppendAll(std::vector<T*>& found) const {
     for (const auto& component : components) {
         if (component->IsDestroyed()) continue;
         if (auto* typed = ComponentCast<T>(component.get())) found.push_back(typed);
     }
-    return found;
 }
 
 template <class T>

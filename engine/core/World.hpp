@@ -183,7 +183,7 @@ std::vector<T*> World::FindAll(bool includeInactive) const {
     std::vector<T*> found;
     for (Object* object : objectsInOrder) {
         if (object->IsDestroyed() || (!includeInactive && !object->IsActiveInHierarchy())) continue;
-        for (T* component : object->GetAll<T>()) found.push_back(component);
+        object->AppendAll(found);
     }
     return found;
 }

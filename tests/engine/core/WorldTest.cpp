@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 using coretest::Journal;
 using coretest::Recorder;
@@ -401,4 +402,26 @@ TEST(World, LookupsByBaseOrInterfaceFindTheRightPart) {
         EXPECT_EQ(onlyPlain.Get<Marker>(), nullptr);
         EXPECT_EQ(onlyPlain.Get<Base>(), nullptr);
     }
+}
+
+// A component is numbered for the casts when it is attached; one cast before that (while its
+// owner builds it) still finds its parts, and a type first met on a second thread is worked out
+// there too.
+TEST(World, CastsFindTheRightPartBeforeAttachingAndOnAnotherThread) {
+    Marked loose;
+    EXPECT_EQ(engine::ComponentCast<Marker>(&loose), static_cast<Marker*>(&loose));
+    EXPECT_EQ(engine::ComponentCast<Base>(&loose), nullptr);
+    World world;
+    Object& object = world.CreateObject("o");
+    auto& marked = object.Add<Marked>();
+    EXPECT_EQ(object.Get<Marker>(), static_cast<Marker*>(&marked));
+    auto& derived = object.Add<Derived>();
+    Marker* markerFromThread = nullptr;
+    Base* baseFromThread = nullptr;
+    std::thread([&] {
+        markerFromThread = object.Get<Marker>();
+        baseFromThread = object.Get<Base>();
+    }).join();
+    EXPECT_EQ(markerFromThread, static_cast<Marker*>(&marked));
+    EXPECT_EQ(baseFromThread, &derived);
 }
