@@ -28,9 +28,11 @@ public:
     virtual void OnEnable() {}
     /// Once, before the first FixedUpdate or Update in which the component is enabled.
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The three frame hooks do nothing here; the first call tells the World that this component
+    // has none of its own, and the frame passes skip it from then on.
+    virtual void FixedUpdate() { lacksFixedUpdate = true; }
+    virtual void Update() { lacksUpdate = true; }
+    virtual void LateUpdate() { lacksLateUpdate = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider& /*other*/) {}
@@ -77,6 +79,9 @@ private:
     bool isStartQueued = false;
     bool isDestroyPending = false;
     bool isFreed = false;
+    bool lacksFixedUpdate = false;
+    bool lacksUpdate = false;
+    bool lacksLateUpdate = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/core/ComponentCast.hpp"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -24,6 +25,11 @@ void TypeNumbering::Assign(Component& component) { component.typeNumber = Number
 
 std::uint32_t TypeNumbering::Of(const Component& component) {
     return component.typeNumber != 0 ? component.typeNumber : NumberOfType(typeid(component));
+}
+
+std::uint32_t NextTargetNumber() {
+    static std::atomic<std::uint32_t> next{0};
+    return next++;
 }
 
 std::ptrdiff_t OffsetOf(Component& component, OffsetTable& table, ComputeOffset compute) {

@@ -35,6 +35,20 @@ std::ptrdiff_t DynamicOffset(Component& component) {
     return typed ? reinterpret_cast<const char*>(typed) - reinterpret_cast<const char*>(&component) : NotAT;
 }
 
+/// A type that components are searched for: how to find its part, and its number among such types.
+struct CastTarget {
+    ComputeOffset compute;
+    std::uint32_t number;
+};
+
+[[nodiscard]] std::uint32_t NextTargetNumber();
+
+template <class Target>
+const CastTarget& TargetOf() {
+    static const CastTarget target{&DynamicOffset<Target>, NextTargetNumber()};
+    return target;
+}
+
 }  // namespace cast_detail
 
 /// dynamic_cast<T*> of a component, remembered per dynamic type. A failed dynamic_cast walks the

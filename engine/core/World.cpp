@@ -46,9 +46,9 @@ void World::Step(double realDeltaSeconds) {
     RunFixedSteps();
 
     RunStarts();
-    ForEachLiveBehaviour([](Component& component) { component.Update(); });
+    ForEachLiveBehaviour(&Component::lacksUpdate, [](Component& component) { component.Update(); });
     scheduler.ResumeFrameWaits();
-    ForEachLiveBehaviour([](Component& component) { component.LateUpdate(); });
+    ForEachLiveBehaviour(&Component::lacksLateUpdate, [](Component& component) { component.LateUpdate(); });
     RunPhase(Phase::NetworkSend);
     RunPhase(Phase::Render);
     scheduler.ResumeEndOfFrame();
@@ -70,7 +70,7 @@ void World::RunFixedSteps() {
         time.deltaTime = time.fixedDeltaTime;
         time.isInFixedStep = true;
         RunStarts();
-        ForEachLiveBehaviour([](Component& component) { component.FixedUpdate(); });
+        ForEachLiveBehaviour(&Component::lacksFixedUpdate, [](Component& component) { component.FixedUpdate(); });
         RunPhase(Phase::PhysicsStep);
         scheduler.ResumeFixedStep();
         time.isInFixedStep = false;
@@ -116,11 +116,11 @@ void World::RunStarts() {
 }
 
 template <class Callback>
-void World::ForEachLiveBehaviour(Callback callback) {
+void World::ForEachLiveBehaviour(bool Component::*lacksHook, Callback callback) {
     const std::size_t count = behaviours.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = behaviours[i];
-        if (component->isFreed || !component->hasStarted || !component->IsActiveAndEnabled()) continue;
+        if (component->*lacksHook || component->isFreed || !component->hasStarted || !component->IsActiveAndEnabled()) continue;
         if (component->owner->IsDestroyed()) continue;
         callback(*component);
     }
@@ -202,6 +202,7 @@ void World::OnComponentAttached(Component& component) {
     component.slots = &componentSlots;
     component.slotId = componentSlots.Insert(static_cast<Component*>(&component));
     behaviours.push_back(&component);
+    IndexByType(component);
     if (constructionDepth == 0 && component.owner->isActiveInHierarchy) WakeComponent(component);
 }
 
@@ -335,6 +336,9 @@ void World::CompactLists() {
     needsCompaction = false;
     // Freed components stay allocated until here, so the list can be filtered by their flag.
     std::erase_if(behaviours, [](const Component* component) { return component->isFreed; });
+    for (std::vector<Component*>& ofType : componentsByType) {
+        std::erase_if(ofType, [](const Component* component) { return component->isFreed; });
+    }
     freedComponents.clear();
     std::erase_if(objectsInOrder, [this](Object* object) { return !objectSlots.Resolve(object->slotId); });
     std::erase_if(ownedObjects, [this](const std::unique_ptr<Object>& object) {
@@ -397,6 +401,45 @@ void World::Quit() {
 }
 
 // ---- Look-ups ----
+
+void World::IndexByType(Component& component) {
+    const std::uint32_t type = cast_detail::TypeNumbering::Of(component);
+    if (type >= componentsByType.size()) componentsByType.resize(type + 1);
+    std::vector<Component*>& ofType = componentsByType[type];
+    const std::uint64_t objectId = component.owner->InstanceId();
+    // Usually the newest object; a component added later to an older one goes after that object's.
+    const auto at = std::upper_bound(ofType.begin(), ofType.end(), objectId, [](std::uint64_t id, const Component* entry) {
+        return id < entry->owner->InstanceId();
+    });
+    ofType.insert(at, &component);
+}
+
+World::TypeMatch World::MatchOf(const cast_detail::CastTarget& target) const {
+    if (target.number >= typeQueries.size()) typeQueries.resize(target.number + 1);
+    TypeQuery& query = typeQueries[target.number];
+    std::erase_if(query.undecided, [&](std::uint32_t type) { return Decide(query, type, target); });
+    for (; query.decidedTypes < componentsByType.size(); ++query.decidedTypes) {
+        const auto type = static_cast<std::uint32_t>(query.decidedTypes);
+        if (!Decide(query, type, target)) query.undecided.push_back(type);
+    }
+    static const std::vector<Component*> None;
+    TypeMatch match{.components = &None, .offset = 0};
+    for (const auto& [type, offset] : query.matching) {
+        if (componentsByType[type].empty()) continue;
+        if (match.components != &None) return {};
+        match = {.components = &componentsByType[type], .offset = offset};
+    }
+    return match;
+}
+
+// A type is decided on one of its components: false while it has none in this World.
+bool World::Decide(TypeQuery& query, std::uint32_t type, const cast_detail::CastTarget& target) const {
+    const std::vector<Component*>& ofType = componentsByType[type];
+    if (ofType.empty()) return false;
+    const std::ptrdiff_t offset = target.compute(*ofType.front());
+    if (offset != cast_detail::NotAT) query.matching.emplace_back(type, offset);
+    return true;
+}
 
 Object* World::FindRoot(std::string_view name) const {
     for (Object* object : objectsInOrder) {

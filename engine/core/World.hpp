@@ -17,6 +17,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -123,11 +124,40 @@ private:
         double dueTime;
     };
 
+    /// The components of the one dynamic type in this World that a search for a target type can
+    /// find, in creation order of their objects, and where the target's part sits in them; no
+    /// list when several types of live components cast to the target (the search walks the objects).
+    struct TypeMatch {
+        const std::vector<Component*>* components = nullptr;
+        std::ptrdiff_t offset = 0;
+    };
+    /// What this World knows of one target type: the dynamic types that cast to it, among those
+    /// numbered below `decidedTypes` that are not `undecided` (they had no component yet).
+    struct TypeQuery {
+        std::size_t decidedTypes = 0;
+        std::vector<std::uint32_t> undecided;
+        std::vector<std::pair<std::uint32_t, std::ptrdiff_t>> matching;
+    };
+
+    [[nodiscard]] TypeMatch MatchOf(const cast_detail::CastTarget& target) const;
+    bool Decide(TypeQuery& query, std::uint32_t type, const cast_detail::CastTarget& target) const;
+    void IndexByType(Component& component);
+    [[nodiscard]] static bool IsSearchable(const Component& component, bool includeInactive) {
+        const Object& object = component.GetObject();
+        return !object.IsDestroyed() && (includeInactive || object.IsActiveInHierarchy()) && !component.IsDestroyed();
+    }
+    template <class T>
+    [[nodiscard]] static T* PartOf(Component& component, std::ptrdiff_t offset) {
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(&component) + offset);
+    }
+
     void RunPhase(Phase phase);
     void RunFixedSteps();
     void RunStarts();
+    /// Calls back every started, enabled component on a live, active object, except those that
+    /// showed they lack the hook.
     template <class Callback>
-    void ForEachLiveBehaviour(Callback callback);
+    void ForEachLiveBehaviour(bool Component::*lacksHook, Callback callback);
     void Wake(Object& root);
     void WakeComponent(Component& component);
     void EnableComponent(Component& component);
@@ -147,6 +177,10 @@ private:
     std::vector<std::unique_ptr<Object>> ownedObjects;
     std::vector<Object*> objectsInOrder;
     std::vector<Component*> behaviours;
+    // Every component by the number of its dynamic type, ordered as a walk over the objects meets
+    // them; freed ones leave at the next compaction.
+    std::vector<std::vector<Component*>> componentsByType;
+    mutable std::vector<TypeQuery> typeQueries;
     std::vector<Handle<Component>> startQueue;
     std::vector<Object*> destroyQueue;
     std::vector<Component*> componentDestroyQueue;
@@ -171,6 +205,13 @@ private:
 
 template <class T>
 T* World::FindFirst(bool includeInactive) const {
+    const TypeMatch match = MatchOf(cast_detail::TargetOf<std::remove_cv_t<T>>());
+    if (match.components) {
+        for (Component* component : *match.components) {
+            if (IsSearchable(*component, includeInactive)) return PartOf<T>(*component, match.offset);
+        }
+        return nullptr;
+    }
     for (Object* object : objectsInOrder) {
         if (object->IsDestroyed() || (!includeInactive && !object->IsActiveInHierarchy())) continue;
         if (T* found = object->Get<T>()) return found;
@@ -181,6 +222,13 @@ T* World::FindFirst(bool includeInactive) const {
 template <class T>
 std::vector<T*> World::FindAll(bool includeInactive) const {
     std::vector<T*> found;
+    const TypeMatch match = MatchOf(cast_detail::TargetOf<std::remove_cv_t<T>>());
+    if (match.components) {
+        for (Component* component : *match.components) {
+            if (IsSearchable(*component, includeInactive)) found.push_back(PartOf<T>(*component, match.offset));
+        }
+        return found;
+    }
     for (Object* object : objectsInOrder) {
         if (object->IsDestroyed() || (!includeInactive && !object->IsActiveInHierarchy())) continue;
         object->AppendAll(found);

@@ -425,3 +425,73 @@ TEST(World, CastsFindTheRightPartBeforeAttachingAndOnAnotherThread) {
     EXPECT_EQ(markerFromThread, static_cast<Marker*>(&marked));
     EXPECT_EQ(baseFromThread, &derived);
 }
+
+namespace {
+
+// What a walk over the objects in creation order finds: the answer World's searches must give.
+template <class T>
+std::vector<T*> Walked(const std::vector<Object*>& objects, bool includeInactive) {
+    std::vector<T*> found;
+    for (const Object* object : objects) {
+        if (object->IsDestroyed() || (!includeInactive && !object->IsActiveInHierarchy())) continue;
+        for (T* component : object->GetAll<T>()) found.push_back(component);
+    }
+    return found;
+}
+
+template <class T>
+void ExpectSearchesMatchTheWalk(const World& world, const std::vector<Object*>& objects, const std::string& when) {
+    SCOPED_TRACE(when);
+    for (const bool includeInactive : {false, true}) {
+        const std::vector<T*> walked = Walked<T>(objects, includeInactive);
+        EXPECT_EQ(world.FindAll<T>(includeInactive), walked) << "includeInactive " << includeInactive;
+        EXPECT_EQ(world.FindFirst<T>(includeInactive), walked.empty() ? nullptr : walked.front());
+    }
+}
+
+}  // namespace
+
+// The World finds components by their type without walking every object: it must see components
+// added later (also to older objects, and of a type searched before it had any), forget destroyed
+// ones at once, and keep creation order when several types share the searched base.
+TEST(World, SearchesByTypeSeeEveryChangeAndKeepCreationOrder) {
+    World world;
+    Object& older = world.CreateObject("older");
+    Object& newer = world.CreateObject("newer");
+    std::vector<Object*> objects{&older, &newer};
+    const auto expectAll = [&](const std::string& when) {
+        ExpectSearchesMatchTheWalk<Plain>(world, objects, when);
+        ExpectSearchesMatchTheWalk<Base>(world, objects, when);
+        ExpectSearchesMatchTheWalk<Marker>(world, objects, when);
+    };
+    expectAll("nothing of these types yet");
+
+    auto& newerPlain = newer.Add<Plain>();
+    older.Add<Plain>();
+    older.Add<Derived>();
+    expectAll("added to the older object later");
+
+    newer.Add<Base>();
+    older.Add<Base>();
+    older.Add<Marked>();
+    expectAll("two types cast to the base");
+
+    world.Destroy(newerPlain);
+    world.Destroy(older);
+    expectAll("destroyed, before the end of the frame");
+    world.Step(0.02);
+    objects = {&newer};
+    expectAll("after the frame");
+
+    Object& hidden = world.CreateObject("hidden", &newer);
+    hidden.Add<Plain>();
+    hidden.Add<Marked>();
+    objects.push_back(&hidden);
+    expectAll("a new one after every one of its type went");
+    hidden.SetActive(false);
+    expectAll("inactive");
+    world.Destroy(newer);
+    world.Step(0.02);
+    objects.clear();
+    expectAll("all gone");
+}
