@@ -21,7 +21,9 @@ std::uint32_t NumberOfType(const std::type_info& type) {
 
 }  // namespace
 
-void TypeNumbering::Assign(Component& component) { component.typeNumber = NumberOfType(typeid(component)); }
+std::uint32_t TypeNumbering::OfType(const std::type_info& type) { return NumberOfType(type); }
+
+void TypeNumbering::Assign(Component& component, std::uint32_t number) { component.typeNumber = number; }
 
 std::uint32_t TypeNumbering::Of(const Component& component) {
     return component.typeNumber != 0 ? component.typeNumber : NumberOfType(typeid(component));

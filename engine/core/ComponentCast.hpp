@@ -21,8 +21,15 @@ using ComputeOffset = std::ptrdiff_t (*)(Component&);
 /// Gives every dynamic component type a small number, once, so that a cast looks its offset up by
 /// index. A component is numbered when it is attached to its object (fully built by then).
 struct TypeNumbering {
-    static void Assign(Component& component);
+    /// The number of a type of component, the same for every thread and World.
+    [[nodiscard]] static std::uint32_t OfType(const std::type_info& type);
+    static void Assign(Component& component, std::uint32_t number);
     [[nodiscard]] static std::uint32_t Of(const Component& component);
+    template <class T>
+    [[nodiscard]] static std::uint32_t Of() {
+        static const std::uint32_t number = OfType(typeid(T));
+        return number;
+    }
 };
 
 /// The offset from the component to its part of the target type (NotAT when it has none), worked

@@ -85,7 +85,9 @@ Vec3 Object::InverseTransformPoint(Vec3 worldPoint) const {
 }
 
 std::uint64_t Object::TransformVersion() const {
-    return parent ? parent->TransformVersion() + transformVersion : transformVersion;
+    std::uint64_t version = 0;
+    for (const Object* current = this; current; current = current->parent) version += current->transformVersion;
+    return version;
 }
 
 void Object::MarkTransformChanged() { ++transformVersion; }
@@ -178,10 +180,10 @@ int Object::IndexOf(const Component& component) const {
     return -1;
 }
 
-Component& Object::Attach(std::unique_ptr<Component> component) {
+Component& Object::Attach(std::unique_ptr<Component> component, std::uint32_t typeNumber) {
     Component& attached = *component;
     attached.owner = this;
-    cast_detail::TypeNumbering::Assign(attached);
+    cast_detail::TypeNumbering::Assign(attached, typeNumber);
     components.push_back(std::move(component));
     MarkSubtreeChanged();
     world->OnComponentAttached(attached);

@@ -113,7 +113,8 @@ private:
     friend class World;
     Object(World& world, std::string name, std::uint64_t instanceId);
 
-    Component& Attach(std::unique_ptr<Component> component);
+    /// `typeNumber` numbers the component's dynamic type (see ComponentCast).
+    Component& Attach(std::unique_ptr<Component> component, std::uint32_t typeNumber);
     void RefreshActiveInHierarchy(bool parentActive);
     void MarkTransformChanged();
     template <class T>
@@ -144,7 +145,7 @@ T& Object::Add(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "Add takes a Component type");
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& added = *component;
-    Attach(std::move(component));
+    Attach(std::move(component), cast_detail::TypeNumbering::Of<T>());
     return added;
 }
 

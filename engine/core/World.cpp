@@ -301,7 +301,7 @@ void World::FreeComponent(Component& component) {
     scheduler.StopAllOf(&component);
     if (component.hasAwoken) component.OnDestroy();
     componentSlots.Remove(component.slotId);
-    component.isFreed = true;
+    MarkFreed(component);
     Object& owner = *component.owner;
     const auto found = std::find_if(owner.components.begin(), owner.components.end(),
                                     [&](const auto& owned) { return owned.get() == &component; });
@@ -325,7 +325,7 @@ void World::FreeObject(Object& object) {
     for (Object* child : children) FreeObject(*child);
     for (auto& component : object.components) {
         componentSlots.Remove(component->slotId);
-        component->isFreed = true;
+        MarkFreed(*component);
     }
     objectSlots.Remove(object.slotId);
     needsCompaction = true;
@@ -336,9 +336,13 @@ void World::CompactLists() {
     needsCompaction = false;
     // Freed components stay allocated until here, so the list can be filtered by their flag.
     std::erase_if(behaviours, [](const Component* component) { return component->isFreed; });
-    for (std::vector<Component*>& ofType : componentsByType) {
-        std::erase_if(ofType, [](const Component* component) { return component->isFreed; });
+    // Iterators, not ranges: clang 14 cannot build std::ranges::unique with this library.
+    std::sort(typesWithFreed.begin(), typesWithFreed.end());
+    typesWithFreed.erase(std::unique(typesWithFreed.begin(), typesWithFreed.end()), typesWithFreed.end());
+    for (const std::uint32_t type : typesWithFreed) {
+        std::erase_if(componentsByType[type], [](const Component* component) { return component->isFreed; });
     }
+    typesWithFreed.clear();
     freedComponents.clear();
     std::erase_if(objectsInOrder, [this](Object* object) { return !objectSlots.Resolve(object->slotId); });
     std::erase_if(ownedObjects, [this](const std::unique_ptr<Object>& object) {
@@ -412,6 +416,11 @@ void World::IndexByType(Component& component) {
         return id < entry->owner->InstanceId();
     });
     ofType.insert(at, &component);
+}
+
+void World::MarkFreed(Component& component) {
+    component.isFreed = true;
+    typesWithFreed.push_back(cast_detail::TypeNumbering::Of(component));
 }
 
 World::TypeMatch World::MatchOf(const cast_detail::CastTarget& target) const {

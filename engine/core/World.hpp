@@ -142,6 +142,7 @@ private:
     [[nodiscard]] TypeMatch MatchOf(const cast_detail::CastTarget& target) const;
     bool Decide(TypeQuery& query, std::uint32_t type, const cast_detail::CastTarget& target) const;
     void IndexByType(Component& component);
+    void MarkFreed(Component& component);
     [[nodiscard]] static bool IsSearchable(const Component& component, bool includeInactive) {
         const Object& object = component.GetObject();
         return !object.IsDestroyed() && (includeInactive || object.IsActiveInHierarchy()) && !component.IsDestroyed();
@@ -181,6 +182,7 @@ private:
     // them; freed ones leave at the next compaction.
     std::vector<std::vector<Component*>> componentsByType;
     mutable std::vector<TypeQuery> typeQueries;
+    std::vector<std::uint32_t> typesWithFreed;
     std::vector<Handle<Component>> startQueue;
     std::vector<Object*> destroyQueue;
     std::vector<Component*> componentDestroyQueue;

@@ -344,7 +344,7 @@ void NetworkClient::OnTransformBatch(const TransformBatchMessage& message) {
     for (std::size_t i = 0; i < message.netIdSteps.size(); ++i) {
         netId += message.netIdSteps[i];
         NetworkIdentity* identity = FindIdentity(netId);
-        NetworkTransform* synced = identity ? identity->GetObject().Get<NetworkTransform>() : nullptr;
+        NetworkTransform* synced = identity ? identity->SyncedTransform() : nullptr;
         if (!synced) continue;
         const QuantisedPosition sent{message.quantisedX[i], message.quantisedY[i]};
         std::optional<QuantisedPosition> position = sent;

@@ -5,6 +5,7 @@
 #include "net/core/NetworkBehaviour.hpp"
 #include "net/core/NetworkContext.hpp"
 #include "net/core/NetworkServer.hpp"
+#include "net/core/NetworkTransform.hpp"
 
 namespace net {
 
@@ -28,6 +29,16 @@ const std::vector<NetworkBehaviour*>& NetworkIdentity::Behaviours() {
 NetworkBehaviour* NetworkIdentity::BehaviourAt(std::size_t index) {
     const auto& all = Behaviours();
     return index < all.size() ? all[index] : nullptr;
+}
+
+NetworkTransform* NetworkIdentity::SyncedTransform() {
+    // Destroying a parent marks the transform destroyed without counting a change here.
+    const std::uint64_t version = GetObject().SubtreeVersion();
+    if (version != syncedTransformVersion || (syncedTransform && syncedTransform->IsDestroyed())) {
+        syncedTransform = GetObject().Get<NetworkTransform>();
+        syncedTransformVersion = version;
+    }
+    return syncedTransform;
 }
 
 void NetworkIdentity::CollectBehaviours() {

@@ -3,12 +3,14 @@
 #include "engine/core/Component.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace net {
 
 class NetworkBehaviour;
 class NetworkConnection;
+class NetworkTransform;
 
 /// Makes an object networked: its net id (0 until spawned, never reused within a server run), its
 /// template's asset id or its scene id, its owner, and which sides it lives on.
@@ -34,6 +36,9 @@ public:
     /// The object's networked components in a fixed order (their index travels on the wire).
     [[nodiscard]] const std::vector<NetworkBehaviour*>& Behaviours();
     [[nodiscard]] NetworkBehaviour* BehaviourAt(std::size_t index);
+    /// The object's own NetworkTransform, or null; looked up again only once the object's
+    /// components (or those below it) changed or it was destroyed.
+    [[nodiscard]] NetworkTransform* SyncedTransform();
 
     // The layer's side.
     void CollectBehaviours();
@@ -52,6 +57,8 @@ private:
     std::uint64_t sceneId = 0;
     std::vector<NetworkBehaviour*> behaviours;
     bool hasBehaviours = false;
+    NetworkTransform* syncedTransform = nullptr;
+    std::uint64_t syncedTransformVersion = std::numeric_limits<std::uint64_t>::max();
 };
 
 }  // namespace net

@@ -513,7 +513,7 @@ void NetworkServer::SendTransforms() {
     transforms.BeginRound(Time());
     for (auto& [netId, handle] : spawned) {
         NetworkIdentity* identity = handle.Get();
-        if (!identity || !identity->GetObject().Get<NetworkTransform>()) continue;
+        if (!identity || !identity->SyncedTransform()) continue;
         transforms.Add(netId, NetworkTransform::Quantise(identity->GetObject().Position().XY()));
     }
     transforms.EndRound();

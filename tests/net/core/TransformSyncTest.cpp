@@ -1,3 +1,4 @@
+#include "engine/core/World.hpp"
 #include "net/core/NetworkClient.hpp"
 #include "net/core/NetworkContext.hpp"
 #include "net/core/NetworkIdentity.hpp"
@@ -406,4 +407,23 @@ TEST(TransformSync, AClockEstimateLeftBehindByLatePongsCatchesUpWithTheBatches) 
     const engine::Vec3 shown = ClientCopy(fixture, netId)->Position();
     EXPECT_NEAR(shown.x, 3.0f, 1e-4f);
     EXPECT_NEAR(shown.y, 1.0f, 1e-4f);
+}
+
+// Both sides find an object's transform through its identity, which remembers it: it must see a
+// transform added later and forget one destroyed, also when a parent's destruction took it.
+TEST(TransformSync, AnIdentityFindsATransformAddedLaterAndForgetsADestroyedOne) {
+    engine::World world;
+    engine::Object& parent = world.CreateObject("parent");
+    engine::Object& object = world.CreateObject("object", &parent);
+    auto& identity = object.Add<net::NetworkIdentity>();
+    EXPECT_EQ(identity.SyncedTransform(), nullptr);
+    auto& first = object.Add<net::NetworkTransform>();
+    EXPECT_EQ(identity.SyncedTransform(), &first);
+    world.Destroy(first);
+    EXPECT_EQ(identity.SyncedTransform(), nullptr);
+    world.Step(0.02);
+    auto& second = object.Add<net::NetworkTransform>();
+    EXPECT_EQ(identity.SyncedTransform(), &second);
+    world.Destroy(parent);
+    EXPECT_EQ(identity.SyncedTransform(), nullptr);
 }
