@@ -139,10 +139,8 @@ private:
     [[nodiscard]] bool LocalInMatch() const;
     [[nodiscard]] const Cell_* SelectedCell() const;
 
-    engine::Object& NewRect(const std::string& name, engine::Object& parent);
     static void Place(engine::Object& object, float x, float y, float width, float height);
     static void Stretch(engine::Object& object, float pad, float yOffset);
-    engine::ui::Image& Img(engine::Object& object, const engine::SpritePtr& sprite, engine::Color fallback);
     engine::ui::Text& Text(engine::Object& parent, const std::string& name, const engine::text::Font* font, int size,
                            engine::Color color, std::string_view content, engine::text::HorizontalAlignment horizontal,
                            engine::text::VerticalAlignment vertical);
