@@ -24,6 +24,7 @@
 #include "game/player/Player.hpp"
 #include "game/player/PlayerMove.hpp"
 #include "game/ui/KitAssets.hpp"
+#include "game/ui/KitStyle.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/WindowKit.hpp"
 
@@ -47,7 +48,6 @@ constexpr engine::Color DodgeColor{0.35f, 0.55f, 0.85f, 0.65f};
 constexpr engine::Color PotionColor{0.85f, 0.25f, 0.3f, 0.9f};
 constexpr engine::Color CooldownColor{0.08f, 0.05f, 0.04f, 0.6f};
 constexpr engine::Color CountColor{0.9569f, 0.9412f, 0.9098f, 1.0f};
-constexpr engine::Color Outline{30 / 255.0f, 21 / 255.0f, 18 / 255.0f, 1.0f};
 constexpr engine::Color ReticleColor{1.0f, 0.35f, 0.3f, 1.0f};
 constexpr engine::Color32 OutlinePixel{30, 21, 18, 255};
 constexpr engine::Color32 LitPixel{255, 255, 255, 255};
@@ -317,7 +317,7 @@ void TouchControls::BuildPotionParts(engine::Object& button) {
     label.horizontalAlignment = engine::text::HorizontalAlignment::Right;
     label.verticalAlignment = engine::text::VerticalAlignment::Bottom;
     label.hasOutline = true;
-    label.outlineColor = Outline;
+    label.outlineColor = KitStyle::DarkText;
     label.raycastTarget = false;
     potionCount = label;
 }

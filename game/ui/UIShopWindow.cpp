@@ -33,7 +33,6 @@ namespace {
 using engine::text::HorizontalAlignment;
 using engine::text::VerticalAlignment;
 
-constexpr engine::Color WindowFallback{0.12f, 0.09f, 0.07f, 0.96f};
 constexpr engine::Color InsetFallback{0.05f, 0.04f, 0.03f, 0.85f};
 constexpr engine::Color SlotFallback{0.2f, 0.16f, 0.12f, 1.0f};
 constexpr engine::Color ButtonFallback{0.25f, 0.45f, 0.2f, 1.0f};
@@ -197,7 +196,7 @@ void UIShopWindow::Build(engine::Object& canvas) {
 
     engine::Object& frame = WindowKit::NewRect("ShopWindow", canvas);
     engine::ui::RectOf(frame).Place({0.5f, 0.5f}, {-40.0f, 0.0f}, {Width, Height});
-    Picture(frame, assets.panel, WindowFallback).raycastTarget = true;  // clicks on the window stay in it
+    Picture(frame, assets.panel, WindowKit::PanelFallback).raycastTarget = true;  // clicks on the window stay in it
     window = frame;
 
     BuildHeader();
