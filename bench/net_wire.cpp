@@ -1,5 +1,6 @@
-// Encoding plus decoding of synchronised state, each against a plain memcpy of the same number of
-// bytes (counter x_memcpy: how many memcpys one encode plus decode costs):
+// Encoding and decoding of synchronised state against a plain memcpy of the same number of bytes
+// (counters encode_x_memcpy and decode_x_memcpy: how many memcpys one encode or one decode costs;
+// x_memcpy: one encode plus one decode):
 //   FullStateFixed     a full state of twelve fixed-width values (ints, floats, bools, bytes)
 //   FullStateWithText  the same twelve plus a ten-character name (thirteen values)
 //   TextField          the name alone, to state the text's share separately
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -87,44 +89,90 @@ struct Delta {
     }
 };
 
-double MemcpyNanoseconds(std::size_t bytes) {
-    constexpr int Rounds = 1 << 20;
-    std::vector<char> from(bytes, 'x');
-    std::vector<char> to(bytes);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < Rounds; ++i) {
-        benchmark::DoNotOptimize(from.data());
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / Rounds;
-}
-
+/// One record's three ways through memory: encoded, decoded from its own bytes, and those bytes
+/// copied by a plain memcpy. The values and bytes go through memory, as they do in a server, not
+/// through constants the compiler folds away.
 template <class Record>
-void EncodeDecode(benchmark::State& state) {
-    Record source;
-    net::NetworkWriter writer;
-    Record target;
-    std::size_t bytes = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        // The values and the bytes go through memory, as they do in a server, not through
-        // constants the compiler folds away.
+class Codec {
+public:
+    Codec() {
+        Encode();
+        copy.resize(writer.Size());
+    }
+    void Encode() {
         benchmark::DoNotOptimize(source);
         writer.Reset();
         net::Write(writer, source);
         benchmark::ClobberMemory();
+    }
+    void Decode() {
         net::NetworkReader reader(writer.Data());
         benchmark::DoNotOptimize(net::Read(reader, target));
         benchmark::DoNotOptimize(target);
-        bytes = writer.Size();
     }
-    const double perOperation =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(state.iterations());
+    void Copy() {
+        std::size_t bytes = writer.Size();
+        benchmark::DoNotOptimize(bytes);
+        std::memcpy(copy.data(), writer.Data().data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    [[nodiscard]] std::size_t Bytes() const { return writer.Size(); }
+
+private:
+    Record source;
+    Record target;
+    net::NetworkWriter writer;
+    std::vector<std::byte> copy;
+};
+
+template <class Work>
+double BatchNanoseconds(Work work) {
+    constexpr int Repeats = 2048;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Repeats; ++i) work();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / Repeats;
+}
+
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+/// Each ratio to memcpy is the median over rounds, each round timing a batch of memcpys and then
+/// a batch of the same record's work side by side: a neighbour's load or a change of clock
+/// between rounds moves both halves of a round alike, which timing each alone in its own run
+/// does not.
+template <class Record>
+void ReportRatios(benchmark::State& state, Codec<Record>& codec) {
+    constexpr int Rounds = 61;
+    std::vector<double> encode;
+    std::vector<double> decode;
+    std::vector<double> roundTrip;
+    for (int round = 0; round < Rounds; ++round) {
+        const double copy = BatchNanoseconds([&] { codec.Copy(); });
+        encode.push_back(BatchNanoseconds([&] { codec.Encode(); }) / copy);
+        decode.push_back(BatchNanoseconds([&] { codec.Decode(); }) / copy);
+        roundTrip.push_back(BatchNanoseconds([&] {
+                                codec.Encode();
+                                codec.Decode();
+                            }) /
+                            copy);
+    }
+    state.counters["bytes"] = static_cast<double>(codec.Bytes());
+    state.counters["encode_x_memcpy"] = Median(encode);
+    state.counters["decode_x_memcpy"] = Median(decode);
+    state.counters["x_memcpy"] = Median(roundTrip);
+}
+
+template <class Record>
+void EncodeDecode(benchmark::State& state) {
+    Codec<Record> codec;
+    for (auto _ : state) {
+        codec.Encode();
+        codec.Decode();
+    }
     state.SetItemsProcessed(state.iterations());
-    state.counters["bytes"] = static_cast<double>(bytes);
-    state.counters["x_memcpy"] = perOperation / MemcpyNanoseconds(bytes);
+    ReportRatios(state, codec);
 }
 
 void FullStateFixed(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include "engine/core/Handle.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/core/TypeKey.hpp"
 #include "engine/math/Random.hpp"
 #include "engine/math/Vector.hpp"
 
@@ -15,7 +16,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -157,8 +157,8 @@ private:
     std::map<std::string, std::function<void(World&)>, std::less<>> scenes;
     std::vector<std::function<void(World&)>> hooksBeforeFirstScene;
     std::vector<std::function<void(World&)>> hooksAfterFirstScene;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services;
-    std::vector<std::type_index> serviceOrder;
+    std::unordered_map<TypeKey, std::shared_ptr<void>> services;
+    std::vector<TypeKey> serviceOrder;
     std::string activeScene;
     std::string pendingScene;
     std::uint64_t nextInstanceId = 1;
@@ -196,14 +196,14 @@ T& World::Service() {
 
 template <class T>
 T* World::FindService() const {
-    const auto found = services.find(std::type_index(typeid(T)));
+    const auto found = services.find(TypeKeyOf<T>());
     return found == services.end() ? nullptr : static_cast<T*>(found->second.get());
 }
 
 template <class T>
 T& World::SetService(std::unique_ptr<T> service) {
     T& stored = *service;
-    const std::type_index key(typeid(T));
+    const TypeKey key = TypeKeyOf<T>();
     if (!services.contains(key)) serviceOrder.push_back(key);
     services[key] = std::shared_ptr<void>(std::move(service));
     return stored;

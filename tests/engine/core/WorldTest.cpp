@@ -1,6 +1,7 @@
 #include "engine/core/ApplicationPause.hpp"
 #include "engine/core/World.hpp"
 
+#include "tests/engine/core/NeighbourService.hpp"
 #include "tests/engine/core/Recorder.hpp"
 #include "tests/support/Frames.hpp"
 
@@ -361,6 +362,27 @@ TEST(World, ServicesArePerWorld) {
     first.Service<Registry>().count = 3;
     EXPECT_EQ(second.Service<Registry>().count, 0);
     EXPECT_EQ(first.FindService<Registry>()->count, 3);
+}
+
+namespace {
+
+struct SameNamedService {
+    double value = 0.0;
+    int count = 0;
+};
+
+}  // namespace
+
+// Some compilers give std::type_index of two unnamed-namespace types of one name in two files
+// the same identity; the World must not hand one file's service to the other.
+TEST(World, SameNamedServicesOfTwoFilesAreTwoServices) {
+    World world;
+    world.Service<SameNamedService>().count = 5;
+    SetNeighbourService(world, "the other file's");
+    world.Service<SameNamedService>().value = 2.5;
+    EXPECT_EQ(NeighbourService(world), "the other file's");
+    EXPECT_EQ(world.FindService<SameNamedService>()->count, 5);
+    EXPECT_EQ(world.FindService<SameNamedService>()->value, 2.5);
 }
 
 namespace {
