@@ -92,6 +92,10 @@ public:
     [[nodiscard]] T* Get() const;
     template <class T>
     [[nodiscard]] std::vector<T*> GetAll() const;
+    /// Calls `visit(T&)` for each live component of type T, in order, building no list; `visit`
+    /// must not add or remove components.
+    template <class T, class Visit>
+    void ForEachOf(Visit&& visit) const;
     /// Self first, then parents.
     template <class T>
     [[nodiscard]] T* GetInParent(bool includeInactive = false) const;
@@ -157,11 +161,16 @@ T* Object::Get() const {
 template <class T>
 std::vector<T*> Object::GetAll() const {
     std::vector<T*> found;
+    ForEachOf<T>([&found](T& component) { found.push_back(&component); });
+    return found;
+}
+
+template <class T, class Visit>
+void Object::ForEachOf(Visit&& visit) const {
     for (const auto& component : components) {
         if (component->IsDestroyed()) continue;
-        if (auto* typed = ComponentCast<T>(component.get())) found.push_back(typed);
+        if (auto* typed = ComponentCast<T>(component.get())) visit(*typed);
     }
-    return found;
 }
 
 template <class T>

@@ -85,6 +85,10 @@ public:
     [[nodiscard]] T* FindFirst(bool includeInactive = false) const;
     template <class T>
     [[nodiscard]] std::vector<T*> FindAll(bool includeInactive = false) const;
+    /// Calls `visit(T&)` for each component FindAll would list, in the same order, building no list;
+    /// `visit` must not add objects or components.
+    template <class T, class Visit>
+    void ForEachOf(Visit&& visit, bool includeInactive = false) const;
     [[nodiscard]] Object* FindRoot(std::string_view name) const;
     /// First active object with that name anywhere.
     [[nodiscard]] Object* Find(std::string_view name) const;
@@ -181,11 +185,16 @@ T* World::FindFirst(bool includeInactive) const {
 template <class T>
 std::vector<T*> World::FindAll(bool includeInactive) const {
     std::vector<T*> found;
+    ForEachOf<T>([&found](T& component) { found.push_back(&component); }, includeInactive);
+    return found;
+}
+
+template <class T, class Visit>
+void World::ForEachOf(Visit&& visit, bool includeInactive) const {
     for (Object* object : objectsInOrder) {
         if (object->IsDestroyed() || (!includeInactive && !object->IsActiveInHierarchy())) continue;
-        for (T* component : object->GetAll<T>()) found.push_back(component);
+        object->ForEachOf<T>(visit);
     }
-    return found;
 }
 
 template <class T>
