@@ -4,7 +4,7 @@
 Sheets of several frames are laid out left to right from frames of equal width."""
 import pathlib
 
-from pixel_png import write_png
+from sprite_rows import side_by_side, write_sprite
 
 OUT = pathlib.Path(__file__).resolve().parent.parent / "assets" / "Camp"
 
@@ -149,22 +149,11 @@ def fire_frame(flames):
     return flames + LOGS + ["." * 16]
 
 
-def sheet(frames):
-    height = len(frames[0])
-    return ["".join(frame[y] for frame in frames) for y in range(height)]
-
-
-def write(name, rows, palette):
-    lines = [f"{char}={hex_text}" for char, hex_text in palette.items()] + ["---"] + rows
-    (OUT / f"{name}.txt").write_text("\n".join(lines) + "\n")
-    write_png(OUT / f"{name}.png", rows, palette)
-
-
 def main():
-    OUT.mkdir(parents=True, exist_ok=True)
-    write("camp_tent", TENT, TENT_PALETTE)
-    write("camp_fire", sheet([fire_frame(f) for f in FLAMES] + [fire_frame(OUT_FRAME)]), FIRE_PALETTE)
-    write("camp_shrine", sheet([SHRINE_READY, used(SHRINE_READY)]), SHRINE_PALETTE)
+    write_sprite(OUT, "camp_tent", TENT, TENT_PALETTE)
+    fire = [fire_frame(f) for f in FLAMES] + [fire_frame(OUT_FRAME)]
+    write_sprite(OUT, "camp_fire", side_by_side(fire), FIRE_PALETTE)
+    write_sprite(OUT, "camp_shrine", side_by_side([SHRINE_READY, used(SHRINE_READY)]), SHRINE_PALETTE)
 
 
 if __name__ == "__main__":

@@ -9,9 +9,9 @@ the bottom row of their cell. Every shape gets a dark outline ('o') where it mee
 The slime is drawn from the pets' sheet "pet_slime" (scripts/pet-sprites.py)."""
 import pathlib
 
-from pixel_png import write_png
+from sprite_rows import grid, mirrored, side_by_side, write_sprite
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent / "assets"
+OUT = pathlib.Path(__file__).resolve().parent.parent / "assets" / "Monsters"
 CELL = 16
 
 BAT_PALETTE = {"o": "#1c1426", "W": "#5a4274", "w": "#7a5c9a", "B": "#3a2a4c", "E": "#ec4040", "F": "#e8e0f0"}
@@ -138,10 +138,6 @@ CYCLOPS_LEGS = [
 ]
 
 
-def mirror(rows):
-    return [row[::-1] for row in rows]
-
-
 def place(rows, bottom_gap=0):
     """Centres the rows in a cell, standing `bottom_gap` rows above its bottom."""
     width = max(len(row) for row in rows)
@@ -186,27 +182,10 @@ def cyclops_cell(facing, step):
     legs = CYCLOPS_LEGS[step]
     rows = top + legs
     if facing == "left":
-        rows = top + mirror(legs)
+        rows = top + mirrored(legs)
     if facing == "right":
-        rows = mirror(top + mirror(legs))
+        rows = mirrored(top + mirrored(legs))
     return outline(place(rows))
-
-
-def grid(columns):
-    """Columns of cells, each column a list of cells top to bottom, into one sheet's rows."""
-    rows = []
-    for r in range(len(columns[0])):
-        for y in range(CELL):
-            rows.append("".join(column[r][y] for column in columns))
-    return rows
-
-
-def write(folder, name, rows, palette):
-    out = ROOT / folder
-    out.mkdir(parents=True, exist_ok=True)
-    lines = [f"{char}={hex_text}" for char, hex_text in palette.items()] + ["---"] + rows
-    (out / f"{name}.txt").write_text("\n".join(lines) + "\n")
-    write_png(out / f"{name}.png", rows, palette)
 
 
 FACINGS = ["down", "up", "left", "right"]
@@ -215,11 +194,10 @@ FACINGS = ["down", "up", "left", "right"]
 def main():
     for name, top, leg, palette in (("skeleton", SKELETON_TOP, "B", SKELETON_PALETTE),
                                     ("ninja", NINJA_TOP, "N", NINJA_PALETTE)):
-        frames = walker_frames(top, leg)
-        write("Monsters", name, ["".join(frame[y] for frame in frames) for y in range(CELL)], palette)
+        write_sprite(OUT, name, side_by_side(walker_frames(top, leg)), palette)
     bat = [bat_frame(BAT_WINGS[w]) for w in ("up", "level", "down")]
-    write("Monsters", "bat", ["".join(frame[y] for frame in bat) for y in range(CELL)], BAT_PALETTE)
-    write("Monsters", "cyclops", grid([[cyclops_cell(f, s) for s in range(4)] for f in FACINGS]), CYCLOPS_PALETTE)
+    write_sprite(OUT, "bat", side_by_side(bat), BAT_PALETTE)
+    write_sprite(OUT, "cyclops", grid([[cyclops_cell(f, s) for s in range(4)] for f in FACINGS]), CYCLOPS_PALETTE)
 
 
 if __name__ == "__main__":

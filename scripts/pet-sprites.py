@@ -14,7 +14,7 @@ Run from the repository root: python3 scripts/pet-sprites.py
 """
 import pathlib
 
-from pixel_png import write_png
+from sprite_rows import grid, mirrored, write_sprite
 
 OUT = pathlib.Path(__file__).resolve().parent.parent / "assets" / "Pets"
 CELL = 16
@@ -479,10 +479,6 @@ def frame(rows, step, back=None):
     return out
 
 
-def mirrored(rows):
-    return [row[::-1] for row in rows]
-
-
 def sheet_rows(kind):
     front = kind["front"] if isinstance(kind["front"], list) else KINDS[kind["front"]]["front"]
     side = kind["side"] if isinstance(kind["side"], list) else KINDS[kind["side"]]["side"]
@@ -490,12 +486,7 @@ def sheet_rows(kind):
         assert len(rows) == CELL and all(len(row) == CELL for row in rows), rows
     facings = [front, front, side, mirrored(side)]
     backs = [None, kind["back"], None, None]
-    cells = [[frame(facings[c], r, backs[c]) for r in range(STEPS)] for c in range(len(facings))]
-    rows = []
-    for r in range(STEPS):
-        for y in range(CELL):
-            rows.append("".join(cells[c][r][y] for c in range(len(facings))))
-    return rows
+    return grid([[frame(facings[c], r, backs[c]) for r in range(STEPS)] for c in range(len(facings))])
 
 
 def label_rows(text):
@@ -513,17 +504,10 @@ def label_rows(text):
     return rows
 
 
-def write(name, rows, palette):
-    lines = [f"{char}={hex_text}" for char, hex_text in palette.items()] + ["---"] + rows
-    (OUT / f"{name}.txt").write_text("\n".join(lines) + "\n")
-    write_png(OUT / f"{name}.png", rows, palette)
-
-
 def main():
-    OUT.mkdir(parents=True, exist_ok=True)
     for sheet, kind in KINDS.items():
-        write(sheet, sheet_rows(kind), kind["palette"])
-        write(f"ability_{sheet}", label_rows(LABELS[sheet]), LABEL_PALETTE)
+        write_sprite(OUT, sheet, sheet_rows(kind), kind["palette"])
+        write_sprite(OUT, f"ability_{sheet}", label_rows(LABELS[sheet]), LABEL_PALETTE)
 
 
 if __name__ == "__main__":

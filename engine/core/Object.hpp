@@ -92,9 +92,10 @@ public:
     [[nodiscard]] T* Get() const;
     template <class T>
     [[nodiscard]] std::vector<T*> GetAll() const;
-    /// GetAll's components, added to the end of `found`.
-    template <class T>
-    void AppendAll(std::vector<T*>& found) const;
+    /// Calls `visit(T&)` for each live component of type T, in order, building no list; `visit`
+    /// must not add or remove components.
+    template <class T, class Visit>
+    void ForEachOf(Visit&& visit) const;
     /// Self first, then parents.
     template <class T>
     [[nodiscard]] T* GetInParent(bool includeInactive = false) const;
@@ -161,15 +162,15 @@ T* Object::Get() const {
 template <class T>
 std::vector<T*> Object::GetAll() const {
     std::vector<T*> found;
-    AppendAll(found);
+    ForEachOf<T>([&found](T& component) { found.push_back(&component); });
     return found;
 }
 
-template <class T>
-void Object::AppendAll(std::vector<T*>& found) const {
+template <class T, class Visit>
+void Object::ForEachOf(Visit&& visit) const {
     for (const auto& component : components) {
         if (component->IsDestroyed()) continue;
-        if (auto* typed = ComponentCast<T>(component.get())) found.push_back(typed);
+        if (auto* typed = ComponentCast<T>(component.get())) visit(*typed);
     }
 }
 

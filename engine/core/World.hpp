@@ -86,6 +86,10 @@ public:
     [[nodiscard]] T* FindFirst(bool includeInactive = false) const;
     template <class T>
     [[nodiscard]] std::vector<T*> FindAll(bool includeInactive = false) const;
+    /// Calls `visit(T&)` for each component FindAll would list, in the same order, building no list;
+    /// `visit` must not add objects or components.
+    template <class T, class Visit>
+    void ForEachOf(Visit&& visit, bool includeInactive = false) const;
     [[nodiscard]] Object* FindRoot(std::string_view name) const;
     /// First active object with that name anywhere.
     [[nodiscard]] Object* Find(std::string_view name) const;
@@ -224,18 +228,23 @@ T* World::FindFirst(bool includeInactive) const {
 template <class T>
 std::vector<T*> World::FindAll(bool includeInactive) const {
     std::vector<T*> found;
+    ForEachOf<T>([&found](T& component) { found.push_back(&component); }, includeInactive);
+    return found;
+}
+
+template <class T, class Visit>
+void World::ForEachOf(Visit&& visit, bool includeInactive) const {
     const TypeMatch match = MatchOf(cast_detail::TargetOf<std::remove_cv_t<T>>());
     if (match.components) {
         for (Component* component : *match.components) {
-            if (IsSearchable(*component, includeInactive)) found.push_back(PartOf<T>(*component, match.offset));
+            if (IsSearchable(*component, includeInactive)) visit(*PartOf<T>(*component, match.offset));
         }
-        return found;
+        return;
     }
     for (Object* object : objectsInOrder) {
         if (object->IsDestroyed() || (!includeInactive && !object->IsActiveInHierarchy())) continue;
-        object->AppendAll(found);
+        object->ForEachOf<T>(visit);
     }
-    return found;
 }
 
 template <class T>

@@ -27,9 +27,9 @@ void DrawOrder::AddKeyPath(const WorldDrawable& drawable) {
 const std::vector<const WorldDrawable*>& DrawOrder::Sort(const World& world) {
     keys.clear();
     entries.clear();
-    for (const WorldDrawable* drawable : world.FindAll<WorldDrawable>()) {
-        if (drawable->IsActiveAndEnabled()) AddKeyPath(*drawable);
-    }
+    world.ForEachOf<WorldDrawable>([this](const WorldDrawable& drawable) {
+        if (drawable.IsActiveAndEnabled()) AddKeyPath(drawable);
+    });
     std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
         const auto aKeys = keys.begin() + a.first;
         const auto bKeys = keys.begin() + b.first;

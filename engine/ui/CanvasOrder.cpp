@@ -14,9 +14,9 @@ bool DrawsItself(const Canvas& canvas) { return canvas.IsRootCanvas() || canvas.
 
 void HierarchyOrder(const Object& object, std::vector<Canvas*>& out) {
     if (!object.IsActiveInHierarchy()) return;
-    for (Canvas* canvas : object.GetAll<Canvas>()) {
-        if (canvas->IsEnabled() && DrawsItself(*canvas)) out.push_back(canvas);
-    }
+    object.ForEachOf<Canvas>([&out](Canvas& canvas) {
+        if (canvas.IsEnabled() && DrawsItself(canvas)) out.push_back(&canvas);
+    });
     for (const Object* child : object.Children()) HierarchyOrder(*child, out);
 }
 
@@ -28,9 +28,9 @@ void WalkObject(const Object& object, const Canvas& owner, const Visitor& visito
     }
     if (visitor.enter) visitor.enter(object);
     if (visitor.graphic) {
-        for (Graphic* graphic : object.GetAll<Graphic>()) {
-            if (graphic->IsEnabled()) visitor.graphic(*graphic);
-        }
+        object.ForEachOf<Graphic>([&visitor](Graphic& graphic) {
+            if (graphic.IsEnabled()) visitor.graphic(graphic);
+        });
     }
     for (const Object* child : object.Children()) WalkObject(*child, owner, visitor);
     if (visitor.leave) visitor.leave(object);

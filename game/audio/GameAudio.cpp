@@ -16,6 +16,7 @@
 #include "game/audio/AudioOutput.hpp"
 #include "game/audio/BuiltinSounds.hpp"
 #include "game/audio/GameSettings.hpp"
+#include "game/data/GameAssets.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 
 #include <cmath>
@@ -28,11 +29,6 @@ namespace {
 struct GameAudioInstance {
     engine::Handle<GameAudio> audio;
 };
-
-engine::Assets& AssetsOf(engine::World& world) {
-    if (auto* assets = world.FindService<engine::Assets>()) return *assets;
-    return world.SetService(std::make_unique<engine::Assets>(engine::Assets::DefaultRoot()));
-}
 
 struct PickupSound {
     std::string_view name;
@@ -124,7 +120,7 @@ void GameAudio::Register(engine::World& world, std::string_view name, SoundCache
 }
 
 SoundCache::ClipPtr GameAudio::Clip(engine::World& world, std::string_view name) {
-    return world.Service<SoundCache>().Clip(name, &AssetsOf(world), world.random);
+    return world.Service<SoundCache>().Clip(name, &GameAssets::Of(world), world.random);
 }
 
 float GameAudio::MasterVolume(engine::World& world) { return GameSettings::Of(world).Master; }

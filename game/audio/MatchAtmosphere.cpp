@@ -18,6 +18,7 @@
 #include "game/audio/GameSettings.hpp"
 #include "game/audio/TavernAmbience.hpp"
 #include "game/combat/Health.hpp"
+#include "game/data/GameAssets.hpp"
 #include "game/drop_loot/LootKit.hpp"
 #include "game/input/GameInput.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
@@ -48,11 +49,6 @@ constexpr std::array<std::string_view, 8> CrownRows{
     "o....o....o", "oGo.oGo.oGo", "oGGoGGGoGGo", "oGGGGRGGGGo",
     "oGGGRRRGGGo", "oGGGGRGGGGo", "oYYYYYYYYYo", "ooooooooooo",
 };
-
-engine::Assets& AssetsOf(engine::World& world) {
-    if (auto* assets = world.FindService<engine::Assets>()) return *assets;
-    return world.SetService(std::make_unique<engine::Assets>(engine::Assets::DefaultRoot()));
-}
 
 void AddThump(std::vector<float>& buffer, std::size_t start, double f0, double amp) {
     constexpr std::size_t Length = 3528;
@@ -193,7 +189,7 @@ bool MatchAtmosphere::FinalPhaseBegun(int matchId) {
 }
 
 void MatchAtmosphere::Fade(engine::audio::AudioSource& source, std::string_view clipPath, float target, float speed) {
-    if (target > 0.0f && !source.Clip()) source.SetClip(SoundCache::LoadAsset(AssetsOf(GetWorld()), clipPath));
+    if (target > 0.0f && !source.Clip()) source.SetClip(SoundCache::LoadAsset(GameAssets::Of(GetWorld()), clipPath));
     if (!source.Clip()) return;
     const float dt = GetWorld().GetTime().unscaledDeltaTime;
     source.SetVolume(engine::math::MoveTowards(source.Volume(), target, speed * dt));

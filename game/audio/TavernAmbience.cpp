@@ -21,6 +21,7 @@
 #include "game/audio/GameAudio.hpp"
 #include "game/audio/GameSettings.hpp"
 #include "game/audio/TavernSongs.hpp"
+#include "game/data/GameAssets.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIMessage.hpp"
@@ -67,11 +68,6 @@ std::optional<LocalListener> LocalPlayer(engine::World& world) {
     if (!local) return std::nullopt;
     const LobbyPlayer* record = local->GetObject().Get<LobbyPlayer>();
     return LocalListener{local->GetObject().Position(), record && record->IsInMatch()};
-}
-
-engine::Assets& AssetsOf(engine::World& world) {
-    if (auto* assets = world.FindService<engine::Assets>()) return *assets;
-    return world.SetService(std::make_unique<engine::Assets>(engine::Assets::DefaultRoot()));
 }
 
 bool IsChatTyping(const engine::World& world) {
@@ -171,7 +167,7 @@ void TavernAmbience::SetTrack(engine::World& world, int index) {
 SoundCache::ClipPtr TavernAmbience::ClipFor(engine::World& world, int index) {
     if (index == 2) return TavernSongs::Forest();
     if (index == 1) return TavernSongs::Mystic();
-    return SoundCache::LoadAsset(AssetsOf(world), TavernMusicAsset);
+    return SoundCache::LoadAsset(GameAssets::Of(world), TavernMusicAsset);
 }
 
 SoundCache::ClipPtr TavernAmbience::MakeFireLoop() {

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
+#include "game/ui/KitStyle.hpp"
 #include "game/ui/UIPlayerName.hpp"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr engine::Color LightText{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f};
 constexpr float Height = 1.75f;
 constexpr engine::Vec2 TextSize{200.0f, 10.0f};
 constexpr std::string_view ZeroWidthSpace = "\u200B";
@@ -64,7 +64,7 @@ UIPlayerChatBubble& UIPlayerChatBubble::BuildBelow(engine::Object& player) {
     text.verticalAlignment = engine::text::VerticalAlignment::Middle;
     text.enableWordWrapping = false;
     text.raycastTarget = false;
-    text.color = LightText;
+    text.color = KitStyle::LightText;
 
     auto& chatBubble = carrier.Add<UIPlayerChatBubble>();
     chatBubble.bubble = tail;
@@ -116,7 +116,7 @@ void UIPlayerChatBubble::ApplyNameplateStyle() {
     message->outlineColor = name->outlineColor;
     message->outlineWidth = name->outlineWidth;
     message->isBold = false;
-    message->color = LightText;
+    message->color = KitStyle::LightText;
     const float nameScale = std::fabs(name->GetObject().LossyScale().y);
     const float messageScale = std::fabs(message->GetObject().LossyScale().y);
     if (nameScale > 0.0f && messageScale > 0.0f)

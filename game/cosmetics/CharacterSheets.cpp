@@ -4,6 +4,7 @@
 #include "engine/core/World.hpp"
 #include "engine/render/Texture.hpp"
 
+#include "game/data/GameAssets.hpp"
 #include "game/drop_loot/LootKitSprites.hpp"
 
 #include <memory>
@@ -13,11 +14,6 @@ namespace game {
 namespace {
 
 constexpr std::string_view Folder = "Characters/";
-
-engine::Assets& AssetsOf(engine::World& world) {
-    if (auto* assets = world.FindService<engine::Assets>()) return *assets;
-    return world.SetService(std::make_unique<engine::Assets>(engine::Assets::DefaultRoot()));
-}
 
 std::string LastPart(std::string_view path) {
     const std::size_t slash = path.rfind('/');
@@ -42,7 +38,7 @@ CharacterSheets& CharacterSheets::Of(engine::World& world) { return world.Servic
 engine::TexturePtr CharacterSheets::Texture(engine::World& world, std::string_view resourcePath) {
     if (const auto found = textures.find(resourcePath); found != textures.end()) return found->second;
     engine::TexturePtr texture;
-    if (const auto text = AssetsOf(world).LoadText(resourcePath, {".txt"})) {
+    if (const auto text = GameAssets::Of(world).LoadText(resourcePath, {".txt"})) {
         const std::string name = LastPart(resourcePath);
         if (const engine::SpritePtr whole = LootKitSprites::Parse(*text, name)) {
             texture = whole->texture;

@@ -4,6 +4,7 @@
 #include "engine/core/World.hpp"
 #include "engine/log/Log.hpp"
 
+#include "game/data/GameAssets.hpp"
 #include "game/data/ItemDatabase.hpp"
 #include "game/drop_loot/LootKitSprites.hpp"
 #include "game/model/EquippableItemSO.hpp"
@@ -35,11 +36,6 @@ std::vector<std::string> WornSprites(const ItemSO& item) {
     const auto* worn = dynamic_cast<const EquippableItemSO*>(&item);
     if (!worn) return {};
     return {worn->spriteLeft, worn->spriteRight, worn->spriteLeftAttack, worn->spriteRightAttack};
-}
-
-engine::Assets& AssetsOf(engine::World& world) {
-    if (auto* assets = world.FindService<engine::Assets>()) return *assets;
-    return world.SetService(std::make_unique<engine::Assets>(engine::Assets::DefaultRoot()));
 }
 
 }  // namespace
@@ -85,7 +81,7 @@ void ItemArt::AddPicture(const std::string& name, const std::string& path, const
 }
 
 engine::SpritePtr ItemArt::ReadPicture(const std::string& name, const std::string& path, const std::string& fallback) {
-    engine::Assets& assets = AssetsOf(world);
+    engine::Assets& assets = GameAssets::Of(world);
     auto text = assets.LoadText(path, {".txt"});
     if (!text && !fallback.empty() && path != fallback) text = assets.LoadText(fallback, {".txt"});
     engine::SpritePtr sprite = text ? LootKitSprites::Parse(*text, name) : nullptr;

@@ -6,6 +6,7 @@
 #include "engine/log/Log.hpp"
 
 #include "game/crafting/Crafting.hpp"
+#include "game/data/GameAssets.hpp"
 #include "game/data/ItemCatalogue.hpp"
 
 namespace game {
@@ -13,11 +14,6 @@ namespace game {
 namespace {
 
 constexpr const char* LogTag = "Items";
-
-engine::Assets& AssetsOf(engine::World& world) {
-    if (auto* assets = world.FindService<engine::Assets>()) return *assets;
-    return world.SetService(std::make_unique<engine::Assets>(engine::Assets::DefaultRoot()));
-}
 
 bool IsLive(const ItemDatabase* database) {
     return database && !database->IsDestroyed() && !database->GetObject().IsDestroyed();
@@ -85,7 +81,7 @@ void ItemDatabase::RegisterOne(ItemPtr item) {
 }
 
 std::vector<ItemPtr> ItemDatabase::LoadCatalogue() const {
-    engine::Assets& assets = AssetsOf(GetWorld());
+    engine::Assets& assets = GameAssets::Of(GetWorld());
     const std::shared_ptr<const std::string> text = assets.LoadText(catalogue, {".json"});
     if (!text) {
         engine::log::Warn(LogTag, "item catalogue missing path={}", catalogue);

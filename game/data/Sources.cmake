@@ -1,4 +1,5 @@
 list(APPEND QV_GAME_SOURCES
+  data/GameAssets.cpp
   data/ItemArt.cpp
   data/ItemCatalogue.cpp
   data/ItemDatabase.cpp

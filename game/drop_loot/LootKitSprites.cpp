@@ -4,6 +4,7 @@
 #include "engine/core/World.hpp"
 #include "engine/math/Color.hpp"
 
+#include "game/data/GameAssets.hpp"
 #include "game/drop_loot/LootKit.hpp"
 
 #include <array>
@@ -29,11 +30,6 @@ std::vector<std::string_view> Lines(std::string_view text) {
         text.remove_prefix(end + 1);
     }
     return lines;
-}
-
-engine::Assets& AssetsOf(engine::World& world) {
-    if (auto* assets = world.FindService<engine::Assets>()) return *assets;
-    return world.SetService(std::make_unique<engine::Assets>(engine::Assets::DefaultRoot()));
 }
 
 /// "L,B,R,T": four whole numbers of pixels, none negative.
@@ -72,7 +68,7 @@ std::optional<engine::Vec2> ParsePivot(std::string_view text) {
 
 void LootKitSprites::Boot(engine::World& world) {
     if (LootKit::Headless(world)) return;
-    engine::Assets* assets = &AssetsOf(world);
+    engine::Assets* assets = &GameAssets::Of(world);
     world.Service<LootKit>().SetSpriteLoader([assets](std::string_view path) -> LootKit::SpritePtr {
         const auto text = assets->LoadText(path, {".txt"});
         return text ? Parse(*text, std::string(path)) : nullptr;

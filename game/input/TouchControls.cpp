@@ -24,7 +24,9 @@
 #include "game/player/Player.hpp"
 #include "game/player/PlayerMove.hpp"
 #include "game/ui/KitAssets.hpp"
+#include "game/ui/KitStyle.hpp"
 #include "game/ui/UIManager.hpp"
+#include "game/ui/WindowKit.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +48,6 @@ constexpr engine::Color DodgeColor{0.35f, 0.55f, 0.85f, 0.65f};
 constexpr engine::Color PotionColor{0.85f, 0.25f, 0.3f, 0.9f};
 constexpr engine::Color CooldownColor{0.08f, 0.05f, 0.04f, 0.6f};
 constexpr engine::Color CountColor{0.9569f, 0.9412f, 0.9098f, 1.0f};
-constexpr engine::Color Outline{30 / 255.0f, 21 / 255.0f, 18 / 255.0f, 1.0f};
 constexpr engine::Color ReticleColor{1.0f, 0.35f, 0.3f, 1.0f};
 constexpr engine::Color32 OutlinePixel{30, 21, 18, 255};
 constexpr engine::Color32 LitPixel{255, 255, 255, 255};
@@ -92,18 +93,11 @@ void SetColor(ui::Image* image, engine::Color color) {
     if (image && !(image->color == color)) image->color = color;
 }
 
-ui::Image& AddPicture(engine::Object& object, const engine::SpritePtr& sprite, engine::Color color) {
-    auto& image = object.Add<ui::Image>();
-    image.sprite = sprite;
+/// The kit's picture with the sprite tinted `color`.
+ui::Image& Tinted(engine::Object& object, const engine::SpritePtr& sprite, engine::Color color) {
+    auto& image = WindowKit::Img(object, sprite, color);
     image.color = color;
-    if (sprite && sprite->border != engine::Border{}) image.type = ui::Image::Type::Sliced;
     return image;
-}
-
-engine::Object& NewRect(engine::World& world, const char* name, engine::Object& parent) {
-    engine::Object& object = world.CreateObject(name, &parent);
-    ui::RectOf(object);
-    return object;
 }
 
 const engine::SpritePtr& Disc() {
@@ -220,42 +214,42 @@ void TouchControls::Start() {
 void TouchControls::Build() {
     isBuilt = true;
     engine::World& world = GetWorld();
-    engine::Object& canvasObject = NewRect(world, "TouchCanvas", GetObject());
+    engine::Object& canvasObject = WindowKit::NewRect("TouchCanvas", GetObject());
     auto& canvas = canvasObject.Add<ui::Canvas>();
     canvas.sortingOrder = SortingOrder;
     canvas.isPixelPerfect = true;
     canvasObject.Add<ui::CanvasScaler>();  // 640 × 360, matching the width, 32 pixels a unit
     root = canvasObject;
 
-    engine::Object& safeObject = NewRect(world, "SafeArea", canvasObject);
+    engine::Object& safeObject = WindowKit::NewRect("SafeArea", canvasObject);
     ui::RectOf(safeObject).Stretch();
     safe = ui::RectOf(safeObject);
 
-    engine::Object& zoneObject = NewRect(world, "JoystickZone", safeObject);
+    engine::Object& zoneObject = WindowKit::NewRect("JoystickZone", safeObject);
     auto& zoneRect = ui::RectOf(zoneObject);
     zoneRect.Stretch();
     zoneRect.SetPivot({0.0f, 0.0f});
     zoneObject.Add<ui::Image>().color = {0.0f, 0.0f, 0.0f, 0.0f};
     zone = zoneRect;
 
-    engine::Object& baseObject = NewRect(world, "JoyBase", zoneObject);
+    engine::Object& baseObject = WindowKit::NewRect("JoyBase", zoneObject);
     auto& baseRect = ui::RectOf(baseObject);
     baseRect.SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
     baseRect.SetSizeDelta(JoyBaseSize);
     baseRect.SetAnchoredPosition(JoyRest);
-    auto& baseImage = AddPicture(baseObject, Ring(), JoyIdleBase);
+    auto& baseImage = Tinted(baseObject, Ring(), JoyIdleBase);
     baseImage.raycastTarget = false;
     joyBase = baseRect;
     joyBaseImg = baseImage;
 
-    engine::Object& knobObject = NewRect(world, "JoyKnob", baseObject);
+    engine::Object& knobObject = WindowKit::NewRect("JoyKnob", baseObject);
     ui::RectOf(knobObject).Place({0.5f, 0.5f}, {}, JoyKnobSize);
-    auto& knobImage = AddPicture(knobObject, Disc(), JoyIdleKnob);
+    auto& knobImage = Tinted(knobObject, Disc(), JoyIdleKnob);
     knobImage.raycastTarget = false;
     joyKnob = ui::RectOf(knobObject);
     joyKnobImg = knobImage;
 
-    engine::Object& cluster = NewRect(world, "RightButtons", safeObject);
+    engine::Object& cluster = WindowKit::NewRect("RightButtons", safeObject);
     ui::RectOf(cluster).Stretch();
     rightCluster = ui::RectOf(cluster);
 
@@ -276,27 +270,26 @@ void TouchControls::Build() {
 
 engine::Object& TouchControls::BuildButton(const char* name, engine::Vec2 position, float size, engine::Color color,
                                            const engine::SpritePtr& icon) {
-    engine::World& world = GetWorld();
-    engine::Object& button = NewRect(world, name, rightCluster->GetObject());
+    engine::Object& button = WindowKit::NewRect(name, rightCluster->GetObject());
     auto& rect = ui::RectOf(button);
     rect.SetAnchors({1.0f, 0.0f}, {1.0f, 0.0f});
     rect.SetSizeDelta({size, size});
     rect.SetAnchoredPosition(position);
-    AddPicture(button, Disc(), color);
+    Tinted(button, Disc(), color);
     button.Add<TouchButton>();
     if (icon) {
         const float doubling = size >= LargeButton ? 2.0f : 1.0f;
-        engine::Object& iconObject = NewRect(world, "Icon", button);
+        engine::Object& iconObject = WindowKit::NewRect("Icon", button);
         ui::RectOf(iconObject).Place({0.5f, 0.5f}, {}, {icon->rect.width * doubling, icon->rect.height * doubling});
-        AddPicture(iconObject, icon, engine::Color::White).raycastTarget = false;
+        WindowKit::Img(iconObject, icon, engine::Color::White).raycastTarget = false;
     }
     return button;
 }
 
 ui::Image& TouchControls::AddCooldown(engine::Object& button) {
-    engine::Object& overlay = NewRect(GetWorld(), "Cooldown", button);
+    engine::Object& overlay = WindowKit::NewRect("Cooldown", button);
     ui::RectOf(overlay).Stretch();
-    auto& image = AddPicture(overlay, Disc(), CooldownColor);
+    auto& image = Tinted(overlay, Disc(), CooldownColor);
     image.type = ui::Image::Type::Filled;
     image.fillMethod = ui::Image::FillMethod::Radial360;
     image.fillOrigin = static_cast<int>(ui::Image::FillOrigin::Top);
@@ -309,13 +302,13 @@ ui::Image& TouchControls::AddCooldown(engine::Object& button) {
 void TouchControls::BuildPotionParts(engine::Object& button) {
     engine::World& world = GetWorld();
     potionBg = button.Get<ui::Image>();
-    engine::Object& iconObject = NewRect(world, "Icon", button);
+    engine::Object& iconObject = WindowKit::NewRect("Icon", button);
     ui::RectOf(iconObject).Place({0.5f, 0.5f}, {}, {PotionIconSize, PotionIconSize});
     auto& icon = iconObject.Add<ui::Image>();
     icon.preserveAspect = true;
     icon.raycastTarget = false;
     potionIcon = icon;
-    engine::Object& labelObject = NewRect(world, "Label", button);
+    engine::Object& labelObject = WindowKit::NewRect("Label", button);
     ui::RectOf(labelObject).Stretch({0.0f, -CountGrowth}, {CountGrowth, 0.0f});
     auto& label = labelObject.Add<ui::Text>();
     label.font = KitAssets::Font(world, engine::text::FontLibrary::Bold8);
@@ -324,7 +317,7 @@ void TouchControls::BuildPotionParts(engine::Object& button) {
     label.horizontalAlignment = engine::text::HorizontalAlignment::Right;
     label.verticalAlignment = engine::text::VerticalAlignment::Bottom;
     label.hasOutline = true;
-    label.outlineColor = Outline;
+    label.outlineColor = KitStyle::DarkText;
     label.raycastTarget = false;
     potionCount = label;
 }

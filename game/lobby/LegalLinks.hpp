@@ -3,6 +3,8 @@
 #include "engine/math/Color.hpp"
 #include "engine/math/Vector.hpp"
 
+#include "game/ui/KitStyle.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -22,8 +24,8 @@ namespace game {
 /// The terms and privacy links under the login box, opened in the system browser.
 class LegalLinks {
 public:
-    static constexpr engine::Color MutedColor{154.0f / 255.0f, 144.0f / 255.0f, 128.0f / 255.0f, 1.0f};
-    static constexpr engine::Color LinkColor{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
+    static constexpr engine::Color MutedColor = KitStyle::MutedText;
+    static constexpr engine::Color LinkColor = KitStyle::Gold;
     static constexpr std::string_view FontName = "PixelOperator8 Raster 8";
     static constexpr float LinkHeight = 10.0f;
 

@@ -21,6 +21,7 @@
 #include "game/audio/TavernAmbience.hpp"
 #include "game/combat/CombatFX.hpp"
 #include "game/combat/Health.hpp"
+#include "game/data/GameAssets.hpp"
 #include "game/drop_loot/LootKit.hpp"
 #include "game/input/GameInput.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
@@ -56,11 +57,6 @@ float MoveTowards(float current, float target, float maxStep) {
     return current + (target > current ? maxStep : -maxStep);
 }
 
-engine::Assets& AssetsOf(engine::World& world) {
-    if (auto* assets = world.FindService<engine::Assets>()) return *assets;
-    return world.SetService(std::make_unique<engine::Assets>(engine::Assets::DefaultRoot()));
-}
-
 void SetAlpha(engine::SpriteRenderer& renderer, engine::Color color, float alpha) {
     renderer.color = color.WithAlpha(alpha);
     renderer.SetEnabled(alpha > 0.01f);
@@ -78,7 +74,7 @@ int ArenaCampVisual::FireFrame(float t, int matchId) {
 ArenaCampVisual::Shared& ArenaCampVisual::SharedOf(engine::World& world) { return world.Service<Shared>(); }
 
 std::shared_ptr<engine::Texture> ArenaCampVisual::Load(engine::World& world, std::string_view path) {
-    const auto bytes = AssetsOf(world).LoadBytes(path, {".png"});
+    const auto bytes = GameAssets::Of(world).LoadBytes(path, {".png"});
     if (!bytes) return nullptr;
     const std::span<const std::uint8_t> encoded(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
     auto texture = engine::Texture::FromEncoded(encoded);

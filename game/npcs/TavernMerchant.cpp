@@ -9,6 +9,7 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/ui/Text.hpp"
 
+#include "game/data/GameAssets.hpp"
 #include "game/data/ItemDatabase.hpp"
 #include "game/npcs/Merchant.hpp"
 #include "game/ui/UIMerchant.hpp"
@@ -54,14 +55,9 @@ engine::SpritePtr FigureSprite() {
     return engine::SpriteFromRows(rows, palette, "merchant_fred", 32.0f, {0.5f, 0.0f});
 }
 
-engine::Assets& AssetsOf(engine::World& world) {
-    if (auto* assets = world.FindService<engine::Assets>()) return *assets;
-    return world.SetService(std::make_unique<engine::Assets>(engine::Assets::DefaultRoot()));
-}
-
 std::shared_ptr<MerchantInventorySO> LoadStock(engine::World& world) {
     auto stock = std::make_shared<MerchantInventorySO>();
-    const auto text = AssetsOf(world).LoadText(TavernMerchant::StockPath, {".json"});
+    const auto text = GameAssets::Of(world).LoadText(TavernMerchant::StockPath, {".json"});
     const ItemDatabase* database = ItemDatabase::Instance(world);
     if (!text || !database) {
         engine::log::Warn("shop", "merchant stock missing path={}", TavernMerchant::StockPath);

@@ -16,6 +16,7 @@
 
 #include "game/audio/AmbienceArt.hpp"
 #include "game/audio/ArenaAmbience.hpp"
+#include "game/data/GameAssets.hpp"
 #include "game/drop_loot/LootKit.hpp"
 #include "game/drop_loot/LootTemplates.hpp"
 #include "game/drop_loot/NetworkChest.hpp"
@@ -38,11 +39,6 @@
 
 namespace game {
 namespace {
-
-engine::Assets& AssetsOf(engine::World& world) {
-    if (auto* assets = world.FindService<engine::Assets>()) return *assets;
-    return world.SetService(std::make_unique<engine::Assets>(engine::Assets::DefaultRoot()));
-}
 
 int RegisterZoneLayer(engine::World& world) {
     engine::PhysicsLayers& layers = engine::PhysicsWorld::Of(world).Layers();
@@ -229,7 +225,7 @@ void BuildMatchServer(engine::World& world, std::vector<engine::Handle<engine::O
 }  // namespace
 
 void ArenaSceneBuilder::Build(engine::World& world) {
-    const auto catalogue = ArenaCatalogue::Load(AssetsOf(world));
+    const auto catalogue = ArenaCatalogue::Load(GameAssets::Of(world));
     if (!catalogue) {
         engine::log::Error("Arena", "[Arena] No arenas: {}", catalogue.error());
         Build(world, ArenaCatalogue{});

@@ -46,16 +46,7 @@ using engine::Vec2;
 namespace ui = engine::ui;
 namespace text = engine::text;
 
-constexpr engine::Color Gold{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
-constexpr engine::Color BodyText{236.0f / 255.0f, 227.0f / 255.0f, 207.0f / 255.0f, 1.0f};
-constexpr engine::Color LightText{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f};
-constexpr engine::Color BadgeText{30.0f / 255.0f, 21.0f / 255.0f, 18.0f / 255.0f, 1.0f};
-constexpr engine::Color MutedText{154.0f / 255.0f, 144.0f / 255.0f, 128.0f / 255.0f, 1.0f};
 constexpr engine::Color Backdrop{20.0f / 255.0f, 14.0f / 255.0f, 12.0f / 255.0f, 1.0f};
-constexpr engine::Color PanelFallback{38.0f / 255.0f, 28.0f / 255.0f, 25.0f / 255.0f, 0.95f};
-constexpr engine::Color FieldFallback{20.0f / 255.0f, 15.0f / 255.0f, 13.0f / 255.0f, 1.0f};
-constexpr engine::Color GreenFallback{0.15f, 0.65f, 0.25f, 1.0f};
-constexpr engine::Color DarkFallback{0.3f, 0.24f, 0.2f, 1.0f};
 constexpr float BoxWidth = 220.0f;
 constexpr float RowHeight = 18.0f;
 constexpr float RowSpacing = 2.0f;
@@ -112,22 +103,23 @@ ui::Button& KitButton(engine::Object& object, std::string_view style, std::strin
     auto& image = object.Add<ui::Image>();
     auto& button = object.Add<ui::Button>();
     KitStyle::ApplyButton(object.GetWorld(), button, image, style, fallback);
-    Caption(object, caption, text::FontLibrary::Bold8, LightText);
+    Caption(object, caption, text::FontLibrary::Bold8, KitStyle::LightText);
     return button;
 }
 
 ui::InputField& Field(engine::World& world, std::string name, engine::Object& parent, std::string_view hint,
                       bool isPassword) {
     engine::Object& object = Placed(world, std::move(name), parent, {0.5f, 0.5f}, {}, {BoxWidth - 32.0f, 20.0f});
-    KitStyle::ApplyPicture(object.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel_inset"), FieldFallback);
+    KitStyle::ApplyPicture(object.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel_inset"),
+                           KitStyle::InsetFallback);
     auto& field = object.Add<ui::InputField>();
     field.characterLimit = 32;
     field.contentType = isPassword ? ui::InputField::ContentType::Password : ui::InputField::ContentType::Standard;
     ui::Text& shown = Label(Stretched(world, "Text", object, {6.0f, 0.0f}, {-6.0f, 0.0f}), "", text::FontLibrary::Regular8,
-                            LightText, text::HorizontalAlignment::Left);
+                            KitStyle::LightText, text::HorizontalAlignment::Left);
     shown.richText = false;  // typed text is shown as typed
     ui::Text& placeholder = Label(Stretched(world, "Placeholder", object, {6.0f, 0.0f}, {-6.0f, 0.0f}), hint,
-                                  text::FontLibrary::Regular8, MutedText, text::HorizontalAlignment::Left);
+                                  text::FontLibrary::Regular8, KitStyle::MutedText, text::HorizontalAlignment::Left);
     field.textComponent = shown;
     field.placeholder = placeholder;
     return field;
@@ -146,7 +138,7 @@ engine::Object& BuildCanvas(engine::World& world) {
 /// The login box: title, fields, join and host buttons, the message line and the account link.
 void BuildLoginBox(engine::World& world, engine::Object& panel, UILogin& login) {
     engine::Object& box = Placed(world, "UIK_LoginBox", panel, {0.5f, 0.5f}, {0.0f, 8.0f}, {BoxWidth, 200.0f});
-    KitStyle::ApplyPicture(box.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+    KitStyle::ApplyPicture(box.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), KitStyle::PanelFallback);
     auto& layout = box.Add<ui::VerticalLayoutGroup>();
     layout.padding = {.left = 16, .right = 16, .top = 14, .bottom = 12};
     layout.spacing = 6.0f;
@@ -155,11 +147,11 @@ void BuildLoginBox(engine::World& world, engine::Object& panel, UILogin& login) 
     box.Add<ui::ContentSizeFitter>().verticalFit = ui::ContentSizeFitter::FitMode::PreferredSize;
 
     engine::Object& header = Placed(world, "UIK_LoginHeader", box, {0.5f, 0.5f}, {}, {BoxWidth - 32.0f, 20.0f});
-    Label(header, "QUORVANE", text::FontLibrary::Heading16, Gold);
+    Label(header, "QUORVANE", text::FontLibrary::Heading16, KitStyle::Gold);
     login.nameInput = Field(world, "NameInput", box, "Name", false);
     login.passwordInput = Field(world, "PasswordInput", box, "Password", true);
     engine::Object& message = Placed(world, "MessageText", box, {0.5f, 0.5f}, {}, {BoxWidth - 32.0f, 20.0f});
-    ui::Text& messageText = Label(message, "", text::FontLibrary::Regular8, BodyText);
+    ui::Text& messageText = Label(message, "", text::FontLibrary::Regular8, KitStyle::BodyText);
     messageText.richText = false;  // backend replies are shown as they came
     messageText.enableWordWrapping = true;
     // A reply of several lines makes the line taller and pushes the buttons down.
@@ -167,13 +159,13 @@ void BuildLoginBox(engine::World& world, engine::Object& panel, UILogin& login) 
     message.SetActive(false);
     login.messageText = messageText;
     login.joinButton = KitButton(Placed(world, "JoinButton", box, {0.5f, 0.5f}, {}, {BoxWidth - 32.0f, 22.0f}),
-                                 "ui_btn_green", "JOIN", GreenFallback);
+                                 "ui_btn_green", "JOIN", KitStyle::GreenFallback);
     login.hostButton = KitButton(Placed(world, "HostButton", box, {0.5f, 0.5f}, {}, {BoxWidth - 32.0f, 22.0f}),
-                                 "ui_btn_dark", "HOST", DarkFallback);
+                                 "ui_btn_dark", "HOST", KitStyle::DarkFallback);
     Label(Placed(world, "orText", box, {0.5f, 0.5f}, {}, {BoxWidth - 32.0f, 10.0f}), "or", text::FontLibrary::Regular8,
-          MutedText);
+          KitStyle::MutedText);
     ui::Button& create = KitButton(Placed(world, "CreateAccButton", box, {0.5f, 0.5f}, {}, {BoxWidth - 32.0f, 20.0f}),
-                                   "ui_btn_dark", "CREATE ACCOUNT", DarkFallback);
+                                   "ui_btn_dark", "CREATE ACCOUNT", KitStyle::DarkFallback);
     create.onClick.AddListener([&login] { login.OpenCreateAccount(); });
 }
 
@@ -183,7 +175,8 @@ engine::Object& BuildLoginPanel(engine::World& world, engine::Object& canvas, UI
     BuildLoginBox(world, panel, login);
     engine::Object& version = Placed(world, "VersionText", panel, {1.0f, 0.0f}, {-6.0f, 6.0f}, {120.0f, 10.0f});
     ui::RectOf(version).SetPivot({1.0f, 0.0f});
-    login.versionText = Label(version, "", text::FontLibrary::Regular8, MutedText, text::HorizontalAlignment::Right);
+    login.versionText =
+        Label(version, "", text::FontLibrary::Regular8, KitStyle::MutedText, text::HorizontalAlignment::Right);
     login.loginPanel = panel;
     return panel;
 }
@@ -206,7 +199,7 @@ void RegisterRowTemplate(engine::World& world) {
         auto& background = object.Add<ui::Image>();
         row.normalSprite = KitAssets::Sprite(target, "ui_panel_inset");
         row.localPlayerSprite = KitAssets::Sprite(target, "ui_slot_selected");
-        KitStyle::ApplyPicture(background, row.normalSprite, FieldFallback);
+        KitStyle::ApplyPicture(background, row.normalSprite, KitStyle::InsetFallback);
         background.raycastTarget = false;  // the wheel reaches the list's scroll view
         row.background = background;
         auto& dot = Placed(target, "StatusDot", object, {0.0f, 0.5f}, {6.0f, 0.0f}, {5.0f, 5.0f}).Add<ui::Image>();
@@ -215,19 +208,20 @@ void RegisterRowTemplate(engine::World& world) {
         row.readyDot = readyDot;
         row.notReadyDot = notReadyDot;
         engine::Object& name = Placed(target, "Name", object, {0.0f, 0.5f}, {16.0f, 0.0f}, {78.0f, 10.0f});
-        row.nameText = Label(name, "", text::FontLibrary::Bold8, BodyText, text::HorizontalAlignment::Left);
+        row.nameText = Label(name, "", text::FontLibrary::Bold8, KitStyle::BodyText, text::HorizontalAlignment::Left);
         row.nameText->overflow = text::TextOverflow::Ellipsis;
         engine::Object& badge = Placed(target, "LocalBadge", object, {1.0f, 0.5f}, {-114.0f, 0.0f}, {22.0f, 10.0f});
         auto& badgeImage = badge.Add<ui::Image>();
-        KitStyle::ApplyPicture(badgeImage, KitAssets::Sprite(target, "ui_badge"), Gold);
+        KitStyle::ApplyPicture(badgeImage, KitAssets::Sprite(target, "ui_badge"), KitStyle::Gold);
         badgeImage.raycastTarget = false;
-        Caption(badge, "YOU", text::FontLibrary::Regular8, BadgeText);
+        Caption(badge, "YOU", text::FontLibrary::Regular8, KitStyle::DarkText);
         badge.SetActive(false);
         row.localBadge = badge;
         engine::Object& mode = Placed(target, "Sub", object, {1.0f, 0.5f}, {-90.0f, 0.0f}, {22.0f, 10.0f});
-        row.subText = Label(mode, "", text::FontLibrary::Regular8, MutedText);
+        row.subText = Label(mode, "", text::FontLibrary::Regular8, KitStyle::MutedText);
         engine::Object& status = Placed(target, "Status", object, {1.0f, 0.5f}, {-34.0f, 0.0f}, {54.0f, 10.0f});
-        row.statusText = Label(status, "", text::FontLibrary::Regular8, BodyText, text::HorizontalAlignment::Right);
+        row.statusText =
+            Label(status, "", text::FontLibrary::Regular8, KitStyle::BodyText, text::HorizontalAlignment::Right);
     });
 }
 
@@ -246,23 +240,23 @@ void BuildAccount(engine::World& world, engine::Object& bar, UILobby& lobby) {
         engine::Object& object = Placed(world, std::move(name), group, {0.0f, 0.5f}, {}, {40.0f, 10.0f});
         return Label(object, "", font, color, text::HorizontalAlignment::Left);
     };
-    lobby.playerNameText = item("PlayerName", text::FontLibrary::Bold8, Gold);
+    lobby.playerNameText = item("PlayerName", text::FontLibrary::Bold8, KitStyle::Gold);
     lobby.playerNameText->overflow = text::TextOverflow::Ellipsis;
     lobby.playerNameText->GetObject().Add<ui::LayoutElement>().preferredWidth = NameWidth;
-    lobby.wonMatchesText = item("Wins", text::FontLibrary::Regular8, BodyText);
-    lobby.goldText = item("Gold", text::FontLibrary::Regular8, BodyText);
+    lobby.wonMatchesText = item("Wins", text::FontLibrary::Regular8, KitStyle::BodyText);
+    lobby.goldText = item("Gold", text::FontLibrary::Regular8, KitStyle::BodyText);
     Placed(world, "UIK_Gap", group, {0.0f, 0.5f}, {}, {0.0f, 10.0f}).Add<ui::LayoutElement>().preferredWidth = 0.0f;
 }
 
 ui::Toggle& ModeTab(engine::World& world, engine::Object& row, std::string name, std::string_view caption) {
     engine::Object& object = Placed(world, std::move(name), row, {0.0f, 1.0f}, {}, {80.0f, 18.0f});
     auto& image = object.Add<ui::Image>();
-    KitStyle::ApplyPicture(image, KitAssets::Sprite(world, "ui_btn_dark_normal"), DarkFallback);
+    KitStyle::ApplyPicture(image, KitAssets::Sprite(world, "ui_btn_dark_normal"), KitStyle::DarkFallback);
     engine::Object& mark = Stretched(world, "Checkmark", object);
     auto& markImage = mark.Add<ui::Image>();
-    KitStyle::ApplyPicture(markImage, KitAssets::Sprite(world, "ui_btn_green_normal"), GreenFallback);
+    KitStyle::ApplyPicture(markImage, KitAssets::Sprite(world, "ui_btn_green_normal"), KitStyle::GreenFallback);
     markImage.raycastTarget = false;
-    Caption(object, caption, text::FontLibrary::Bold8, LightText);
+    Caption(object, caption, text::FontLibrary::Bold8, KitStyle::LightText);
     auto& toggle = object.Add<ui::Toggle>();
     toggle.targetGraphic = image;
     toggle.graphic = markImage;
@@ -273,7 +267,7 @@ ui::Toggle& ModeTab(engine::World& world, engine::Object& row, std::string name,
 /// its button and track label right of them) and the account figures at its right end.
 engine::Object& BuildTopBar(engine::World& world, engine::Object& menu, UILobby& lobby) {
     engine::Object& bar = Placed(world, "UIK_TopBar", menu, {0.0f, 1.0f}, {8.0f, -2.0f}, {TopBarWidth, 26.0f});
-    KitStyle::ApplyPicture(bar.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+    KitStyle::ApplyPicture(bar.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), KitStyle::PanelFallback);
     engine::Object& row = Placed(world, "UIK_TabRow", bar, {0.0f, 0.5f}, {4.0f, 0.0f}, {TabRowWidth, 20.0f});
     auto& layout = row.Add<ui::HorizontalLayoutGroup>();
     layout.spacing = 4.0f;
@@ -323,11 +317,11 @@ void BuildPlayerList(engine::World& world, engine::Object& menu, UILobby& lobby)
     panelRect.SetPivot({0.0f, 1.0f});
     panelRect.SetSizeDelta({ListWidth, -(ListTop + ListBottom)});
     panelRect.SetAnchoredPosition({8.0f, -ListTop});
-    KitStyle::ApplyPicture(panel.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+    KitStyle::ApplyPicture(panel.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), KitStyle::PanelFallback);
     Label(Placed(world, "Title", panel, {0.0f, 1.0f}, {10.0f, -6.0f}, {80.0f, 12.0f}), "PLAYERS",
-          text::FontLibrary::Bold8, Gold, text::HorizontalAlignment::Left);
+          text::FontLibrary::Bold8, KitStyle::Gold, text::HorizontalAlignment::Left);
     lobby.playerCountText = Label(Placed(world, "PlayerCount", panel, {1.0f, 1.0f}, {-6.0f, -6.0f}, {16.0f, 12.0f}),
-                                  "0", text::FontLibrary::Bold8, BodyText, text::HorizontalAlignment::Right);
+                                  "0", text::FontLibrary::Bold8, KitStyle::BodyText, text::HorizontalAlignment::Right);
     engine::Object& view = Stretched(world, "PlayerListView", panel, {ListInset, ListInset}, {-ListInset, -ListHeader});
     view.Add<ui::Image>().color = engine::Color{0.0f, 0.0f, 0.0f, 0.0f};  // takes the wheel over the whole view
     view.Add<ui::RectMask>();
@@ -356,7 +350,7 @@ void BuildReadyButton(engine::World& world, engine::Object& menu, UILobby& lobby
     auto& look = object.Add<UIReadyButton>();
     look.buttonImage = image;
     look.button = button;
-    look.buttonText = Caption(object, "", text::FontLibrary::Bold8, LightText);
+    look.buttonText = Caption(object, "", text::FontLibrary::Bold8, KitStyle::LightText);
     const auto kit = [&world](std::string_view name) { return KitAssets::Sprite(world, name); };
     look.notReadyNormal = kit("ui_btn_red_normal");
     look.notReadyHover = kit("ui_btn_red_hover");

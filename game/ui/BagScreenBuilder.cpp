@@ -34,10 +34,8 @@ namespace game {
 
 namespace {
 
-constexpr engine::Color LightText{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f};
-constexpr engine::Color PanelFallback{38.0f / 255.0f, 28.0f / 255.0f, 25.0f / 255.0f, 0.9f};
-constexpr engine::Color SlotFallback{20.0f / 255.0f, 15.0f / 255.0f, 13.0f / 255.0f, 0.9f};
-constexpr engine::Color BorderFallback{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
+const engine::Color PanelFallback = KitStyle::PanelFallback.WithAlpha(0.9f);
+const engine::Color SlotFallback = KitStyle::InsetFallback.WithAlpha(0.9f);
 constexpr engine::Vec2 BagSize{112.0f, 96.0f};
 /// Tall enough for the longest text, a material's recipe with its crafting hint.
 constexpr engine::Vec2 DescriptionSize{112.0f, 144.0f};
@@ -61,7 +59,7 @@ engine::ui::Image& Picture(engine::World& world, engine::Object& object, std::st
 engine::ui::Text& Label(engine::World& world, engine::Object& object, std::string_view font) {
     auto& text = object.Add<engine::ui::Text>();
     text.font = KitAssets::Font(world, font);
-    text.color = LightText;
+    text.color = KitStyle::LightText;
     text.raycastTarget = false;
     return text;
 }
@@ -78,7 +76,7 @@ engine::ui::Image& Border(engine::World& world, engine::Object& slot) {
     engine::Object& object = world.CreateObject("Border", &slot);
     object.SetLayer(slot.Layer());
     engine::ui::RectOf(object).Stretch();
-    auto& image = Picture(world, object, "ui_slot_selected", BorderFallback);
+    auto& image = Picture(world, object, "ui_slot_selected", KitStyle::Gold);
     image.raycastTarget = false;
     image.fillCenter = false;  // a frame over the icon, which stays visible
     return image;

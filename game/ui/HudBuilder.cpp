@@ -31,8 +31,7 @@ namespace game {
 
 namespace {
 
-constexpr engine::Color LightText{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f};
-constexpr engine::Color PanelFallback{38.0f / 255.0f, 28.0f / 255.0f, 25.0f / 255.0f, 0.9f};
+const engine::Color PanelFallback = KitStyle::PanelFallback.WithAlpha(0.9f);
 constexpr engine::Color RedFallback{196.0f / 255.0f, 76.0f / 255.0f, 60.0f / 255.0f, 1.0f};
 
 engine::Object& Placed(engine::World& world, const std::string& name, engine::Object& parent, engine::Vec2 anchor,
@@ -45,7 +44,7 @@ engine::Object& Placed(engine::World& world, const std::string& name, engine::Ob
 engine::ui::Text& Label(engine::World& world, engine::Object& object, std::string_view font) {
     auto& text = object.Add<engine::ui::Text>();
     text.font = KitAssets::Font(world, font);
-    text.color = LightText;
+    text.color = KitStyle::LightText;
     text.horizontalAlignment = engine::text::HorizontalAlignment::Center;
     text.verticalAlignment = engine::text::VerticalAlignment::Middle;
     text.raycastTarget = false;
@@ -85,7 +84,7 @@ engine::ui::Button& BuildLogoutButton(engine::World& world, engine::Object& canv
     KitStyle::ApplyButton(world, button, image, "ui_btn_red", RedFallback);
     engine::Object& icon = Placed(world, "Icon", object, {0.5f, 0.5f}, {0.0f, 1.0f}, {9.0f, 9.0f});
     auto& iconImage = icon.Add<engine::ui::Image>();
-    KitStyle::ApplyPicture(iconImage, KitAssets::Sprite(world, "icon_logout"), LightText);
+    KitStyle::ApplyPicture(iconImage, KitAssets::Sprite(world, "icon_logout"), KitStyle::LightText);
     iconImage.raycastTarget = false;
     hub.logoutButton = object;
     object.SetActive(false);
@@ -96,7 +95,7 @@ void BuildMatchMenu(engine::World& world, engine::Object& canvas, UIManager& hub
     engine::Object& menu = Placed(world, "MatchMenu", canvas, {0.5f, 1.0f}, {0.0f, -6.0f}, {64.0f, 18.0f});
     KitStyle::ApplyPicture(menu.Add<engine::ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
     engine::Object& icon = Placed(world, "TeamIcon", menu, {0.0f, 0.5f}, {6.0f, 0.0f}, {9.0f, 9.0f});
-    KitStyle::ApplyPicture(icon.Add<engine::ui::Image>(), KitAssets::Sprite(world, "icon_team"), LightText);
+    KitStyle::ApplyPicture(icon.Add<engine::ui::Image>(), KitAssets::Sprite(world, "icon_team"), KitStyle::LightText);
     engine::Object& counter = Placed(world, "AliveCounter", menu, {0.5f, 0.5f}, {6.0f, 0.0f}, {44.0f, 12.0f});
     auto& text = Label(world, counter, engine::text::FontLibrary::Bold8);
     text.text = "0 / 0";
@@ -113,7 +112,7 @@ constexpr engine::Vec2 ChatPanelSize{200.0f, 120.0f};
 constexpr float ChatStyledMargin = 2.0f;
 constexpr float ChatInputHeight = 14.0f;
 constexpr float ChatClickBarAlpha = 0.6f;
-constexpr engine::Color InputFallback{20.0f / 255.0f, 15.0f / 255.0f, 13.0f / 255.0f, 0.9f};
+const engine::Color InputFallback = KitStyle::InsetFallback.WithAlpha(0.9f);
 
 void RegisterChatLineTemplate(engine::World& world) {
     world.RegisterTemplate(ChatLineTemplate, [](engine::Object& object) {

@@ -46,10 +46,9 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr engine::Color LightText{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f};
-constexpr engine::Color ShadowColor{30.0f / 255.0f, 21.0f / 255.0f, 18.0f / 255.0f, 0.85f};
+const engine::Color ShadowColor = KitStyle::DarkText.WithAlpha(0.85f);
 constexpr engine::Color ErrorRed{224.0f / 255.0f, 90.0f / 255.0f, 72.0f / 255.0f, 1.0f};
-constexpr engine::Color PanelFallback{38.0f / 255.0f, 28.0f / 255.0f, 25.0f / 255.0f, 0.9f};
+const engine::Color PanelFallback = KitStyle::PanelFallback.WithAlpha(0.9f);
 constexpr engine::Color DarkFallback{0.12f, 0.1f, 0.14f, 0.95f};
 constexpr engine::Vec2 BarButtonSize{40.0f, 16.0f};
 constexpr engine::Vec2 ArrowButtonSize{16.0f, 16.0f};
@@ -68,7 +67,7 @@ ui::Text& TextIn(engine::World& world, engine::Object& parent, const std::string
     ui::RectOf(object).Stretch();
     auto& text = object.Add<ui::Text>();
     text.font = KitAssets::Font(world, font);
-    text.color = LightText;
+    text.color = KitStyle::LightText;
     text.horizontalAlignment = engine::text::HorizontalAlignment::Center;
     text.verticalAlignment = engine::text::VerticalAlignment::Middle;
     text.raycastTarget = false;
@@ -222,10 +221,8 @@ UIMinimap& BuildMinimap(engine::World& world, engine::Object& hud) {
 
 // ---- Experience bar, stats tab and the bag page's tabs ----
 
-constexpr engine::Color Gold{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
-constexpr engine::Color MutedText{154.0f / 255.0f, 144.0f / 255.0f, 128.0f / 255.0f, 1.0f};
 constexpr engine::Color SuccessGreen{124.0f / 255.0f, 208.0f / 255.0f, 90.0f / 255.0f, 1.0f};
-constexpr engine::Color BarBack{20.0f / 255.0f, 15.0f / 255.0f, 13.0f / 255.0f, 0.9f};
+const engine::Color BarBack = KitStyle::InsetFallback.WithAlpha(0.9f);
 constexpr float StatRowHeight = 12.0f;
 constexpr float TileSize = 11.0f;
 
@@ -317,7 +314,7 @@ engine::Handle<ui::Text> StatLine(engine::World& world, engine::Object& panel, c
     ui::Text& nameText = TextIn(world, name, "Text", engine::text::FontLibrary::Regular8);
     nameText.enableWordWrapping = false;
     nameText.text = caption;
-    nameText.color = MutedText;
+    nameText.color = KitStyle::MutedText;
     nameText.horizontalAlignment = engine::text::HorizontalAlignment::Left;
     engine::Object& value = world.CreateObject("Value", &row);
     ui::RectOf(value).Place({0.0f, 0.5f}, {44.0f, 0.0f}, {36.0f, StatRowHeight});
@@ -339,7 +336,7 @@ UIStatsPanel& BuildStatsPanel(engine::World& world, engine::Object& window) {
     stats.textCrit = StatLine(world, object, "CRIT", 4, &stats.critPanel, Skill::Crit);
     stats.textTech = StatLine(world, object, "TECH", 5, &stats.techPanel, Skill::Tech);
     stats.textPoints = StatLine(world, object, "POINTS", 6, nullptr, Skill::Attack);
-    stats.textPoints->color = Gold;
+    stats.textPoints->color = KitStyle::Gold;
     object.SetActive(false);
     return stats;
 }
@@ -420,7 +417,7 @@ ui::Text& LineIn(engine::World& world, engine::Object& parent, const std::string
     ui::RectOf(object).Place(anchor, position, size);
     auto& text = object.Add<ui::Text>();
     text.font = KitAssets::Font(world, font);
-    text.color = LightText;
+    text.color = KitStyle::LightText;
     text.enableWordWrapping = false;
     text.verticalAlignment = engine::text::VerticalAlignment::Middle;
     text.raycastTarget = false;
@@ -435,7 +432,7 @@ UIPlayerPlate& BuildPlayerPlate(engine::World& world, engine::Object& hud) {
     auto& shown = plate.Add<UIPlayerPlate>();
     shown.matchOnly = plate.Add<ui::CanvasGroup>();
     shown.nameText = LineIn(world, plate, "Name", engine::text::FontLibrary::Bold8, {0.0f, 1.0f}, {5.0f, -2.0f}, {82.0f, 11.0f});
-    shown.nameText->color = Gold;
+    shown.nameText->color = KitStyle::Gold;
     shown.levelText = LineIn(world, plate, "Level", engine::text::FontLibrary::Regular8, {0.0f, 0.0f}, {5.0f, 2.0f}, {82.0f, 10.0f});
     return shown;
 }
@@ -471,7 +468,7 @@ UIPing& BuildPing(engine::World& world, engine::Object& hud) {
     auto& ping = holder.Add<UIPing>();
     ui::Text& text = LineIn(world, holder, "Text", engine::text::FontLibrary::Regular8, {0.5f, 0.5f}, {}, {70.0f, 10.0f});
     text.horizontalAlignment = engine::text::HorizontalAlignment::Right;
-    text.color = MutedText;
+    text.color = KitStyle::MutedText;
     ping.pingText = text;
     return ping;
 }

@@ -28,8 +28,7 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr engine::Color LightText{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f};
-constexpr engine::Color PanelFallback{38.0f / 255.0f, 28.0f / 255.0f, 25.0f / 255.0f, 0.9f};
+const engine::Color PanelFallback = KitStyle::PanelFallback.WithAlpha(0.9f);
 constexpr engine::Color GreenFallback{76.0f / 255.0f, 150.0f / 255.0f, 80.0f / 255.0f, 1.0f};
 constexpr engine::Vec2 PanelSize{200.0f, 176.0f};
 constexpr engine::Vec2 ButtonSize{64.0f, 20.0f};
@@ -48,7 +47,7 @@ ui::Text& Label(engine::World& world, engine::Object& parent, const std::string&
     ui::RectOf(object).Stretch();
     auto& text = object.Add<ui::Text>();
     text.font = KitAssets::Font(world, engine::text::FontLibrary::Bold8);
-    text.color = LightText;
+    text.color = KitStyle::LightText;
     text.text = content;
     text.horizontalAlignment = engine::text::HorizontalAlignment::Center;
     text.verticalAlignment = engine::text::VerticalAlignment::Middle;
@@ -76,8 +75,6 @@ ScreenFader& BuildFader(engine::World& world) {
     return *built;
 }
 
-constexpr engine::Color Gold{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
-constexpr engine::Color MutedText{154.0f / 255.0f, 144.0f / 255.0f, 128.0f / 255.0f, 1.0f};
 constexpr engine::Color DarkFallback{0.12f, 0.1f, 0.14f, 0.95f};
 constexpr float RowHeight = 11.0f;
 
@@ -123,7 +120,7 @@ engine::Handle<ui::Text> StatRow(engine::World& world, engine::Object& panel, co
     const float y = 26.0f - RowHeight * static_cast<float>(index);
     ui::Text& caption = PlacedLabel(world, panel, name + "Caption", {0.5f, 0.5f}, {-36.0f, y}, {72.0f, RowHeight});
     caption.text = name;
-    caption.color = MutedText;
+    caption.color = KitStyle::MutedText;
     caption.horizontalAlignment = engine::text::HorizontalAlignment::Left;
     ui::Text& value = PlacedLabel(world, panel, name + "Value", {0.5f, 0.5f}, {36.0f, y}, {72.0f, RowHeight});
     value.horizontalAlignment = engine::text::HorizontalAlignment::Right;
@@ -148,11 +145,11 @@ UIGameOver& BuildGameOver(engine::World& world) {
     iconImage.sprite = gameOver.loseIcon;
     ui::Text& title = PlacedLabel(world, panel, "Title", {0.5f, 1.0f}, {10.0f, -17.0f}, {140.0f, 20.0f},
                                   engine::text::FontLibrary::Heading16);
-    title.color = Gold;
+    title.color = KitStyle::Gold;
     gameOver.victoryText = title;
     gameOver.placementText = PlacedLabel(world, panel, "Placement", {0.5f, 1.0f}, {0.0f, -34.0f}, {200.0f, 10.0f});
     ui::Text& cause = PlacedLabel(world, panel, "KilledBy", {0.5f, 1.0f}, {0.0f, -45.0f}, {200.0f, 10.0f});
-    cause.color = MutedText;
+    cause.color = KitStyle::MutedText;
     cause.richText = true;
     gameOver.killedByText = cause;
 
@@ -162,7 +159,7 @@ UIGameOver& BuildGameOver(engine::World& world) {
     gameOver.timeValue = StatRow(world, panel, "TIME", 3);
     gameOver.levelValue = StatRow(world, panel, "LEVEL", 4);
     gameOver.goldValue = StatRow(world, panel, "GOLD", 5);
-    gameOver.goldValue->color = Gold;
+    gameOver.goldValue->color = KitStyle::Gold;
 
     engine::Object& petRow = world.CreateObject("Companion", &panel);
     ui::RectOf(petRow).Place({0.5f, 0.5f}, {0.0f, -46.0f}, {144.0f, 12.0f});

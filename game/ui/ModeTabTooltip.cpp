@@ -13,13 +13,13 @@
 #include "engine/ui/VerticalLayoutGroup.hpp"
 
 #include "game/input/GameInput.hpp"
+#include "game/ui/KitStyle.hpp"
 #include "game/ui/UIInventoryDescription.hpp"
 
 namespace game {
 namespace {
 
 constexpr engine::Color TipFallback{0.08f, 0.06f, 0.05f, 0.92f};
-constexpr engine::Color TipTextColor{236.0f / 255.0f, 227.0f / 255.0f, 207.0f / 255.0f, 1.0f};
 
 /// The shared tooltip of a World.
 struct TooltipSlot {
@@ -57,7 +57,7 @@ void BuildTip(engine::World& world, TooltipSlot& slot) {
     const engine::ui::Text* font = style ? style->GetObject().GetInChildren<engine::ui::Text>(true) : nullptr;
     if (font) text.font = font->font;
     text.fontSize = 8;
-    text.color = TipTextColor;
+    text.color = KitStyle::BodyText;
     text.lineSpacing = 4.0f;
     text.enableWordWrapping = true;
     text.raycastTarget = false;

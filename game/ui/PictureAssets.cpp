@@ -4,6 +4,8 @@
 #include "engine/core/World.hpp"
 #include "engine/render/Texture.hpp"
 
+#include "game/data/GameAssets.hpp"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,13 +19,8 @@ struct PictureCache {
     std::map<std::string, engine::SpritePtr, std::less<>> sprites;
 };
 
-engine::Assets& AssetsOf(engine::World& world) {
-    if (auto* assets = world.FindService<engine::Assets>()) return *assets;
-    return world.SetService(std::make_unique<engine::Assets>(engine::Assets::DefaultRoot()));
-}
-
 engine::SpritePtr Decode(engine::World& world, std::string_view path) {
-    const auto bytes = AssetsOf(world).LoadBytes(path, {".png"});
+    const auto bytes = GameAssets::Of(world).LoadBytes(path, {".png"});
     if (!bytes) return nullptr;
     const std::span<const std::uint8_t> encoded(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
     auto texture = engine::Texture::FromEncoded(encoded);

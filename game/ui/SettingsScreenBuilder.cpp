@@ -31,13 +31,6 @@ using engine::Vec2;
 namespace ui = engine::ui;
 namespace text = engine::text;
 
-constexpr engine::Color Gold{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
-constexpr engine::Color BodyText{236.0f / 255.0f, 227.0f / 255.0f, 207.0f / 255.0f, 1.0f};
-constexpr engine::Color LightText{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f};
-constexpr engine::Color PanelFallback{38.0f / 255.0f, 28.0f / 255.0f, 25.0f / 255.0f, 0.95f};
-constexpr engine::Color InsetFallback{20.0f / 255.0f, 15.0f / 255.0f, 13.0f / 255.0f, 1.0f};
-constexpr engine::Color DarkFallback{0.3f, 0.24f, 0.2f, 1.0f};
-constexpr engine::Color GreenFallback{0.15f, 0.65f, 0.25f, 1.0f};
 constexpr engine::Color DimColor{0.0f, 0.0f, 0.0f, 0.55f};
 
 constexpr float SettingsWidth = 224.0f;
@@ -112,13 +105,13 @@ ui::Text& Label(engine::Object& object, std::string_view content, engine::Color 
 ui::Text& Caption(engine::Object& parent, std::string_view content) {
     engine::Object& object = parent.GetWorld().CreateObject("Text", &parent);
     ui::RectOf(object).Stretch();
-    return Label(object, content, LightText, text::HorizontalAlignment::Center);
+    return Label(object, content, KitStyle::LightText, text::HorizontalAlignment::Center);
 }
 
 ui::Button& KitButton(engine::Object& object, std::string_view caption, std::function<void()> action) {
     auto& image = object.Add<ui::Image>();
     auto& button = object.Add<ui::Button>();
-    KitStyle::ApplyButton(object.GetWorld(), button, image, "ui_btn_dark", DarkFallback);
+    KitStyle::ApplyButton(object.GetWorld(), button, image, "ui_btn_dark", KitStyle::DarkFallback);
     if (!caption.empty()) Caption(object, caption);
     button.onClick.AddListener(std::move(action));
     return button;
@@ -160,7 +153,7 @@ struct Actions {
 };
 
 void BuildTitle(engine::World& world, engine::Object& panel, std::string_view title, float width, const Actions& actions) {
-    Label(RowChild(world, "UIK_Title", panel, LabelX, TitleY, {width - 40.0f, 12.0f}), title, Gold);
+    Label(RowChild(world, "UIK_Title", panel, LabelX, TitleY, {width - 40.0f, 12.0f}), title, KitStyle::Gold);
     KitButton(RowChild(world, "UIK_CloseButton", panel, width - 22.0f, TitleY, {14.0f, 14.0f}), "x",
               actions.Call(&UISettingsHelp::CloseAll));
 }
@@ -168,7 +161,7 @@ void BuildTitle(engine::World& world, engine::Object& panel, std::string_view ti
 void BuildVolumeRow(engine::World& world, engine::Object& panel, UISettingsHelp& settings, int index, float y,
                     const Actions& actions) {
     const auto row = static_cast<std::size_t>(index);
-    Label(RowChild(world, "UIK_Label", panel, LabelX, y, {56.0f, 10.0f}), VolumeNames[row], BodyText);
+    Label(RowChild(world, "UIK_Label", panel, LabelX, y, {56.0f, 10.0f}), VolumeNames[row], KitStyle::BodyText);
     KitButton(RowChild(world, "UIK_VolumeDown", panel, ControlX, y, {SmallButton, SmallButton}), "-",
               actions.Call(&UISettingsHelp::VolumeDown, index));
     engine::Object& bar = RowChild(world, "UIK_Segments", panel, ControlX + SmallButton + 4.0f, y,
@@ -187,25 +180,25 @@ void BuildVolumeRow(engine::World& world, engine::Object& panel, UISettingsHelp&
     KitButton(RowChild(world, "UIK_VolumeUp", panel, upX, y, {SmallButton, SmallButton}), "+",
               actions.Call(&UISettingsHelp::VolumeUp, index));
     volume.value = Label(RowChild(world, "UIK_Value", panel, upX + SmallButton + 6.0f, y, {24.0f, 10.0f}), "100",
-                         BodyText, text::HorizontalAlignment::Right);
+                         KitStyle::BodyText, text::HorizontalAlignment::Right);
 }
 
 /// The look row, whose children carry "Look" in their names: the panel makes the face and aura
 /// rows from it.
 void BuildLookRow(engine::World& world, engine::Object& panel, UISettingsHelp& settings, float y,
                   const Actions& actions) {
-    Label(RowChild(world, "UIK_LookLabel", panel, LabelX, y, {56.0f, 10.0f}), "LOOK", BodyText);
+    Label(RowChild(world, "UIK_LookLabel", panel, LabelX, y, {56.0f, 10.0f}), "LOOK", KitStyle::BodyText);
     KitButton(RowChild(world, "UIK_LookPrev", panel, ControlX, y, {SmallButton, SmallButton}), "<",
               actions.Call(&UISettingsHelp::LookPrev));
     settings.lookText = Label(RowChild(world, "UIK_LookValue", panel, ControlX + SmallButton + 2.0f, y, {96.0f, 10.0f}),
-                              "", Gold, text::HorizontalAlignment::Center);
+                              "", KitStyle::Gold, text::HorizontalAlignment::Center);
     KitButton(RowChild(world, "UIK_LookNext", panel, ControlX + SmallButton + 100.0f, y, {SmallButton, SmallButton}),
               ">", actions.Call(&UISettingsHelp::LookNext));
 }
 
 void BuildShakeRow(engine::World& world, engine::Object& panel, UISettingsHelp& settings, float y,
                    const Actions& actions) {
-    Label(RowChild(world, "UIK_Label", panel, LabelX, y, {56.0f, 10.0f}), "SHAKE", BodyText);
+    Label(RowChild(world, "UIK_Label", panel, LabelX, y, {56.0f, 10.0f}), "SHAKE", KitStyle::BodyText);
     ui::Button& shake = KitButton(RowChild(world, "Shake", panel, ControlX, y, {40.0f, 14.0f}), "ON",
                                   actions.Call(&UISettingsHelp::ToggleShake));
     settings.shakeText = shake.GetObject().GetInChildren<ui::Text>(true);
@@ -214,11 +207,11 @@ void BuildShakeRow(engine::World& world, engine::Object& panel, UISettingsHelp& 
 ui::Toggle& SizeToggle(engine::World& world, engine::Object& panel, int scale, float x, float y) {
     engine::Object& object = RowChild(world, "UIK_Size" + std::to_string(scale) + "x", panel, x, y, {30.0f, 14.0f});
     auto& image = object.Add<ui::Image>();
-    KitStyle::ApplyPicture(image, KitAssets::Sprite(world, "ui_btn_dark_normal"), DarkFallback);
+    KitStyle::ApplyPicture(image, KitAssets::Sprite(world, "ui_btn_dark_normal"), KitStyle::DarkFallback);
     engine::Object& mark = world.CreateObject("Checkmark", &object);
     ui::RectOf(mark).Stretch();
     auto& markImage = mark.Add<ui::Image>();
-    KitStyle::ApplyPicture(markImage, KitAssets::Sprite(world, "ui_btn_green_normal"), GreenFallback);
+    KitStyle::ApplyPicture(markImage, KitAssets::Sprite(world, "ui_btn_green_normal"), KitStyle::GreenFallback);
     markImage.raycastTarget = false;
     Caption(object, std::to_string(scale) + "x");
     auto& toggle = object.Add<ui::Toggle>();
@@ -231,7 +224,7 @@ ui::Toggle& SizeToggle(engine::World& world, engine::Object& panel, int scale, f
 /// One of the three is always on; turning one on sizes the window.
 void BuildSizeRow(engine::World& world, engine::Object& panel, UISettingsHelp& settings, UIScreenSize& screenSize,
                   float y, const Actions& actions) {
-    Label(RowChild(world, "UIK_Label", panel, LabelX, y, {56.0f, 10.0f}), "WINDOW", BodyText);
+    Label(RowChild(world, "UIK_Label", panel, LabelX, y, {56.0f, 10.0f}), "WINDOW", KitStyle::BodyText);
     std::array<ui::Toggle*, 3> toggles{};
     for (int index = 0; index < 3; ++index) {
         const auto at = static_cast<std::size_t>(index);
@@ -263,7 +256,7 @@ void BuildSizeRow(engine::World& world, engine::Object& panel, UISettingsHelp& s
 engine::Object& BuildSettingsPanel(engine::World& world, engine::Object& canvas, UISettingsHelp& settings,
                                    UIScreenSize& screenSize, const Actions& actions) {
     engine::Object& panel = world.CreateObject("UIK_SettingsPanel", &canvas);
-    KitStyle::ApplyPicture(panel.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+    KitStyle::ApplyPicture(panel.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), KitStyle::PanelFallback);
     BuildTitle(world, panel, "SETTINGS", SettingsWidth, actions);
     float y = FirstRowY;
     for (int index = 0; index < 3; ++index, y += UISettingsHelp::RowStep) BuildVolumeRow(world, panel, settings, index, y, actions);
@@ -289,16 +282,16 @@ engine::Object& BuildSettingsPanel(engine::World& world, engine::Object& canvas,
 void BuildHelpRow(engine::World& world, engine::Object& panel, const UISettingsHelp::HelpRow& row, float y) {
     engine::Object& box = RowChild(world, "UIK_Key", panel, LabelX, y, {100.0f, 13.0f});
     auto& image = box.Add<ui::Image>();
-    KitStyle::ApplyPicture(image, KitAssets::Sprite(world, "ui_panel_inset"), InsetFallback);
+    KitStyle::ApplyPicture(image, KitAssets::Sprite(world, "ui_panel_inset"), KitStyle::InsetFallback);
     image.raycastTarget = false;
-    Caption(box, row.key).color = Gold;
+    Caption(box, row.key).color = KitStyle::Gold;
     Label(RowChild(world, "UIK_Text", panel, LabelX + 108.0f, y, {HelpWidth - LabelX - 116.0f, 10.0f}), row.description,
-          BodyText, text::HorizontalAlignment::Left, text::FontLibrary::Regular8);
+          KitStyle::BodyText, text::HorizontalAlignment::Left, text::FontLibrary::Regular8);
 }
 
 engine::Object& BuildHelpPanel(engine::World& world, engine::Object& canvas, const Actions& actions) {
     engine::Object& panel = world.CreateObject("UIK_HelpPanel", &canvas);
-    KitStyle::ApplyPicture(panel.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), PanelFallback);
+    KitStyle::ApplyPicture(panel.Add<ui::Image>(), KitAssets::Sprite(world, "ui_panel"), KitStyle::PanelFallback);
     BuildTitle(world, panel, "CONTROLS", HelpWidth, actions);
     float y = FirstRowY - 2.0f;
     for (const UISettingsHelp::HelpRow& row : DesktopRows) {

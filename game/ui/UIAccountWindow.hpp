@@ -6,6 +6,7 @@
 #include "engine/math/Color.hpp"
 #include "engine/web/WebRequest.hpp"
 
+#include "game/ui/KitStyle.hpp"
 #include "game/ui/WindowKit.hpp"
 
 #include <string>
@@ -43,9 +44,9 @@ public:
     static constexpr std::string_view DeletedText = "Your account has been deleted.";
     static constexpr std::string_view DeleteLabelText = "DELETE ACCOUNT";
     static constexpr std::string_view ConfirmLabelText = "TAP AGAIN TO DELETE";
-    static constexpr engine::Color GoldColor{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
-    static constexpr engine::Color TextColor{236.0f / 255.0f, 227.0f / 255.0f, 207.0f / 255.0f, 1.0f};
-    static constexpr engine::Color MutedColor{154.0f / 255.0f, 144.0f / 255.0f, 128.0f / 255.0f, 1.0f};
+    static constexpr engine::Color GoldColor = KitStyle::Gold;
+    static constexpr engine::Color TextColor = KitStyle::BodyText;
+    static constexpr engine::Color MutedColor = KitStyle::MutedText;
     static constexpr engine::Color RedColor{224.0f / 255.0f, 90.0f / 255.0f, 72.0f / 255.0f, 1.0f};
     static constexpr engine::Color GreenColor{124.0f / 255.0f, 208.0f / 255.0f, 90.0f / 255.0f, 1.0f};
 

@@ -10,6 +10,8 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
+#include "game/ui/KitStyle.hpp"
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -43,7 +45,7 @@ public:
     static constexpr double PotionBrightSeconds = 0.5;
     static constexpr float DashFillHeight = 30.0f;
     static constexpr float DashFlashSeconds = 0.35f;
-    static constexpr engine::Color DashGold{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
+    static constexpr engine::Color DashGold = KitStyle::Gold;
     static constexpr int SortingOrder = 60;
     static constexpr float IdleAge = 999.0f;
 

@@ -7,6 +7,8 @@
 #include "engine/math/Vector.hpp"
 #include "engine/render/Sprite.hpp"
 
+#include "game/ui/KitStyle.hpp"
+
 #include <array>
 
 namespace engine {
@@ -26,7 +28,7 @@ class UIInventorySlot;
 /// the slot qualifies. Client only (every bag slot widget adds one to itself).
 class UICraftGlow final : public engine::Component {
 public:
-    static constexpr engine::Color Gold{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
+    static constexpr engine::Color Gold = KitStyle::Gold;
     static constexpr double CheckSeconds = 0.2;
     static constexpr float SparkSeconds = 0.9f;
     static constexpr float RiseUnitsPerSecond = 12.0f;

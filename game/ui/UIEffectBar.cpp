@@ -39,8 +39,6 @@ constexpr engine::Color32 Outline{30, 21, 18, 255};
 constexpr engine::Color SlotFallback{0.08f, 0.06f, 0.05f, 0.8f};
 constexpr engine::Color TooltipFallback{0.08f, 0.06f, 0.05f, 0.92f};
 constexpr engine::Color BarBackColor{0.05f, 0.04f, 0.03f, 0.9f};
-constexpr engine::Color BarColor{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
-constexpr engine::Color BodyText{236.0f / 255.0f, 227.0f / 255.0f, 207.0f / 255.0f, 1.0f};
 constexpr float BarWidth = 12.0f;
 constexpr float Dimmed = 0.35f;
 constexpr float Blinking = 0.4f;
@@ -198,7 +196,7 @@ void UIEffectBar::NewSlot(std::size_t index) {
     ui::RectOf(bar).Place({0.0f, 0.0f}, {3.0f, 3.0f}, {0.0f, 2.0f});
     ui::RectOf(bar).SetPivot({0.0f, 0.5f});
     ui::RectOf(bar).SetAnchoredPosition({3.0f, 3.0f});
-    Slot slot{object, iconImage, Pixel(barBg, BarBackColor), Pixel(bar, BarColor)};
+    Slot slot{object, iconImage, Pixel(barBg, BarBackColor), Pixel(bar, KitStyle::Gold)};
     slots.push_back(slot);
     object.Add<UIEffectSlotHover>().onHover = [this, index](bool hovered) {
         if (index < slots.size()) slots[index].hovered = hovered;
@@ -286,7 +284,7 @@ void UIEffectBar::BuildTooltip() {
     const ui::Text* panelText = panel ? panel->GetObject().GetInChildren<ui::Text>(true) : nullptr;
     if (panelText) text.font = panelText->font;
     text.fontSize = 8;
-    text.color = BodyText;
+    text.color = KitStyle::BodyText;
     text.lineSpacing = 4.0f;
     text.enableWordWrapping = true;
     text.raycastTarget = false;

@@ -9,6 +9,7 @@
 #include "engine/web/WebRequest.hpp"
 
 #include "game/dto/FriendList.hpp"
+#include "game/ui/KitStyle.hpp"
 #include "game/ui/WindowKit.hpp"
 
 #include <cstdint>
@@ -51,9 +52,9 @@ public:
     static constexpr int NameCharacterLimit = 16;
     static constexpr int SignatureFrames = 30;
     static constexpr std::string_view FailureText = "That didn't work. Please try again.";
-    static constexpr engine::Color GoldColor{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
-    static constexpr engine::Color TextColor{236.0f / 255.0f, 227.0f / 255.0f, 207.0f / 255.0f, 1.0f};
-    static constexpr engine::Color MutedColor{154.0f / 255.0f, 144.0f / 255.0f, 128.0f / 255.0f, 1.0f};
+    static constexpr engine::Color GoldColor = KitStyle::Gold;
+    static constexpr engine::Color TextColor = KitStyle::BodyText;
+    static constexpr engine::Color MutedColor = KitStyle::MutedText;
     static constexpr engine::Color RedColor{224.0f / 255.0f, 90.0f / 255.0f, 72.0f / 255.0f, 1.0f};
     static constexpr engine::Color GreenColor{124.0f / 255.0f, 208.0f / 255.0f, 90.0f / 255.0f, 1.0f};
 

@@ -11,6 +11,7 @@
 #include "engine/ui/Text.hpp"
 
 #include "game/ui/KitAssets.hpp"
+#include "game/ui/KitStyle.hpp"
 #include "game/ui/UIInventoryPage.hpp"
 
 #include <string>
@@ -24,7 +25,6 @@ constexpr float PairWidth = 46.0f;
 constexpr float PairOffset = 24.0f;
 constexpr float SingleWidth = 64.0f;
 constexpr std::string_view LabelFont = "PixelOperator8 Raster 8";
-const engine::Color LabelColour{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f};
 const engine::Color GreenFallback{0.25f, 0.55f, 0.3f, 1.0f};
 const engine::Color RedFallback{0.7f, 0.22f, 0.2f, 1.0f};
 
@@ -191,7 +191,7 @@ engine::ui::RectTransform& UIInventoryDescription::BuildButton(engine::Object& r
     const auto* font = KitAssets::Font(world, LabelFont);
     text.font = font ? font : (title ? title->font : nullptr);
     text.fontSize = 8;
-    text.color = LabelColour;
+    text.color = KitStyle::LightText;
     text.horizontalAlignment = engine::text::HorizontalAlignment::Center;
     text.verticalAlignment = engine::text::VerticalAlignment::Middle;
     text.enableWordWrapping = false;

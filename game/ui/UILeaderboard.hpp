@@ -8,6 +8,7 @@
 #include "engine/ui/Text.hpp"
 
 #include "game/dto/LeaderboardResponse.hpp"
+#include "game/ui/KitStyle.hpp"
 #include "game/ui/WindowKit.hpp"
 
 #include <array>
@@ -48,9 +49,9 @@ public:
     static constexpr int RequestTimeoutSeconds = 10;
     static constexpr std::string_view UnavailableText = "Leaderboard unavailable.\nPlease try again later.";
     static constexpr std::string_view NoWinsText = "No wins yet.\nBe the first!";
-    static constexpr engine::Color GoldColor{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
-    static constexpr engine::Color TextColor{236.0f / 255.0f, 227.0f / 255.0f, 207.0f / 255.0f, 1.0f};
-    static constexpr engine::Color MutedColor{154.0f / 255.0f, 144.0f / 255.0f, 128.0f / 255.0f, 1.0f};
+    static constexpr engine::Color GoldColor = KitStyle::Gold;
+    static constexpr engine::Color TextColor = KitStyle::BodyText;
+    static constexpr engine::Color MutedColor = KitStyle::MutedText;
     static constexpr engine::Color OwnBackground{0.95f, 0.77f, 0.35f, 0.16f};
     static constexpr engine::Color TopBackground{1.0f, 1.0f, 1.0f, 0.05f};
 

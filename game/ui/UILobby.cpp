@@ -19,6 +19,7 @@
 #include "game/player/Player.hpp"
 #include "game/player/PlayerAccount.hpp"
 #include "game/ui/KitAssets.hpp"
+#include "game/ui/KitStyle.hpp"
 #include "game/ui/SceneInstance.hpp"
 #include "game/ui/UIPartyInvite.hpp"
 #include "game/ui/UIPlayerMenu.hpp"
@@ -36,7 +37,6 @@ namespace {
 
 constexpr const char* Tag = "lobby";
 constexpr engine::Color QueuePanelFallback{0.08f, 0.06f, 0.05f, 0.95f};
-constexpr engine::Color LightText{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f};
 
 PlayerAccount* AccountOf(const LobbyPlayer& player) { return player.GetObject().Get<PlayerAccount>(); }
 
@@ -307,7 +307,7 @@ void UILobby::BuildQueuePanel() {
     text.font = KitAssets::Font(world, engine::text::FontLibrary::Heading16);
     if (!text.font) text.font = KitAssets::Font(world, engine::text::FontLibrary::Bold16);
     text.fontSize = 16;
-    text.color = LightText;
+    text.color = KitStyle::LightText;
     text.horizontalAlignment = engine::text::HorizontalAlignment::Center;
     text.verticalAlignment = engine::text::VerticalAlignment::Middle;
     text.enableWordWrapping = false;

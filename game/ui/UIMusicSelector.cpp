@@ -10,6 +10,7 @@
 #include "game/audio/GameAudio.hpp"
 #include "game/audio/TavernAmbience.hpp"
 #include "game/drop_loot/LootKit.hpp"
+#include "game/ui/KitStyle.hpp"
 #include "game/ui/SceneInstance.hpp"
 #include "game/ui/UICopy.hpp"
 #include "game/ui/UIMessage.hpp"
@@ -22,7 +23,6 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr engine::Color BodyText{236.0f / 255.0f, 227.0f / 255.0f, 207.0f / 255.0f, 1.0f};
 constexpr float LabelWidth = 28.0f;
 constexpr float LabelFontLimit = 8.5f;
 
@@ -111,7 +111,7 @@ bool UIMusicSelector::TryBuild() {
     auto& text = labelObject.Add<ui::Text>();
     if (font) text.font = font;
     text.fontSize = 8;
-    text.color = BodyText;
+    text.color = KitStyle::BodyText;
     text.horizontalAlignment = engine::text::HorizontalAlignment::Left;
     text.verticalAlignment = engine::text::VerticalAlignment::Middle;
     text.enableWordWrapping = false;

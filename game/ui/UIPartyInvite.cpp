@@ -17,6 +17,7 @@
 #include "game/audio/GameAudio.hpp"
 #include "game/lobby/LobbyPlayer.hpp"
 #include "game/ui/KitAssets.hpp"
+#include "game/ui/KitStyle.hpp"
 #include "game/ui/SceneInstance.hpp"
 
 #include <memory>
@@ -27,11 +28,9 @@ namespace {
 namespace ui = engine::ui;
 using engine::Vec2;
 
-constexpr engine::Color LightText{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f};
 constexpr engine::Color PanelFallback{0.1f, 0.08f, 0.07f, 0.95f};
 constexpr engine::Color ButtonFallback{0.2f, 0.18f, 0.17f, 1.0f};
 constexpr engine::Color InviteGreen{154.0f / 255.0f, 224.0f / 255.0f, 122.0f / 255.0f, 1.0f};
-constexpr engine::Color BadgeGold{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
 constexpr Vec2 PanelSize{220.0f, 58.0f};
 
 /// The row button's state: which player it is for, and whether the badge asked "LEAVE?".
@@ -142,7 +141,8 @@ void UIPartyInvite::Build() {
     image.color = picture ? engine::Color::White : PanelFallback;
     image.sprite = std::move(picture);
 
-    ui::Text& line = NewText(box, "Text", "", fonts.big ? fonts.big : fonts.small, fonts.big ? 16 : 8, LightText);
+    ui::Text& line =
+        NewText(box, "Text", "", fonts.big ? fonts.big : fonts.small, fonts.big ? 16 : 8, KitStyle::LightText);
     auto& lineRect = ui::RectOf(line.GetObject());
     lineRect.SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
     lineRect.SetPivot({0.5f, 1.0f});
@@ -210,7 +210,7 @@ void UIPartyInvite::AttachRowButton(engine::Object& row, LobbyPlayer& rowPlayer)
     rect.SetPivot({1.0f, 1.0f});
     rect.SetAnchoredPosition({-3.0f, -2.0f});
     auto* label = object.GetInChildren<ui::Text>();
-    label->color = isPartnerRow ? BadgeGold : InviteGreen;
+    label->color = isPartnerRow ? KitStyle::Gold : InviteGreen;
     auto& state = object.Add<PartyRowButton>();
     state.rowNetId = rowPlayer.NetId();
     engine::Handle<ui::Text> labelHandle(*label);

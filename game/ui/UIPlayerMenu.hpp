@@ -5,6 +5,8 @@
 #include "engine/core/Task.hpp"
 #include "engine/math/Color.hpp"
 
+#include "game/ui/KitStyle.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -30,9 +32,9 @@ public:
     static constexpr double CloseAfterSuccessSeconds = 2.0;
     static constexpr std::size_t ShortBodyLimit = 80;
     static constexpr const char* FailureText = "Couldn't send the report. Please try again later.";
-    static constexpr engine::Color TextColor{236.0f / 255.0f, 227.0f / 255.0f, 207.0f / 255.0f, 1.0f};
-    static constexpr engine::Color MutedColor{154.0f / 255.0f, 144.0f / 255.0f, 128.0f / 255.0f, 1.0f};
-    static constexpr engine::Color GoldColor{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
+    static constexpr engine::Color TextColor = KitStyle::BodyText;
+    static constexpr engine::Color MutedColor = KitStyle::MutedText;
+    static constexpr engine::Color GoldColor = KitStyle::Gold;
     static constexpr engine::Color RedColor{1.0f, 107.0f / 255.0f, 90.0f / 255.0f, 1.0f};
 
     [[nodiscard]] static UIPlayerMenu* Instance(const engine::World& world);

@@ -22,6 +22,7 @@
 #include "game/ui/UIInventoryController.hpp"
 #include "game/ui/UIMerchant.hpp"
 #include "game/ui/UIRarityFrame.hpp"
+#include "game/ui/WindowKit.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -32,7 +33,6 @@ namespace {
 using engine::text::HorizontalAlignment;
 using engine::text::VerticalAlignment;
 
-constexpr engine::Color WindowFallback{0.12f, 0.09f, 0.07f, 0.96f};
 constexpr engine::Color InsetFallback{0.05f, 0.04f, 0.03f, 0.85f};
 constexpr engine::Color SlotFallback{0.2f, 0.16f, 0.12f, 1.0f};
 constexpr engine::Color ButtonFallback{0.25f, 0.45f, 0.2f, 1.0f};
@@ -51,6 +51,13 @@ std::string Trimmed(const std::string& text) {
     if (first == std::string::npos) return {};
     const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
+}
+
+/// The kit's picture, letting the pointer through to what lies under it.
+engine::ui::Image& Picture(engine::Object& object, const engine::SpritePtr& sprite, engine::Color fallback) {
+    auto& image = WindowKit::Img(object, sprite, fallback);
+    image.raycastTarget = false;
+    return image;
 }
 
 }  // namespace
@@ -121,13 +128,6 @@ void UIShopWindow::LoadAssets() {
 
 // ---- Layout helpers ----
 
-engine::Object& UIShopWindow::NewRect(const std::string& name, engine::Object& parent) {
-    engine::Object& object = GetWorld().CreateObject(name, &parent);
-    object.SetLayer(parent.Layer());
-    engine::ui::RectOf(object);
-    return object;
-}
-
 // The element's top-left corner at (x, y), measured right and down from the parent's top-left.
 void UIShopWindow::Place(engine::Object& object, float x, float y, float width, float height) {
     engine::ui::RectOf(object).Place({0.0f, 1.0f}, {x, -y}, {width, height});
@@ -137,19 +137,10 @@ void UIShopWindow::Stretch(engine::Object& object, float pad, float yOffset) {
     engine::ui::RectOf(object).Stretch({pad, pad + yOffset / 2.0f}, {-pad, -pad + yOffset / 2.0f});
 }
 
-engine::ui::Image& UIShopWindow::Img(engine::Object& object, const engine::SpritePtr& sprite, engine::Color fallback) {
-    auto& image = object.Add<engine::ui::Image>();
-    image.sprite = sprite;
-    image.color = sprite ? engine::Color::White : fallback;
-    image.type = sprite && !sprite->border.IsZero() ? engine::ui::Image::Type::Sliced : engine::ui::Image::Type::Simple;
-    image.raycastTarget = false;
-    return image;
-}
-
 engine::ui::Text& UIShopWindow::Text(engine::Object& parent, const std::string& name, const engine::text::Font* font,
                                      int size, engine::Color color, std::string_view content,
                                      HorizontalAlignment horizontal, VerticalAlignment vertical) {
-    engine::Object& object = NewRect(name, parent);
+    engine::Object& object = WindowKit::NewRect(name, parent);
     auto& text = object.Add<engine::ui::Text>();
     text.font = font;
     text.fontSize = size;
@@ -166,7 +157,7 @@ engine::ui::Text& UIShopWindow::Text(engine::Object& parent, const std::string& 
 engine::ui::Button& UIShopWindow::MakeButton(engine::Object& object, const engine::SpritePtr& normal,
                                              const engine::SpritePtr& hover, const engine::SpritePtr& pressed,
                                              const engine::SpritePtr& disabled) {
-    auto& image = Img(object, normal, ButtonFallback);
+    auto& image = Picture(object, normal, ButtonFallback);
     image.raycastTarget = true;
     auto& button = object.Add<engine::ui::Button>();
     button.targetGraphic = image;
@@ -178,14 +169,14 @@ engine::ui::Button& UIShopWindow::MakeButton(engine::Object& object, const engin
 }
 
 void UIShopWindow::Separator(float y) {
-    engine::Object& line = NewRect("Separator", *window.Get());
+    engine::Object& line = WindowKit::NewRect("Separator", *window.Get());
     const float height = assets.separator ? assets.separator->rect.height : 1.0f;
     Place(line, 7.0f, y, SeparatorWidth, height);
-    Img(line, assets.separator, SeparatorFallback);
+    Picture(line, assets.separator, SeparatorFallback);
 }
 
 engine::ui::Button& UIShopWindow::MakeTab(const std::string& label, float x, engine::Handle<engine::ui::Text>& labelText) {
-    engine::Object& tab = NewRect("Tab_" + label, *window.Get());
+    engine::Object& tab = WindowKit::NewRect("Tab_" + label, *window.Get());
     Place(tab, x, 30.0f, 50.0f, 15.0f);
     auto& button = MakeButton(tab, assets.darkButton, assets.darkButtonHover, assets.darkButtonPressed, nullptr);
     auto& text = Text(tab, "Label", assets.bold, 8, TextColor, label, HorizontalAlignment::Center, VerticalAlignment::Middle);
@@ -197,15 +188,15 @@ engine::ui::Button& UIShopWindow::MakeTab(const std::string& label, float x, eng
 // ---- Building ----
 
 void UIShopWindow::Build(engine::Object& canvas) {
-    engine::Object& shade = NewRect("Backdrop", canvas);
+    engine::Object& shade = WindowKit::NewRect("Backdrop", canvas);
     engine::ui::RectOf(shade).Stretch();
-    Img(shade, nullptr, {0.0f, 0.0f, 0.0f, 0.0f}).raycastTarget = true;
+    Picture(shade, nullptr, {0.0f, 0.0f, 0.0f, 0.0f}).raycastTarget = true;
     shade.Add<BackdropCloser>().owner = *this;
     backdrop = shade;
 
-    engine::Object& frame = NewRect("ShopWindow", canvas);
+    engine::Object& frame = WindowKit::NewRect("ShopWindow", canvas);
     engine::ui::RectOf(frame).Place({0.5f, 0.5f}, {-40.0f, 0.0f}, {Width, Height});
-    Img(frame, assets.panel, WindowFallback).raycastTarget = true;  // clicks on the window stay in it
+    Picture(frame, assets.panel, WindowKit::PanelFallback).raycastTarget = true;  // clicks on the window stay in it
     window = frame;
 
     BuildHeader();
@@ -221,24 +212,24 @@ void UIShopWindow::BuildHeader() {
               .GetObject(),
           9.0f, 5.0f, 60.0f, 18.0f);
 
-    engine::Object& handle = NewRect("DragHandle", frame);
+    engine::Object& handle = WindowKit::NewRect("DragHandle", frame);
     Place(handle, 0.0f, 0.0f, Width - 80.0f, HandleHeight);
-    Img(handle, nullptr, {0.0f, 0.0f, 0.0f, 0.0f}).raycastTarget = true;
+    Picture(handle, nullptr, {0.0f, 0.0f, 0.0f, 0.0f}).raycastTarget = true;
     handle.Add<UIDragWindow>();
 
-    engine::Object& box = NewRect("Gold", frame);
+    engine::Object& box = WindowKit::NewRect("Gold", frame);
     engine::ui::RectOf(box).Place({1.0f, 1.0f}, {-22.0f, -6.0f}, {54.0f, 14.0f});
-    Img(box, assets.inset, InsetFallback);
+    Picture(box, assets.inset, InsetFallback);
     if (assets.coin) {
-        engine::Object& coin = NewRect("Coin", box);
+        engine::Object& coin = WindowKit::NewRect("Coin", box);
         engine::ui::RectOf(coin).Place({0.0f, 0.5f}, {3.0f, 0.0f}, {assets.coin->rect.width, assets.coin->rect.height});
-        Img(coin, assets.coin, engine::Color::White);
+        Picture(coin, assets.coin, engine::Color::White);
     }
     auto& amount = Text(box, "Amount", assets.bold, 8, GoldColor, "0", HorizontalAlignment::Right, VerticalAlignment::Middle);
     engine::ui::RectOf(amount.GetObject()).Place({1.0f, 0.5f}, {-4.0f, 0.0f}, {40.0f, 12.0f});
     goldText = amount;
 
-    engine::Object& close = NewRect("Close", frame);
+    engine::Object& close = WindowKit::NewRect("Close", frame);
     engine::ui::RectOf(close).Place({1.0f, 1.0f}, {-6.0f, -6.0f}, {14.0f, 14.0f});
     auto& button = MakeButton(close, assets.darkButton, assets.darkButtonHover, assets.darkButtonPressed, nullptr);
     button.onClick.AddListener([this] {
@@ -246,9 +237,9 @@ void UIShopWindow::BuildHeader() {
     });
     closeButton = button;
     if (assets.close) {
-        engine::Object& cross = NewRect("X", close);
+        engine::Object& cross = WindowKit::NewRect("X", close);
         engine::ui::RectOf(cross).Place({0.5f, 0.5f}, {}, {10.0f, 10.0f});
-        Img(cross, assets.close, engine::Color::White);
+        Picture(cross, assets.close, engine::Color::White);
     }
     Separator(26.0f);
 }
@@ -269,18 +260,18 @@ void UIShopWindow::BuildCell(int index) {
     const float column = static_cast<float>(index % Columns);
     const float row = static_cast<float>(index / Columns);
     Cell_& cell = cells[static_cast<std::size_t>(index)];
-    engine::Object& object = NewRect("Item", *window.Get());
+    engine::Object& object = WindowKit::NewRect("Item", *window.Get());
     Place(object, 51.0f + Cell * column, GridTop + Cell * row, SlotSize, SlotSize);
-    auto& bg = Img(object, assets.slot, SlotFallback);
+    auto& bg = Picture(object, assets.slot, SlotFallback);
     bg.raycastTarget = true;
     cell.bg = bg;
     auto& input = object.Add<ShopCellInput>();
     input.onEnter = [this, index] { HoverCell(index, true); };
     input.onExit = [this, index] { HoverCell(index, false); };
     input.onClick = [this, index] { ClickCell(index); };
-    engine::Object& iconObject = NewRect("Icon", object);
+    engine::Object& iconObject = WindowKit::NewRect("Icon", object);
     engine::ui::RectOf(iconObject).Place({0.5f, 0.5f}, {}, {IconSize, IconSize});
-    auto& icon = Img(iconObject, nullptr, engine::Color::White);
+    auto& icon = Picture(iconObject, nullptr, engine::Color::White);
     icon.preserveAspect = true;
     icon.SetEnabled(false);
     cell.icon = icon;
@@ -291,12 +282,12 @@ void UIShopWindow::BuildCell(int index) {
 
 void UIShopWindow::BuildDetails() {
     engine::Object& frame = *window.Get();
-    engine::Object& slot = NewRect("DetailSlot", frame);
+    engine::Object& slot = WindowKit::NewRect("DetailSlot", frame);
     Place(slot, 9.0f, 207.0f, SlotSize, SlotSize);
-    Img(slot, assets.slot, SlotFallback);
-    engine::Object& iconObject = NewRect("Icon", slot);
+    Picture(slot, assets.slot, SlotFallback);
+    engine::Object& iconObject = WindowKit::NewRect("Icon", slot);
     engine::ui::RectOf(iconObject).Place({0.5f, 0.5f}, {}, {IconSize, IconSize});
-    auto& icon = Img(iconObject, nullptr, engine::Color::White);
+    auto& icon = Picture(iconObject, nullptr, engine::Color::White);
     icon.preserveAspect = true;
     detailIcon = icon;
 
@@ -312,7 +303,7 @@ void UIShopWindow::BuildDetails() {
     engine::ui::RectOf(price.GetObject()).Place({0.0f, 0.0f}, {10.0f, 9.0f}, {90.0f, 14.0f});
     priceText = price;
 
-    engine::Object& buy = NewRect("Buy", frame);
+    engine::Object& buy = WindowKit::NewRect("Buy", frame);
     engine::ui::RectOf(buy).Place({1.0f, 0.0f}, {-8.0f, 6.0f}, {56.0f, 20.0f});
     auto& button = MakeButton(buy, assets.greenButton, assets.greenButtonHover, assets.greenButtonPressed,
                               assets.greenButtonDisabled);

@@ -11,6 +11,7 @@
 #include "engine/ui/Text.hpp"
 
 #include "game/model/ItemSO.hpp"
+#include "game/ui/KitStyle.hpp"
 
 #include <array>
 #include <string>
@@ -45,9 +46,9 @@ public:
     static constexpr float Cell = 38.0f;
     static constexpr float SlotSize = 24.0f;
     static constexpr int CanvasOrder = 40;
-    static constexpr engine::Color TextColor{236.0f / 255.0f, 227.0f / 255.0f, 207.0f / 255.0f, 1.0f};
-    static constexpr engine::Color MutedColor{154.0f / 255.0f, 144.0f / 255.0f, 128.0f / 255.0f, 1.0f};
-    static constexpr engine::Color GoldColor{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
+    static constexpr engine::Color TextColor = KitStyle::BodyText;
+    static constexpr engine::Color MutedColor = KitStyle::MutedText;
+    static constexpr engine::Color GoldColor = KitStyle::Gold;
     static constexpr engine::Color BadColor{216.0f / 255.0f, 106.0f / 255.0f, 90.0f / 255.0f, 1.0f};
     static constexpr engine::Color OwnedColor{123.0f / 255.0f, 216.0f / 255.0f, 90.0f / 255.0f, 1.0f};
 
@@ -139,10 +140,8 @@ private:
     [[nodiscard]] bool LocalInMatch() const;
     [[nodiscard]] const Cell_* SelectedCell() const;
 
-    engine::Object& NewRect(const std::string& name, engine::Object& parent);
     static void Place(engine::Object& object, float x, float y, float width, float height);
     static void Stretch(engine::Object& object, float pad, float yOffset);
-    engine::ui::Image& Img(engine::Object& object, const engine::SpritePtr& sprite, engine::Color fallback);
     engine::ui::Text& Text(engine::Object& parent, const std::string& name, const engine::text::Font* font, int size,
                            engine::Color color, std::string_view content, engine::text::HorizontalAlignment horizontal,
                            engine::text::VerticalAlignment vertical);

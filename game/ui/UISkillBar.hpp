@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 
+#include "game/ui/KitStyle.hpp"
 #include "game/ui/UISkillPanel.hpp"
 
 #include <array>
@@ -35,9 +36,9 @@ public:
     static constexpr float Gap = 3.0f;
     static constexpr float Pad = 4.0f;
     static constexpr float InfoH = 20.0f;
-    static constexpr engine::Color GoldColor{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
-    static constexpr engine::Color TextColor{236.0f / 255.0f, 227.0f / 255.0f, 207.0f / 255.0f, 1.0f};
-    static constexpr engine::Color MutedColor{154.0f / 255.0f, 144.0f / 255.0f, 128.0f / 255.0f, 1.0f};
+    static constexpr engine::Color GoldColor = KitStyle::Gold;
+    static constexpr engine::Color TextColor = KitStyle::BodyText;
+    static constexpr engine::Color MutedColor = KitStyle::MutedText;
     static constexpr double RefreshSeconds = 0.2;
 
     using SkillType = UISkillPanel::SkillType;

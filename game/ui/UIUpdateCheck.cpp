@@ -18,6 +18,7 @@
 
 #include "game/network/BackendConfig.hpp"
 #include "game/ui/KitAssets.hpp"
+#include "game/ui/KitStyle.hpp"
 #include "game/ui/SceneInstance.hpp"
 #include "game/ui/WindowKit.hpp"
 
@@ -35,9 +36,6 @@ using engine::text::HorizontalAlignment;
 constexpr engine::Color DimColor{0.03f, 0.02f, 0.02f, 0.8f};
 constexpr engine::Color PanelFallback{0.12f, 0.09f, 0.07f, 0.97f};
 constexpr engine::Color ButtonFallback{0.25f, 0.55f, 0.3f, 1.0f};
-constexpr engine::Color TitleColor{242.0f / 255.0f, 196.0f / 255.0f, 90.0f / 255.0f, 1.0f};
-constexpr engine::Color MessageColor{236.0f / 255.0f, 227.0f / 255.0f, 207.0f / 255.0f, 1.0f};
-constexpr engine::Color LabelColor{244.0f / 255.0f, 240.0f / 255.0f, 232.0f / 255.0f, 1.0f};
 constexpr engine::Vec2 PanelSize{220.0f, 112.0f};
 constexpr engine::Vec2 ButtonSize{110.0f, 24.0f};
 constexpr float TextWidth = 200.0f;
@@ -190,18 +188,18 @@ void UIUpdateCheck::BuildOverlay(const std::string& latest) {
         auto& rect = engine::ui::RectOf(text.GetObject());
         rect.Place({0.5f, 1.0f}, {0.0f, y}, {TextWidth, height});
     };
-    addText("Title", "UPDATE AVAILABLE", "PixelOperatorHB Raster 16", 16, TitleColor, -12.0f, 18.0f);
+    addText("Title", "UPDATE AVAILABLE", "PixelOperatorHB Raster 16", 16, KitStyle::Gold, -12.0f, 18.0f);
     // The version comes from a file on the server: it is shown as written, never as markup.
     const std::string ask = isIos ? " is ready.\nPlease update in the App Store." : " is ready.\nPlease install it to keep playing.";
     addText("Message", "Version " + engine::text::EscapeRichText(latest) + ask, "PixelOperator8 Raster 8", 8,
-            MessageColor, -38.0f, 26.0f);
+            KitStyle::BodyText, -38.0f, 26.0f);
 
     const WindowKit kit = WindowKit::Load(world, "ui_btn_green", ButtonFallback);
     engine::Object& download = WindowKit::NewRect("Download", panel);
     engine::ui::RectOf(download).Place({0.5f, 0.0f}, {0.0f, 12.0f}, ButtonSize);
     kit.MakeButton(download, true).onClick.AddListener([this] { OnDownload(); });
     auto& label = WindowKit::Text(download, "Label", isIos ? "APP STORE" : "DOWNLOAD",
-                                  KitAssets::Font(world, "PixelOperator8-Bold Raster 8"), 8, LabelColor);
+                                  KitAssets::Font(world, "PixelOperator8-Bold Raster 8"), 8, KitStyle::LightText);
     label.horizontalAlignment = HorizontalAlignment::Center;
     engine::ui::RectOf(label.GetObject()).Place({0.5f, 0.5f}, {0.0f, 1.0f}, ButtonSize);
 }

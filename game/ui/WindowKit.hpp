@@ -3,6 +3,8 @@
 #include "engine/math/Color.hpp"
 #include "engine/render/Sprite.hpp"
 
+#include "game/ui/KitStyle.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -28,7 +30,7 @@ namespace game {
 /// right and down from the parent's top-left corner.
 class WindowKit {
 public:
-    static constexpr engine::Color TextColor{236.0f / 255.0f, 227.0f / 255.0f, 207.0f / 255.0f, 1.0f};
+    static constexpr engine::Color TextColor = KitStyle::BodyText;
     static constexpr engine::Color PanelFallback{0.12f, 0.09f, 0.07f, 0.96f};
     static constexpr engine::Color DarkFallback{0.25f, 0.22f, 0.2f, 1.0f};
     static constexpr engine::Color SeparatorFallback{0.45f, 0.36f, 0.25f, 1.0f};

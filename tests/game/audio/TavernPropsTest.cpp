@@ -10,9 +10,7 @@
 #include "game/visuals/SpriteFlipbook.hpp"
 #include "game/visuals/TavernProps.hpp"
 
-#include "tests/game/lobby/screens/ScreenSupport.hpp"
-#include "tests/support/BackendFixture.hpp"
-#include "tests/support/GameFixture.hpp"
+#include "tests/game/lobby/screens/LobbyScreenTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,40 +24,24 @@ namespace {
 
 using game::TavernProps;
 
-constexpr int Scale = 2;
 constexpr std::size_t Fires = 5;  // the hearth and four torches
 constexpr const char* Password = "correct horse";
 
 /// The game's own lobby scene on a server World and one client drawn offscreen at 640 × 360 × 2,
 /// whose player has logged in at a real backend, so the tavern is in view.
-class TavernPropsTest : public ::testing::Test {
+class TavernPropsTest : public screentest::LobbyScreenTest {
 protected:
     void SetUp() override {
-        setenv("QUORVANE_SERVER_KEY", backend.ServerKey().c_str(), 1);
-        fixture = std::make_unique<testsupport::GameFixture>(testsupport::GameFixtureDef{
-            .clientCount = 1, .backendUrl = backend.BaseUrl(), .setup = [](engine::World& world, const auto&) {
-                if (!world.app.IsHeadless()) {
-                    ASSERT_NE(screentest::OpenScreen(world, Scale), nullptr);
-                }
-            }});
-        ASSERT_TRUE(fixture->StartServer());
-        ASSERT_GT(backend.CreateUser("Hearth", Password), 0);
-        const auto login = testsupport::LoginToBackend(backend.BaseUrl(), "Hearth", Password);
-        ASSERT_TRUE(login);
-        game::LoginCache::Of(Client()).cachedLogin = *login;
-        ASSERT_TRUE(fixture->StartClient(0, login->token, login->sessionId));
-        ASSERT_TRUE(fixture->StepUntil([this] { return game::Player::LocalPlayer(Client()) != nullptr; }));
-    }
-    void TearDown() override {
-        fixture.reset();
-        unsetenv("QUORVANE_SERVER_KEY");
+        LobbyScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        game::dto::TokenResponse login;
+        CreateAccount("Hearth", Password, login);
+        if (HasFatalFailure()) return;
+        game::LoginCache::Of(Client()).cachedLogin = login;
+        Join(login);
     }
 
-    engine::World& Client() { return fixture->Client(0); }
     engine::World& Server() { return fixture->Server(); }
-
-    test::BackendFixture backend;
-    std::unique_ptr<testsupport::GameFixture> fixture;
 };
 
 engine::Rect BoundsOf(const engine::World& world, const std::string& name) {

@@ -4,7 +4,6 @@
 #include "engine/audio/SourcePool.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
-#include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
 #include "game/audio/GameAudio.hpp"
@@ -17,6 +16,7 @@
 
 #include "tests/game/combat/CombatGame.hpp"
 #include "tests/game/combat/CombatSetup.hpp"
+#include "tests/support/MainCamera.hpp"
 
 #include <gtest/gtest.h>
 
@@ -67,10 +67,8 @@ struct WardGame {
         game.Place(0, combattest::Open);
         game.Place(Warded, combattest::Open + engine::Vec2{1.0f, 0.0f});
         for (int client = 0; client < 2; ++client) {
-            engine::Object& eye = game.ClientWorld(client).CreateObject("Main Camera");
-            eye.SetTag("MainCamera");
-            eye.Add<engine::Camera>().SetTargetSize({640.0f, 360.0f});
-            eye.SetPosition({combattest::Open.x, combattest::Open.y, -10.0f});  // within hearing of the fight
+            const engine::Vec3 overTheFight{combattest::Open.x, combattest::Open.y, -10.0f};  // within hearing
+            testsupport::AddMainCamera(game.ClientWorld(client), overTheFight).SetTargetSize({640.0f, 360.0f});
         }
         game.Step(10);
     }

@@ -1,7 +1,6 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
-#include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -16,6 +15,7 @@
 #include "game/ui/UICombatIndicators.hpp"
 
 #include "tests/game/combat/CombatSetup.hpp"
+#include "tests/support/MainCamera.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,14 @@ int LiveGlyphs(const CombatFX::Number& number) {
                                           [](const engine::SpriteRenderer* glyph) { return glyph->IsEnabled(); }));
 }
 
+/// Seats every player and puts a main camera in client 0's world; that client's indicator layer.
+game::UICombatIndicators* SeatedBehindTheCamera(CombatGame& game) {
+    game.SeatAll();
+    engine::World& world = game.ClientWorld(0);
+    testsupport::AddMainCamera(world);
+    return game::UICombatIndicators::Instance(world);
+}
+
 struct FeedbackGame {
     FeedbackGame() {
         combattest::SeatQuietly(game);
@@ -52,10 +60,8 @@ struct FeedbackGame {
         game.Place(1, combattest::Open + engine::Vec2{1.0f, 0.0f});
         for (int client = 0; client < 2; ++client) {
             engine::World& world = game.ClientWorld(client);
-            engine::Object& eye = world.CreateObject("Main Camera");
-            eye.SetTag("MainCamera");
-            eye.Add<engine::Camera>().SetTargetSize({640.0f, 360.0f});
-            eye.SetPosition({combattest::Open.x, combattest::Open.y, -10.0f});  // over the fight
+            testsupport::AddMainCamera(world, {combattest::Open.x, combattest::Open.y, -10.0f})  // over the fight
+                .SetTargetSize({640.0f, 360.0f});
             indicators[client] = game::UICombatIndicators::Instance(world);  // made at start-up
             shakes[client] = &world.CreateObject("VirtualCamera").Add<game::CameraShake>();
         }
@@ -157,13 +163,9 @@ TEST(HitFeedback, TwoHitsInQuickSuccessionFlashAndRecoilTheBodyButLeaveItAtItsBa
 TEST(CombatIndicators, TheDashSlotCountsTheDodgeCooldownDownAndFlashesGoldWhenReady) {
     CombatGame game(1);
     ASSERT_TRUE(game.isConnected);
-    game.SeatAll();
-    engine::World& world = game.ClientWorld(0);
-    engine::Object& eye = world.CreateObject("Main Camera");
-    eye.SetTag("MainCamera");
-    eye.Add<engine::Camera>();
-    game::UICombatIndicators* layer = game::UICombatIndicators::Instance(world);
+    game::UICombatIndicators* layer = SeatedBehindTheCamera(game);
     ASSERT_NE(layer, nullptr);
+    engine::World& world = game.ClientWorld(0);
     ASSERT_TRUE(game.StepUntil([&] { return layer->dashSlot->IsActiveSelf(); }, 30));
     EXPECT_TRUE(layer->dashIcon->IsActiveSelf());
     EXPECT_EQ(layer->dashKey->color, game::UICombatIndicators::DashGold);
@@ -192,13 +194,9 @@ TEST(CombatIndicators, TheDashSlotCountsTheDodgeCooldownDownAndFlashesGoldWhenRe
 TEST(CombatIndicators, TheAttackCooldownBarShowsUnderThePlayerOnlyForCooldownsOfThreeTenthsOrMore) {
     CombatGame game(1);
     ASSERT_TRUE(game.isConnected);
-    game.SeatAll();
-    engine::World& world = game.ClientWorld(0);
-    engine::Object& eye = world.CreateObject("Main Camera");
-    eye.SetTag("MainCamera");
-    eye.Add<engine::Camera>();
-    game::UICombatIndicators* layer = game::UICombatIndicators::Instance(world);
+    game::UICombatIndicators* layer = SeatedBehindTheCamera(game);
     ASSERT_NE(layer, nullptr);
+    engine::World& world = game.ClientWorld(0);
     auto& move = *game.Own(0)->Get<game::PlayerMove>();
     auto& input = world.Service<engine::input::Input>();
     for (const auto& [cooldown, shows] : std::vector<std::pair<float, bool>>{{0.25f, false}, {0.3f, true}, {1.0f, true}}) {

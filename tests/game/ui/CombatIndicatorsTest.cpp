@@ -20,6 +20,7 @@
 #include "game/ui/UICombatIndicators.hpp"
 
 #include "tests/game/lobby/screens/ScreenSupport.hpp"
+#include "tests/support/MainCamera.hpp"
 
 #include <gtest/gtest.h>
 
@@ -84,10 +85,8 @@ protected:
         ASSERT_NE(renderer, nullptr);
         renderer->clearColor = engine::Color32{70, 110, 70, 255}.ToColor();
         ASSERT_TRUE(engine::ui::UiRenderer::Attach(world));
-        engine::Object& eye = world.CreateObject("Main Camera");
-        eye.SetTag("MainCamera");
-        eye.SetPosition({0.0f, 0.0f, -10.0f});
-        eye.Add<engine::Camera>().backgroundColor = engine::Color32{70, 110, 70, 255}.ToColor();
+        testsupport::AddMainCamera(world, {0.0f, 0.0f, -10.0f}).backgroundColor =
+            engine::Color32{70, 110, 70, 255}.ToColor();
         UICombatIndicators::Boot(world);
         layer = UICombatIndicators::Instance(world);
         ASSERT_NE(layer, nullptr);

@@ -1,6 +1,5 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
-#include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/strings/Utf8.hpp"
 #include "engine/text/RichText.hpp"
@@ -28,6 +27,7 @@
 #include "game/ui/UIPlayerPlate.hpp"
 
 #include "tests/game/lobby/screens/ScreenSupport.hpp"
+#include "tests/support/MainCamera.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,10 +56,8 @@ protected:
         screens = game::MatchScreensBuilder::Build(world);
         feed = screens.hud.pickupFeed;
         ASSERT_NE(feed, nullptr);
-        engine::Object& eye = world.CreateObject("Main Camera");
-        eye.SetTag("MainCamera");
-        eye.SetPosition({0.0f, 0.0f, -10.0f});
-        eye.Add<engine::Camera>().backgroundColor = engine::Color32{70, 110, 70, 255}.ToColor();
+        testsupport::AddMainCamera(world, {0.0f, 0.0f, -10.0f}).backgroundColor =
+            engine::Color32{70, 110, 70, 255}.ToColor();
         world.Build("Me", [this](engine::Object& object) {
             object.Add<game::Health>().currentHealth.Set(100.0f);
             object.Add<game::LobbyPlayer>().currentMatchId.Set(1);

@@ -20,9 +20,8 @@
 #include "game/ui/KeyboardAvoider.hpp"
 #include "game/ui/UIAccountWindow.hpp"
 
+#include "tests/game/lobby/screens/LobbyScreenTest.hpp"
 #include "tests/game/lobby/screens/ScreenSupport.hpp"
-#include "tests/support/BackendFixture.hpp"
-#include "tests/support/GameFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -84,35 +83,23 @@ TEST(AccountWindowCreate, WithoutALoginScreenNothingIsBuiltAndTheFaultIsLogged) 
 
 /// The lobby scene's screens on one offscreen client at 640 × 360 × 2, logged in as "mira" against
 /// a real backend and server World; the account window open.
-class AccountWindow : public ::testing::Test {
+class AccountWindow : public screentest::LobbyScreenTest {
 protected:
     void SetUp() override {
-        setenv("QUORVANE_SERVER_KEY", backend.ServerKey().c_str(), 1);
-        fixture = std::make_unique<testsupport::GameFixture>(testsupport::GameFixtureDef{
-            .clientCount = 1, .backendUrl = backend.BaseUrl(), .setup = [](engine::World& world, const auto&) {
-                if (!world.app.IsHeadless()) {
-                    ASSERT_NE(screentest::OpenScreen(world, 2), nullptr);
-                }
-            }});
-        ASSERT_TRUE(fixture->StartServer());
-        ASSERT_GT(backend.CreateUser(Name, Password), 0);
-        const auto login = testsupport::LoginToBackend(backend.BaseUrl(), Name, Password);
-        ASSERT_TRUE(login);
-        ASSERT_TRUE(fixture->StartClient(0, login->token, login->sessionId));
+        LobbyScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        game::dto::TokenResponse login;
+        CreateAccount(Name, Password, login);
+        if (HasFatalFailure()) return;
         game::LoginCache& cache = game::LoginCache::Of(Client());
-        cache.cachedLogin = *login;
+        cache.cachedLogin = login;
         cache.loggedInUsername = Name;
-        ASSERT_TRUE(fixture->StepUntil([this] { return game::Player::LocalPlayer(Client()) != nullptr; }));
+        Join(login);
+        if (HasFatalFailure()) return;
         UIAccountWindow::Open(Client());
         ASSERT_NE(UIAccountWindow::Instance(Client()), nullptr);
         fixture->Step();
     }
-    void TearDown() override {
-        fixture.reset();
-        unsetenv("QUORVANE_SERVER_KEY");
-    }
-
-    engine::World& Client() { return fixture->Client(0); }
     UIAccountWindow& Window() { return *UIAccountWindow::Instance(Client()); }
     std::string StatusText() { return Window().Status().text; }
     void Type(engine::ui::InputField& field, const std::string& text) { field.SetTextWithoutNotify(text); }
@@ -121,10 +108,6 @@ protected:
         fixture->Step();
     }
     engine::Object& Button(const char* name) { return *Window().Window().FindChild(name); }
-    std::string Save(const std::string& name) {
-        fixture->Step(2);
-        return screentest::SaveScreen(*Client().FindService<engine::Renderer>(), name);
-    }
     /// Until the window's request is answered.
     bool Settled() {
         return fixture->StepUntil([this] { return !Window().IsBusy(); });
@@ -133,9 +116,6 @@ protected:
         const auto netId = fixture->ClientManager(0).Client().LocalPlayer()->NetId();
         return *fixture->ServerManager().Server().FindIdentity(netId)->GetObject().Get<game::LobbyPlayer>();
     }
-
-    test::BackendFixture backend;
-    std::unique_ptr<testsupport::GameFixture> fixture;
 };
 
 TEST_F(AccountWindow, ThePasswordChecksComeInOrderBeforeAnythingIsSent) {

@@ -18,9 +18,7 @@
 #include "game/player/Player.hpp"
 #include "game/ui/UILeaderboard.hpp"
 
-#include "tests/game/lobby/screens/ScreenSupport.hpp"
-#include "tests/support/BackendFixture.hpp"
-#include "tests/support/GameFixture.hpp"
+#include "tests/game/lobby/screens/LobbyScreenTest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,39 +56,22 @@ Shown Read(UILeaderboard::Row& row) {
 }
 
 /// The lobby scene on one offscreen client at 640 × 360 × 2, logged in against a real backend.
-class Leaderboard : public ::testing::Test {
+class Leaderboard : public screentest::LobbyScreenTest {
 protected:
-    void SetUp() override {
-        setenv("QUORVANE_SERVER_KEY", backend.ServerKey().c_str(), 1);
-        fixture = std::make_unique<testsupport::GameFixture>(testsupport::GameFixtureDef{
-            .clientCount = 1, .backendUrl = backend.BaseUrl(), .setup = [](engine::World& world, const auto&) {
-                if (!world.app.IsHeadless()) {
-                    ASSERT_NE(screentest::OpenScreen(world, 2), nullptr);
-                }
-            }});
-        ASSERT_TRUE(fixture->StartServer());
-    }
-    void TearDown() override {
-        fixture.reset();
-        unsetenv("QUORVANE_SERVER_KEY");
-    }
-
     /// Joins the game with the login of an account made before.
     void Join(const std::string& name) {
-        const game::dto::TokenResponse* login = &logins.at(name);
-        game::LoginCache::Of(Client()).cachedLogin = *login;
-        ASSERT_TRUE(fixture->StartClient(0, login->token, login->sessionId));
-        ASSERT_TRUE(fixture->StepUntil([this] { return game::Player::LocalPlayer(Client()) != nullptr; }));
+        const game::dto::TokenResponse& login = logins.at(name);
+        game::LoginCache::Of(Client()).cachedLogin = login;
+        LobbyScreenTest::Join(login);
     }
     /// An account with that many wins, through the game server's endpoint.
     void MakeAccount(const std::string& name, int wins) {
-        ASSERT_GT(backend.CreateUser(name, Password), 0);
-        const auto login = testsupport::LoginToBackend(backend.BaseUrl(), name, Password);
-        ASSERT_TRUE(login);
-        logins[name] = *login;
+        game::dto::TokenResponse& login = logins[name];
+        CreateAccount(name, Password, login);
+        if (HasFatalFailure()) return;
         engine::web::WebClient web;
         for (int i = 0; i < wins; ++i) {
-            auto headers = game::BackendConfig::SessionHeaders(login->token, login->sessionId);
+            auto headers = game::BackendConfig::SessionHeaders(login.token, login.sessionId);
             headers.emplace_back("X-Server-Key", backend.ServerKey());
             const auto request = web.SendBlocking({.method = engine::web::WebMethod::PostJson,
                                                    .url = backend.BaseUrl() + "/stats/add-win",
@@ -100,18 +81,11 @@ protected:
             ASSERT_TRUE(request->IsSuccess()) << request->Body();
         }
     }
-    engine::World& Client() { return fixture->Client(0); }
     UILeaderboard& Board() { return *UILeaderboard::Instance(Client()); }
     bool Loaded() {
         return fixture->StepUntil([this] { return !Board().IsLoading(); });
     }
-    std::string Save(const std::string& name) {
-        fixture->Step(2);
-        return screentest::SaveScreen(*Client().FindService<engine::Renderer>(), name);
-    }
 
-    test::BackendFixture backend;
-    std::unique_ptr<testsupport::GameFixture> fixture;
     std::map<std::string, game::dto::TokenResponse> logins;
 };
 

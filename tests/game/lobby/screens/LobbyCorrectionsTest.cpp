@@ -23,9 +23,8 @@
 #include "game/ui/UILobby.hpp"
 #include "game/ui/UIManager.hpp"
 
+#include "tests/game/lobby/screens/LobbyScreenTest.hpp"
 #include "tests/game/lobby/screens/ScreenSupport.hpp"
-#include "tests/support/BackendFixture.hpp"
-#include "tests/support/GameFixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -57,21 +56,15 @@ Rect ScreenRectOf(engine::Object& object) {
 }
 
 /// The lobby scene on one offscreen client at 640 × 360 × 2, logged in, its corrections applied.
-class LobbyCorrections : public ::testing::Test {
+class LobbyCorrections : public screentest::LobbyScreenTest {
 protected:
     void SetUp() override {
-        setenv("QUORVANE_SERVER_KEY", backend.ServerKey().c_str(), 1);
-        fixture = std::make_unique<testsupport::GameFixture>(testsupport::GameFixtureDef{
-            .clientCount = 1, .backendUrl = backend.BaseUrl(), .setup = [](engine::World& world, const auto&) {
-                if (!world.app.IsHeadless()) {
-                    ASSERT_NE(screentest::OpenScreen(world, 2), nullptr);
-                }
-            }});
-        ASSERT_TRUE(fixture->StartServer());
-        ASSERT_GT(backend.CreateUser("mira", Password), 0);
-        const auto login = testsupport::LoginToBackend(backend.BaseUrl(), "mira", Password);
-        ASSERT_TRUE(login);
-        ASSERT_TRUE(fixture->StartClient(0, login->token, login->sessionId));
+        LobbyScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        game::dto::TokenResponse login;
+        CreateAccount("mira", Password, login);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(fixture->StartClient(0, login.token, login.sessionId));
         ASSERT_TRUE(fixture->StepUntil([this] {
             game::Player* local = game::Player::LocalPlayer(Client());
             auto* controller = Client().FindFirst<game::UIInventoryController>(true);
@@ -81,12 +74,6 @@ protected:
         }));
         fixture->Step(2);
     }
-    void TearDown() override {
-        fixture.reset();
-        unsetenv("QUORVANE_SERVER_KEY");
-    }
-
-    engine::World& Client() { return fixture->Client(0); }
     game::UILobby& Lobby() { return *game::UILobby::Instance(Client()); }
     LobbyLayout* Layout() { return LobbyLayout::Instance(Client()); }
     engine::Object& Tab(bool team) {
@@ -107,10 +94,6 @@ protected:
         screentest::ClickAt(Client(), screentest::CentreOf(object));
         fixture->Step();
     }
-    std::string Save(const std::string& name) {
-        fixture->Step(2);
-        return screentest::SaveScreen(*Client().FindService<engine::Renderer>(), name);
-    }
     void SpawnBots(int count) {
         for (int i = 0; i < count; ++i) {
             engine::Object* bot = fixture->Server().Instantiate(game::PlayerTemplate::Name, {});
@@ -127,8 +110,6 @@ protected:
         fixture->Step(2);
     }
 
-    test::BackendFixture backend;
-    std::unique_ptr<testsupport::GameFixture> fixture;
     std::vector<engine::Object*> bots;
 };
 
